@@ -1,0 +1,30 @@
+// The application spine: start-up, main window, menu commands, dialog frame.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+
+struct MainWindowState {
+    HWindow window;     // the main window
+    bool menuBarMade;   // the menu bar exists
+    bool photoPlaced;   // photo position fixed at the first paint
+    int32_t photoX;     // top-left of the photo in client pixels
+    int32_t photoY;
+};
+extern MainWindowState mainWindowState;
+
+enum MenuCommand {
+    CmdOpen = 1100, CmdSave = 1110, CmdAbout = 1120, CmdEnd = 1130,
+    CmdGeneralOptions = 1140, CmdGraphOptions = 1150, CmdSetup = 1170,
+    CmdLive = 1180, CmdStart = 1190, CmdStop = 1200, CmdReadout = 1210,
+    CmdMinMax = 1220, CmdDetails = 1230, CmdGraph = 1240
+};
+
+int AppMain(int argc, char** argv);
+intptr_t MainWindowProc(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
+void DispatchMenuCommand(HWindow window, int id);
+void UpdateMenuItems(HMenu menu);
+intptr_t RunModalDialog(int templateId, HWindow parent, WindowProc proc, intptr_t param);
+void InitDialogFrame(HWindow dialog);
+intptr_t AboutDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);

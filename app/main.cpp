@@ -1,0 +1,4 @@
+// ZEB's entry point.
+#include "app/app.h"
+
+int main(int argc, char** argv) { return AppMain(argc, argv); }

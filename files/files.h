@@ -1,0 +1,18 @@
+// Recording files: the .lov writer and reader and the CSV writer.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+
+void SaveRecordings(HWindow owner);
+// Both writers show their own error box; they return success for callers
+// that need it (the command-line tool).
+bool WriteLovFile(const wchar_t* fileName, HWindow owner);
+bool WriteCsvFile(const wchar_t* fileName, HWindow owner);
+void ReadLovFile(HWindow owner);
+// Reads a named file; on failure shows the error box, leaves the store as it
+// was and returns false.
+bool ReadLovFileNamed(const wchar_t* fileName, HWindow owner);
+// True when the name selects the .lov type (third character from the end is L or l).
+bool NameSelectsLov(const wchar_t* fileName);

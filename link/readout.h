@@ -1,0 +1,34 @@
+// The record-by-record readout of the logger memory into the sample store.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+
+// Control ids the readout writes its progress to (those of dialog 4000).
+enum : int {
+    ReadoutStatusId = 4001, ReadoutSamplesId = 4002, ReadoutRecordingsId = 4003,
+    ReadoutTimeId = 4004, ReadoutProgressId = 4005
+};
+
+// How a readout ended (for the command-line tool and tests).
+enum ReadoutEnd {
+    ReadoutNotStarted,   // store reset, status query or 'r' failed
+    ReadoutComplete,     // sampleCount reached total
+    ReadoutLineSilent,   // a read returned no byte
+    ReadoutTooManyErrors,// 50 consecutive bad replies
+    ReadoutOutOfMemory,  // the store could not grow
+    ReadoutSendFailed,   // a request could not be sent
+    ReadoutTableFull,    // more recordings or samples than the store holds
+    ReadoutCancelled     // the cancel hook asked to stop
+};
+
+// Progress hook of the command-line tool, called where the dialog repaints.
+typedef void (*ReadoutProgressHook)(unsigned samples, unsigned recordings, float seconds, unsigned total);
+void SetReadoutProgressHook(ReadoutProgressHook hook);
+// Cancel hook: polled once per record; true ends the readout keeping what was read.
+typedef bool (*ReadoutCancelHook)();
+void SetReadoutCancelHook(ReadoutCancelHook hook);
+
+ReadoutEnd ReadOutMemory(HWindow dialog);
+void ShowReadoutProgress(HWindow dialog, int progressId, float accumulatedSeconds, uint16_t total);

@@ -1,0 +1,407 @@
+// The seam between ZEB's portable core and the machine it runs on.
+// Everything the core needs from windows, dialogs, controls, drawing, timers,
+// message boxes, file dialogs and the settings store is declared here as plain
+// functions over opaque handles; platform/*.cpp implements them over Qt 6.
+// No Qt type appears in this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Handles and small records
+
+struct PlatformWindow;   // a top-level window, a dialog or the device screen
+struct PlatformMenu;     // a popup menu of the menu bar
+struct PlatformBrush;    // a solid background colour for static controls
+struct PlatformPen;      // a solid 1-pixel line colour
+struct PlatformFont;     // a text font for the drawing context
+struct PlatformBitmap;   // a picture in 24-bit colour
+struct DrawContext;      // a paint target in logical pixels
+
+typedef PlatformWindow* HWindow;
+typedef PlatformMenu* HMenu;
+typedef PlatformBrush* HBrush;
+typedef PlatformPen* HPen;
+typedef PlatformFont* HFont;
+typedef PlatformBitmap* HBitmap;
+
+// Colours are 0x00RRGGBB.
+typedef uint32_t Color;
+inline constexpr Color MakeColor(unsigned r, unsigned g, unsigned b) {
+    return (Color)(((r & 0xFFu) << 16) | ((g & 0xFFu) << 8) | (b & 0xFFu));
+}
+
+struct Rect {
+    int32_t left;    // inclusive
+    int32_t top;     // inclusive
+    int32_t right;   // exclusive
+    int32_t bottom;  // exclusive
+};
+
+struct Point {
+    int32_t x;
+    int32_t y;
+};
+
+// ---------------------------------------------------------------------------
+// Messages delivered to window and dialog procedures
+
+enum MessageKind {
+    MsgCreate,          // main window being created; answer -1 to refuse
+    MsgInitDialog,      // lParam: the caller's parameter of RunDialog
+    MsgCommand,         // wParam: control/menu id (low 16) | notification (high 16)
+    MsgHScroll,         // wParam: scroll code (low 16) | thumb pos (high 16); lParam: control id
+    MsgVScroll,         // as MsgHScroll
+    MsgTimer,           // wParam: timer id
+    MsgNotify,          // wParam: control id; lParam: NotifyCode
+    MsgPaint,           // lParam: the DrawContext* of this paint (already begun)
+    MsgClose,           // a request to close
+    MsgCtlColorStatic,  // wParam: DrawContext* (may be null); lParam: control id;
+                        // answer an HBrush cast to intptr_t, or 0 when not handled
+    MsgActivate,        // main window activated or deactivated
+    MsgSettingChange,   // wParam: the setting code (224 = input panel)
+    MsgInitMenuPopup,   // wParam: the HMenu about to open; lParam: 1 for the system menu
+    MsgDestroy          // the window is going away
+};
+
+// Notification codes in the high word of MsgCommand's wParam.
+enum CommandNotify {
+    NotifyClicked = 0,       // push button, check box, tapped static, menu item
+    NotifySelChange = 1,     // drop-down list selection changed
+    NotifyEditChange = 0x300 // edit box text changed
+};
+
+// Codes of MsgNotify.
+enum NotifyCode {
+    NotifyTabSelChange = -551  // a tab control's selection has changed
+};
+
+// Scroll codes in the low word of a scroll message's wParam.
+enum ScrollCode {
+    ScrollLineUp = 0,        // also line left
+    ScrollLineDown = 1,      // also line right
+    ScrollPageUp = 2,        // also page left
+    ScrollPageDown = 3,      // also page right
+    ScrollThumbPosition = 4, // thumb released; position in the high word
+    ScrollThumbTrack = 5,
+    ScrollTop = 6,
+    ScrollBottom = 7,
+    ScrollEnd = 8
+};
+
+inline constexpr uint32_t MakeWParam(uint32_t low, uint32_t high) {
+    return (low & 0xFFFFu) | ((high & 0xFFFFu) << 16);
+}
+inline constexpr uint16_t LowWord(uintptr_t v) { return (uint16_t)(v & 0xFFFFu); }
+inline constexpr uint16_t HighWord(uintptr_t v) { return (uint16_t)((v >> 16) & 0xFFFFu); }
+
+// A window or dialog procedure. Dialog procedures answer 1 (handled) or 0;
+// MsgCtlColorStatic answers a brush; the main window answers 0 or -1 on MsgCreate.
+typedef intptr_t (*WindowProc)(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
+
+// ---------------------------------------------------------------------------
+// Dialog templates (the data lives in resources/)
+
+enum ControlKind {
+    CtlStatic,        // text; styles StyleLeft/StyleCenter/StyleRight, StyleBorder, StyleNotify
+    CtlEdit,          // one-line edit box; StyleRight, StyleAutoHScroll
+    CtlCheckBox,      // automatic check box
+    CtlDropList,      // drop-down list, unsorted
+    CtlPushButton,    // StyleMultiline (text may wrap), StyleDefault
+    CtlGroupBox,      // frame without text
+    CtlTab,           // tab control, lies behind the controls drawn over it
+    CtlProgress,      // progress bar, range 0..100
+    CtlTrackBar,      // horizontal track bar
+    CtlHScrollBar,
+    CtlVScrollBar
+};
+
+enum ControlStyle : uint32_t {
+    StyleLeft = 0x0000,
+    StyleCenter = 0x0001,
+    StyleRight = 0x0002,
+    StyleBorder = 0x0004,      // static or edit with a thin frame
+    StyleNotify = 0x0008,      // static reports taps as MsgCommand NotifyClicked
+    StyleAutoHScroll = 0x0010,
+    StyleMultiline = 0x0020,
+    StyleDefault = 0x0040,     // default push button
+    StyleRaggedRight = 0x0080  // tab control with tabs ragged right
+};
+
+struct ControlTemplate {
+    int id;               // -1 for controls nobody addresses
+    ControlKind kind;
+    const wchar_t* text;  // nullptr for none
+    int16_t x, y, cx, cy; // dialog units
+    uint32_t style;       // ControlStyle bits
+};
+
+struct DialogTemplate {
+    int id;                   // 2000 .. 7000
+    const wchar_t* caption;   // nullptr for a popup without caption
+    int fontSize;             // 8 or 10 ("MS Shell Dlg")
+    int16_t x, y, cx, cy;     // dialog units
+    bool centered;            // centred on the screen
+    const ControlTemplate* controls;
+    int controlCount;
+};
+
+// Dialog units to logical pixels: x = du * 3 / 2, y = du * 13 / 8.
+inline constexpr int DialogUnitsToPixelsX(int du) { return du * 3 / 2; }
+inline constexpr int DialogUnitsToPixelsY(int du) { return du * 13 / 8; }
+
+// The device screen in logical pixels.
+enum : int {
+    DeviceWidth = 240,
+    DeviceHeight = 320,
+    TaskBarHeight = 26,
+    MenuBarHeight = 26
+};
+
+// ---------------------------------------------------------------------------
+// Application, main window, menu bar
+
+struct MenuItemTemplate {
+    int id;               // 0 for a separator
+    const wchar_t* text;  // nullptr for a separator
+};
+struct MenuPopupTemplate {
+    const wchar_t* title;  // the menu bar button's text
+    const MenuItemTemplate* items;
+    int itemCount;
+};
+struct MenuTemplate {
+    int id;  // 1040
+    const MenuPopupTemplate* popups;
+    int popupCount;
+};
+
+// Starts the platform: parses and removes the platform's own options
+// (--scale N, --port COMn:=DEVICE, --snapshot OUT.png, --file PATH, --steps "...",
+// --dump) from argc/argv. Must be called first; returns false on bad options
+// (a message is printed on standard error).
+bool PlatformInit(int& argc, char** argv);
+
+// Single instance. Returns true when another instance of this user runs; it has
+// then been asked to come to the front with its open dialog.
+bool ActivateRunningInstance();
+// Starts answering other instances' requests to come to the front.
+void ListenForOtherInstances();
+
+// Creates the main window inside the device screen with the given procedure.
+// The procedure receives MsgCreate during creation; -1 makes creation fail
+// (nullptr is returned). The window's title is shown in the task bar strip.
+HWindow CreateMainWindow(const wchar_t* title, WindowProc proc);
+void ShowMainWindow(HWindow window);
+// Creates the menu bar of three drop-down buttons below the main window.
+// Returns false when it cannot be made.
+bool CreateMenuBar(HWindow window, const MenuTemplate* menu);
+void DestroyMenuBar(HWindow window);
+void EnableMenuItem(HMenu menu, int id, bool enabled);
+bool IsMenuItemEnabled(HMenu menu, int id);
+// Looks up the popup that holds the item with this id (for tests).
+HMenu FindMenuOfItem(HWindow window, int id);
+// Opens popup `index` as if the user tapped its button (MsgInitMenuPopup is
+// delivered first); used by tests and scripted runs. The popup closes again
+// at once.
+void OpenMenuPopup(HWindow window, int index);
+// Height of the menu bar, 0 when there is none.
+int MenuBarHeightOf(HWindow window);
+
+// Runs the message loop until QuitLoop; returns its code.
+int RunMessageLoop();
+void QuitLoop(int code);
+
+HWindow MainWindow();
+
+// ---------------------------------------------------------------------------
+// Window geometry, painting, redraw
+
+// Screen rectangle of a window in logical device pixels.
+Rect GetWindowRect(HWindow window);
+void MoveWindow(HWindow window, int x, int y, int width, int height, bool repaint);
+Rect GetClientRect(HWindow window);
+// Invalidates a client rectangle (nullptr: the whole client area; frame too
+// when `frame` is set); the next paint delivers MsgPaint.
+void InvalidateRect(HWindow window, const Rect* rect, bool erase);
+void InvalidateWindow(HWindow window, bool frame);
+// Repaints one control (or the window for id 0) at once, without returning to
+// the message loop: a long operation keeps its figures current this way.
+void RedrawControlNow(HWindow dialog, int id);
+void BringToFront(HWindow window);
+
+// ---------------------------------------------------------------------------
+// Modal dialogs
+
+// Runs the template as a modal dialog with its own nested loop until
+// EndDialog; returns the end result, or -1 when the dialog cannot be made.
+intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param);
+void EndDialog(HWindow dialog, intptr_t result);
+// Delivers a message to a window's procedure at once and returns its answer.
+intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
+// Sizes the dialog to the full screen below the task bar and above the menu
+// bar and gives it the Done button ("OK" in the task bar strip, command 1).
+void MakeDialogFullScreen(HWindow dialog);
+HWindow ParentOf(HWindow window);
+// The topmost open dialog, or the main window when none is open.
+HWindow TopmostWindow();
+
+// ---------------------------------------------------------------------------
+// Controls, found by the template's numbers
+
+bool HasControl(HWindow dialog, int id);
+void SetControlText(HWindow dialog, int id, const wchar_t* text);
+// Copies at most capacity - 1 characters and the terminator; returns the length copied.
+int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity);
+void ShowControl(HWindow dialog, int id, bool visible);
+bool IsControlVisible(HWindow dialog, int id);
+void EnableControl(HWindow dialog, int id, bool enabled);
+
+void SetCheck(HWindow dialog, int id, bool checked);
+bool GetCheck(HWindow dialog, int id);
+
+// Drop-down lists.
+void ListReset(HWindow dialog, int id);
+void ListAdd(HWindow dialog, int id, const wchar_t* text);
+void ListSelect(HWindow dialog, int id, int index);  // -1: no selection
+int ListSelection(HWindow dialog, int id);            // -1: none
+int ListCount(HWindow dialog, int id);
+int ListItemText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity);
+
+// Tab controls.
+void TabDeleteAll(HWindow dialog, int id);
+void TabInsert(HWindow dialog, int id, int position, const wchar_t* text);
+void TabSelect(HWindow dialog, int id, int index);  // selects without notifying
+int TabSelection(HWindow dialog, int id);
+int TabCount(HWindow dialog, int id);
+int TabText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity);
+
+// Progress bars (range 0..100).
+void ProgressSetPos(HWindow dialog, int id, int pos);
+int ProgressPos(HWindow dialog, int id);
+
+// Track bars and scroll bars share these; `redraw` is the caller's choice of
+// repainting now. Setting a range or position sends no message.
+void BarSetRange(HWindow dialog, int id, int min, int max, bool redraw);
+void BarSetPos(HWindow dialog, int id, int pos, bool redraw);
+int BarPos(HWindow dialog, int id);
+void BarRange(HWindow dialog, int id, int* min, int* max);
+void TrackSetTickFrequency(HWindow dialog, int id, int frequency);
+
+// ---------------------------------------------------------------------------
+// Timers: a tick that comes due while the loop is busy is delivered once.
+
+void StartTimer(HWindow window, int id, int periodMs);
+void StopTimer(HWindow window, int id);
+bool TimerRunning(HWindow window, int id);
+
+// ---------------------------------------------------------------------------
+// Drawing in logical pixels (valid inside MsgPaint)
+
+enum TextAlign { AlignLeft, AlignCenter, AlignRight };
+
+HPen CreatePen(Color color);
+void DeletePen(HPen pen);
+HBrush CreateBrush(Color color);
+void DeleteBrush(HBrush brush);
+Color BrushColor(HBrush brush);
+// A font of this pixel height; face "Arial" and "MS Shell Dlg" map to the
+// shipped Liberation Sans.
+HFont CreateFontOfHeight(int pixelHeight, const wchar_t* face);
+void DeleteFont(HFont font);
+// A bitmap from pixels 0x00RRGGBB, row by row.
+HBitmap CreateBitmap(int width, int height, const uint32_t* pixels);
+// The bitmap resources the program ships (1010: the logger picture).
+HBitmap LoadBitmapResource(int id);
+void DeleteBitmap(HBitmap bitmap);
+int BitmapWidth(HBitmap bitmap);
+int BitmapHeight(HBitmap bitmap);
+
+void SetClipRect(DrawContext* dc, const Rect* rect);  // client coordinates; nullptr: none
+void SetOrigin(DrawContext* dc, int x, int y);         // plot (0,0) lands on client (x,y)
+void SelectPen(DrawContext* dc, HPen pen);
+void SelectFont(DrawContext* dc, HFont font);
+void SetTextColor(DrawContext* dc, Color color);
+void SetBackColor(DrawContext* dc, Color color);
+void SetTextAlign(DrawContext* dc, TextAlign align);
+// Draws lines through the points; the last point itself is left out.
+void DrawPolyline(DrawContext* dc, const Point* points, int count);
+// Text with its top at y, its left end, centre or right end at x by the
+// alignment, on an opaque rectangle of the background colour.
+void DrawText(DrawContext* dc, int x, int y, const wchar_t* text);
+void FillRect(DrawContext* dc, const Rect* rect, Color color);
+// Copies width x height pixels from (srcX, srcY) of the bitmap to (x, y).
+void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int height, int srcX, int srcY);
+
+// ---------------------------------------------------------------------------
+// Message boxes and the error beep
+
+enum MessageBoxStyle : uint32_t {
+    BoxOk = 0x0,
+    BoxYesNo = 0x4,
+    BoxIconStop = 0x10,
+    BoxIconExclamation = 0x30
+};
+enum MessageBoxAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
+int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style);
+void ErrorBeep();
+
+// ---------------------------------------------------------------------------
+// File dialogs
+
+struct FileFilter {
+    const wchar_t* name;     // "LogView (*.lov)"
+    const wchar_t* pattern;  // "*.lov"
+};
+struct FileDialogSpec {
+    const FileFilter* filters;
+    int filterCount;
+    const wchar_t* title;
+    const wchar_t* defaultExtension;  // without the dot, e.g. "lov"
+};
+// Fills `name` (capacity in characters) and returns true, or false on cancel.
+// A name typed without an extension gets the default extension.
+bool AskSaveFileName(HWindow owner, const FileDialogSpec* spec, wchar_t* name, int capacity);
+bool AskOpenFileName(HWindow owner, const FileDialogSpec* spec, wchar_t* name, int capacity);
+
+// ---------------------------------------------------------------------------
+// Settings store: text values below "ZEB" in groups ("Defaults", "Sensor",
+// "Views", "Color", "Ports"). ZEB_SETTINGS=/path/file.ini points it at a file.
+
+// Returns false when the group or value does not exist or cannot be read.
+bool StoreReadText(const wchar_t* group, const wchar_t* name, wchar_t* buffer, int capacity, int* length);
+// Returns false when the store cannot be written.
+bool StoreWriteText(const wchar_t* group, const wchar_t* name, const wchar_t* text);
+// Writes pending values to disk (tests and the end of the program).
+void StoreSync();
+
+// ---------------------------------------------------------------------------
+// Time, files, text
+
+struct LocalTime {
+    uint16_t year, month, day, hour, minute, second;
+};
+LocalTime GetLocalTimeNow();
+void SleepMs(unsigned ms);
+// Milliseconds from an arbitrary start, monotonic.
+uint64_t MonotonicMs();
+
+struct PlatformFile;
+// Opens a file named by a wide-character path ("rb", "wb", "wt" ...).
+PlatformFile* FileOpen(const wchar_t* path, const char* mode);
+// Returns the number of items read/written as fread/fwrite do.
+size_t FileRead(PlatformFile* f, void* data, size_t size, size_t count);
+size_t FileWrite(PlatformFile* f, const void* data, size_t size, size_t count);
+// Seeks relative to the current position (whence 1) or the start (0) or end (2).
+int FileSeek(PlatformFile* f, long offset, int whence);
+long FileTell(PlatformFile* f);
+// Returns 0 on success, as fclose does (a failed flush counts as a failure).
+int FileClose(PlatformFile* f);
+// Test seam: the n-th write from now on (1 = the next) and all after it fail;
+// 0 switches the fault off.
+void FileFailWritesFrom(int n);
+
+// Wide text <-> UTF-8.
+void WideToUtf8(const wchar_t* text, char* buffer, int capacity);
+void Utf8ToWide(const char* text, wchar_t* buffer, int capacity);

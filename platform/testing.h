@@ -1,0 +1,85 @@
+// Test seams of the platform: open dialogs without their nested loop, script
+// message boxes and file dialogs, and read back what a dialog shows and paints.
+// Used by the tests and by the scripted runs of the app (--snapshot).
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+#include <vector>
+
+// Creates the dialog and delivers MsgInitDialog, but runs no nested loop:
+// the test sends messages with SendMessageTo and reads the controls.
+// A modal dialog opened from inside it (RunDialog) is run by the modal script
+// below when one is set, or else with its own nested loop.
+HWindow OpenDialogForTest(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param);
+// True once the dialog's procedure has called EndDialog; its result in *result.
+bool DialogHasEnded(HWindow dialog, intptr_t* result);
+// Destroys a dialog opened for a test (ended or not).
+void CloseTestDialog(HWindow dialog);
+
+// A modal script: called for every dialog that RunDialog opens, right after its
+// initialisation. It may send messages and end the dialog; a dialog that has
+// ended when the script returns runs no loop. Pass nullptr to clear.
+typedef void (*ModalScript)(HWindow dialog, int templateId, void* context);
+void SetModalScript(ModalScript script, void* context);
+
+// Message boxes: answers given in advance are used in order; without one a box
+// is answered with its default button (OK or Yes). Every box shown is recorded.
+struct RecordedMessageBox {
+    std::wstring caption;
+    std::wstring text;
+    uint32_t style;
+};
+void ScriptMessageBoxes(bool scripted);          // on: no box is ever shown
+void QueueMessageBoxAnswer(int answer);
+const std::vector<RecordedMessageBox>& RecordedMessageBoxes();
+void ClearRecordedMessageBoxes();
+int ErrorBeepCount();
+
+// File dialogs: each dialog takes the next queued path; an empty path cancels.
+// With scripting on and nothing queued, a dialog counts as cancelled.
+void ScriptFileDialogs(bool scripted);
+void QueueFileDialogAnswer(const std::wstring& path);
+// The spec of the last file dialog asked for (title and filters as texts).
+std::wstring LastFileDialogTitle();
+
+// Renders a window (dialog, main window or the whole device screen for
+// nullptr) into 0x00RRGGBB pixels of logical size, as the user would see it.
+std::vector<uint32_t> RenderWindowPixels(HWindow window, int* width, int* height);
+// Delivers one MsgPaint to the window and returns the pixels of its client
+// area as the procedure painted them (no child controls), logical size.
+std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height);
+// The client rectangles invalidated since the last call (for checks that
+// navigation invalidates only the plot).
+std::vector<Rect> TakeInvalidatedRects(HWindow window);
+// Saves the whole device screen, scaled, as PNG.
+bool SaveDeviceScreenPng(const char* path, int scale);
+// One line per control of the window: "ID\tWHAT IT SHOWS" (see --dump).
+std::vector<std::wstring> DumpControls(HWindow window);
+// Geometry of a control in logical client pixels of its dialog.
+Rect ControlRect(HWindow dialog, int id);
+// A control's text colour background as last asked with MsgCtlColorStatic.
+Color ControlBackground(HWindow dialog, int id);
+
+// Simulates the user: tapping a control delivers the message the control would
+// send (push button, check box (toggles first), notifying static, tab, list).
+void TapControl(HWindow dialog, int id);
+void SelectTab(HWindow dialog, int id, int index);   // notifies like a tap on the tab
+void SelectListEntry(HWindow dialog, int id, int index);  // notifies NotifySelChange
+void TypeText(HWindow dialog, int id, const wchar_t* text);
+// Sends a scroll message as the bar would, with the code and thumb position.
+void ScrollBarAction(HWindow dialog, int id, int code, int thumbPos);
+// Moves a track bar to a position and sends its scroll message.
+void MoveTrackBar(HWindow dialog, int id, int pos);
+
+// The scripted run of the app (--snapshot): options as parsed by PlatformInit.
+struct ScriptedRun {
+    bool active;                      // --snapshot given
+    std::string snapshotPath;
+    int scale;                        // default 1 in a scripted run, 2 otherwise
+    std::vector<int> steps;           // --steps
+    std::vector<std::wstring> files;  // --file, in order
+    bool dump;                        // --dump
+};
+const ScriptedRun& GetScriptedRun();

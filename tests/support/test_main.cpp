@@ -1,0 +1,27 @@
+// Every test program starts the platform headless, with a settings file of
+// its own, so no test touches a user's settings or needs a display.
+#include "platform/platform.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char dir[] = "/tmp/zeb-test-XXXXXX";
+    if (!mkdtemp(dir)) return 2;
+    std::string settings = std::string(dir) + "/settings.ini";
+    setenv("ZEB_SETTINGS", settings.c_str(), 1);
+    setenv("ZEB_TEST_DIR", dir, 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!PlatformInit(argc, argv)) return 2;
+    ScriptMessageBoxes(true);
+    ScriptFileDialogs(true);
+    int result = RUN_ALL_TESTS();
+    std::string cleanup = std::string("rm -rf '") + dir + "'";
+    if (std::system(cleanup.c_str()) != 0) return result ? result : 1;
+    return result;
+}
