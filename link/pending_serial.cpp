@@ -1,4 +1,4 @@
-// Placeholders until the link module lands; delete this file when it does.
+// Placeholders until the serial link lands; delete this file when it does.
 #include "link/commands.h"
 #include "link/dialogs.h"
 #include "link/serial_link.h"
@@ -9,5 +9,3 @@ void ClosePort() {}
 bool ReportOutOfMemory(const void* block, HWindow) { return block == nullptr; }
 void SendCommandLetter(HWindow, uint8_t) {}
 intptr_t SetupDialogProc(HWindow d, MessageKind m, uintptr_t, intptr_t) { if (m == MsgCommand || m == MsgClose) EndDialog(d, 0); return 1; }
-intptr_t LiveDialogProc(HWindow d, MessageKind m, uintptr_t, intptr_t) { if (m == MsgCommand || m == MsgClose) EndDialog(d, 0); return 1; }
-intptr_t ReadoutDialogProc(HWindow d, MessageKind m, uintptr_t, intptr_t) { if (m == MsgCommand || m == MsgClose) EndDialog(d, 0); return 1; }
