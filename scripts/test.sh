@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test; then builds
+# a second tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# the whole suite again. Exits non-zero on any failure.
+set -euo pipefail
+ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ZEB_ROOT/scripts/lib.sh"
+
+install_missing cmake ninja-build g++ qt6-base-dev fonts-liberation2 \
+    libgtest-dev libgmock-dev libbenchmark-dev
+
+# The tests bring their own settings file and run Qt offscreen; a desktop's
+# display or a user's settings play no part.
+export QT_QPA_PLATFORM=offscreen
+
+echo "== Build and test (RelWithDebInfo) =="
+build_tree "$ZEB_ROOT/build/test" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_BENCH=ON
+ctest --test-dir "$ZEB_ROOT/build/test" --output-on-failure --no-tests=error
+
+echo "== Build and test with AddressSanitizer + UndefinedBehaviorSanitizer =="
+build_tree "$ZEB_ROOT/build/sanitize" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_BENCH=OFF -DZEB_SANITIZE=ON
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$ZEB_ROOT/build/sanitize" --output-on-failure --no-tests=error
+
+echo "All tests passed, plain and under the sanitizers."
