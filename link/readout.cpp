@@ -1,0 +1,177 @@
+// Copies the logger's whole memory into the sample store, record by record,
+// asking again after damaged answers and keeping the readout dialog's figures
+// current while the loop blocks the interface.
+#include "link/readout.h"
+
+#include "link/commands.h"
+#include "link/serial_link.h"
+#include "model/store.h"
+
+#include <cwchar>
+
+namespace {
+
+enum : int { MaxConsecutiveErrors = 50, RepaintEvery = 8, TextCapacity = 32 };
+// A logger memory holds at most 65535 records, so a logger that has sent more
+// records than that which are not data is babbling; without this bound such a
+// line would keep the readout (and the interface) busy for ever.
+enum : uint32_t { MaxSkippedRecords = 65535 };
+
+ReadoutProgressHook progressHook = nullptr;
+ReadoutCancelHook cancelHook = nullptr;
+
+struct ReadoutRun {
+    uint16_t total;            // data records the status reply announced
+    float accumulatedSeconds;  // durations of the recordings completed so far
+    uint8_t errorCount;        // consecutive damaged or missing replies
+    uint8_t nextRequest;       // 'l' after a good reply, 'w' after a bad one
+    uint32_t skipped;          // records that were not data records
+};
+
+enum ReplyKind { ReplyNothing, ReplyGood, ReplyBad };
+
+// Adds a recording's duration the way the figures have always been summed:
+// the time goes through single precision before it is divided.
+float AddSeconds(float seconds, uint32_t timeMs) {
+    return (float)((double)seconds + (double)(float)timeMs / 1000.0);
+}
+
+ReplyKind FetchReply() {
+    int received = 0;
+    bool ok = ReadReply(&received);
+    if (received <= 0) return ReplyNothing;
+    if (ok && received == FrameSize && FrameChecksum(frameBuffer) == ReadBigEndian16(RecChecksum)) {
+        return ReplyGood;
+    }
+    return ReplyBad;
+}
+
+void RepaintFigures(HWindow dialog) {
+    if (!dialog) return;
+    for (int id = ReadoutSamplesId; id <= ReadoutProgressId; id++) RedrawControlNow(dialog, id);
+}
+
+void ClearFigures(HWindow dialog) {
+    if (!dialog) return;
+    for (int id = ReadoutSamplesId; id <= ReadoutTimeId; id++) SetControlText(dialog, id, L"");
+    ProgressSetPos(dialog, ReadoutProgressId, 0);
+}
+
+// Stores one good data record. Returns true while the loop may go on.
+bool StoreRecord(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
+    AppendResult appended = AppendSample(dialog);
+    if (appended == AppendFailed) {
+        *end = ReadoutOutOfMemory;
+        return false;
+    }
+    if (appended == AppendFull) {
+        *end = ReadoutTableFull;
+        return false;
+    }
+    if (appended == AppendNewRecording && recordingIndex.recordingCount > 1) {
+        const Sample& lastOfPrevious = sampleStore.samples[sampleStore.sampleCount - 2];
+        run.accumulatedSeconds = AddSeconds(run.accumulatedSeconds, SampleTimeMs(lastOfPrevious));
+    }
+    if (sampleStore.sampleCount % RepaintEvery == 0) {
+        ShowReadoutProgress(dialog, ReadoutProgressId, run.accumulatedSeconds, run.total);
+        RepaintFigures(dialog);
+    }
+    return true;
+}
+
+// Judges one reply; returns true while the loop may go on.
+bool TakeReply(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
+    ReplyKind reply = FetchReply();
+    if (reply == ReplyNothing) {
+        *end = ReadoutLineSilent;
+        return false;
+    }
+    if (reply == ReplyBad) {
+        // Frames of nothing but zeros land here too (their sum is 1, their
+        // checksum 0), so a line that delivers only those still ends.
+        run.errorCount++;
+        run.nextRequest = LetterRepeat;
+        return true;
+    }
+    run.errorCount = 0;
+    run.nextRequest = LetterNext;
+    if ((frameBuffer[RecTag] & 7) != 0) {
+        if (++run.skipped < MaxSkippedRecords) return true;
+        *end = ReadoutTooManyErrors;
+        return false;
+    }
+    return StoreRecord(dialog, run, end);
+}
+
+ReadoutEnd RequestLoop(HWindow dialog, ReadoutRun& run) {
+    ReadoutEnd end = ReadoutComplete;
+    for (;;) {
+        if (cancelHook && cancelHook()) return ReadoutCancelled;
+        frameBuffer[0] = run.nextRequest;
+        if (!SendBytes(dialog, ReadoutStatusId, 1)) return ReadoutSendFailed;
+        if (!TakeReply(dialog, run, &end)) return end;
+        if (run.errorCount >= MaxConsecutiveErrors) return ReadoutTooManyErrors;
+        if (sampleStore.sampleCount >= run.total) return ReadoutComplete;
+    }
+}
+
+void TellEnd(HWindow dialog, ReadoutEnd end) {
+    if (end == ReadoutTooManyErrors) {
+        ShowMessageBox(dialog, L"Einlesen wegen\nVerbindungsfehler\nabgebrochen!", L"Hinweis",
+                       BoxOk | BoxIconExclamation);
+    } else if (end == ReadoutTableFull) {
+        ShowMessageBox(dialog, L"Mehr als 249 Aufzeichnungen:\nnur die ersten 249\nwurden eingelesen!",
+                       L"Hinweis", BoxOk | BoxIconExclamation);
+    }
+}
+
+}  // namespace
+
+void SetReadoutProgressHook(ReadoutProgressHook hook) { progressHook = hook; }
+void SetReadoutCancelHook(ReadoutCancelHook hook) { cancelHook = hook; }
+
+ReadoutEnd ReadOutMemory(HWindow dialog) {
+    ReadoutRun run = {0, 0.0f, 0, LetterNext, 0};
+    if (!ResetStore(dialog)) return ReadoutNotStarted;
+    ClearFigures(dialog);
+    if (!QueryStatus(dialog, ReadoutStatusId)) return ReadoutNotStarted;
+    run.total = ReadBigEndian16(6);
+    frameBuffer[0] = LetterReadout;
+    if (!SendBytes(dialog, ReadoutStatusId, 1)) return ReadoutNotStarted;
+    if (dialog) RedrawControlNow(dialog, ReadoutStatusId);
+
+    ReadoutEnd end = RequestLoop(dialog, run);
+    CloseRecordings();
+    // A request that could not be sent leaves its text in the status line and
+    // the figures as they were last repainted.
+    if (end == ReadoutSendFailed) return end;
+    ShowReadoutProgress(dialog, ReadoutProgressId, run.accumulatedSeconds, run.total);
+    TellEnd(dialog, end);
+    return end;
+}
+
+void ShowReadoutProgress(HWindow dialog, int progressId, float accumulatedSeconds, uint16_t total) {
+    unsigned samples = sampleStore.sampleCount;
+    unsigned recordings = recordingIndex.recordingCount;
+    // The running recording counts with its newest sample; once the loop has
+    // ended that is the last recording, so every recording counts once.
+    double seconds = 0.0;
+    if (samples > 0) {
+        seconds = (double)accumulatedSeconds + (double)(float)SampleTimeMs(sampleStore.samples[samples - 1]) / 1000.0;
+    }
+    // A logger that reports no records still gets one request; whatever it
+    // brings, the readout is then finished, so the bar stands full.
+    unsigned position = total == 0 ? 100 : samples * 100u / total;
+    if (position > 100) position = 100;
+    if (dialog) {
+        wchar_t text[TextCapacity];
+        std::swprintf(text, TextCapacity, L"%u", samples);
+        SetControlText(dialog, ReadoutSamplesId, text);
+        std::swprintf(text, TextCapacity, L"%u", recordings);
+        SetControlText(dialog, ReadoutRecordingsId, text);
+        std::swprintf(text, TextCapacity, L"%8.3f", seconds);
+        SetControlText(dialog, ReadoutTimeId, text);
+        ProgressSetPos(dialog, progressId, (int)position);
+    }
+    if (progressHook) progressHook(samples, recordings, (float)seconds, total);
+}

@@ -1,0 +1,52 @@
+// The Minimum / Maximum dialog: one tab per recording, its figures and the
+// minimum and maximum of each of the eight channels.
+#include "model/stats.h"
+
+#include "app/app.h"
+#include "model/format.h"
+
+namespace {
+
+enum : int {
+    TabId = 4501, FiguresId = 4502, FirstLabelId = 4505, FirstMinimumId = 4508, FirstMaximumId = 4516
+};
+
+}  // namespace
+
+void ShowMinMax(HWindow dialog, uint8_t r) {
+    // The menu opens the dialog only with recordings; a store without any
+    // leaves the figures empty rather than reading past the index.
+    if (r >= recordingIndex.recordingCount) return;
+    ShowRecordingFigures(dialog, r, FiguresId, true);
+    ComputeRecordingStats(r);
+    const Sample& first = sampleStore.samples[recordingIndex.firstSample[r]];
+    const Sample& spare = sampleStore.samples[sampleStore.sampleCount];
+    ShowAnalogLabels(dialog, FirstLabelId, SampleAnalog1Mode(spare), SampleSensorFlags(first));
+    ShowChannelValues(dialog, FirstMinimumId, recordingStats.minSample, 0xFF);
+    ShowChannelValues(dialog, FirstMaximumId, recordingStats.maxSample, 0xFF);
+}
+
+intptr_t MinMaxDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case MsgInitDialog: {
+        int last = (int)recordingIndex.recordingCount - 1;  // -1: no recording, no tab
+        FillRecordingTabs(dialog, TabId, last);
+        ShowMinMax(dialog, (uint8_t)last);
+        InitDialogFrame(dialog);
+        return 1;
+    }
+    case MsgNotify:
+        if ((int)wParam == TabId && lParam == NotifyTabSelChange) {
+            ShowMinMax(dialog, (uint8_t)TabSelection(dialog, TabId));
+        }
+        return 1;
+    case MsgCommand:
+        if (LowWord(wParam) == 1) SendMessageTo(dialog, MsgClose, 0, 0);
+        return 1;
+    case MsgClose:
+        EndDialog(dialog, 0);
+        return 1;
+    default:
+        return 0;
+    }
+}
