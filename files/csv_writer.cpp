@@ -1,0 +1,208 @@
+// The CSV writer: one line per sample of the store for a spreadsheet, with
+// the decimal sign of the user's choice. The file is UTF-8 with a byte-order
+// mark and CR LF line ends, which both common spreadsheets read with the
+// umlauts and the degree sign intact.
+#include "files/files.h"
+
+#include "files/out_file.h"
+#include "model/store.h"
+#include "settings/settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+enum : int { NumberTextCapacity = 16, LineCapacity = 256, HeaderCapacity = 512 };
+
+// The previous time before the first line: larger than any time of a sample,
+// so the first line starts the capacity at 0.
+const float NoPreviousTime = 999999.875f;
+
+// Of the first ten characters of a printf text, spaces are dropped and the
+// decimal point follows the setting.
+char* CopyNumberText(char* p, const char* text, bool german) {
+    for (int i = 0; i < 10 && text[i]; i++) {
+        if (text[i] == ' ') continue;
+        *p++ = text[i] == '.' && german ? ',' : text[i];
+    }
+    return p;
+}
+
+char* AppendUnsigned(char* p, uint32_t value, int minDigits) {
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || count < minDigits);
+    while (count > 0) *p++ = digits[--count];
+    return p;
+}
+
+// The same text as "%8.1f", "%8.2f" or "%8.3f" of the value, without printf:
+// a float times 10, 100 or 1000 is exact in double precision, so rounding it
+// to an integer rounds the exact value as printf does (half to even).
+char* AppendNumber(char* p, float value, int decimals, bool german) {
+    static const uint32_t scales[4] = {1, 10, 100, 1000};
+    if (decimals < 1 || decimals > 3) decimals = 1;
+    double scaled = std::nearbyint((double)value * scales[decimals]);
+    char text[NumberTextCapacity + 32];
+    if (!(std::fabs(scaled) < 1e15)) {
+        // Huge values and NaN are left to the C library.
+        std::snprintf(text, sizeof text, "%8.*f", decimals, (double)value);
+        return CopyNumberText(p, text, german);
+    }
+    uint64_t units = (uint64_t)std::fabs(scaled);
+    char* q = text;
+    if (std::signbit(value)) *q++ = '-';
+    uint64_t whole = units / scales[decimals];
+    if (whole > 0xFFFFFFFFu) {
+        q += std::snprintf(q, 24, "%llu", (unsigned long long)whole);
+    } else {
+        q = AppendUnsigned(q, (uint32_t)whole, 1);
+    }
+    *q++ = '.';
+    q = AppendUnsigned(q, (uint32_t)(units % scales[decimals]), decimals);
+    *q = '\0';
+    return CopyNumberText(p, text, german);
+}
+
+char* AppendText(char* p, const char* text) {
+    while (*text) *p++ = *text++;
+    return p;
+}
+
+struct CsvLineState {
+    float previousTime;  // time of the line before, seconds
+    float capacity;      // running capacity, mAh
+    bool german;         // decimal comma
+};
+
+// Time, clock and recording number (columns 1 to 3).
+char* AppendTimeColumns(char* p, const Sample& s, float t, bool german) {
+    uint32_t seconds = (uint32_t)t;
+    uint32_t minutes = seconds / 60;
+    uint32_t hours = minutes / 60;
+    p = AppendNumber(p, t, 3, german);
+    *p++ = ';';
+    p = AppendUnsigned(p, hours, 2);
+    *p++ = ':';
+    p = AppendUnsigned(p, minutes - hours * 60, 2);
+    *p++ = ':';
+    p = AppendUnsigned(p, seconds - minutes * 60, 2);
+    *p++ = ';';
+    p = AppendUnsigned(p, (uint32_t)(SampleRecordTag(s) >> 3) + 1, 1);
+    *p++ = ';';
+    return p;
+}
+
+// The capacity integrates with the current of the later sample of each step
+// and starts again where the time goes back, at a new recording.
+float NextCapacity(CsvLineState& state, float t, float current) {
+    if (t < state.previousTime) {
+        state.capacity = 0.0f;
+    } else {
+        float step = (t - state.previousTime) * current;
+        state.capacity = (float)((double)state.capacity + (double)step / 3.6);
+    }
+    state.previousTime = t;
+    return state.capacity;
+}
+
+// Columns 11 to 15: the analog inputs, the servo pulse and the internal
+// temperature, each empty where the sample has no such value.
+char* AppendAnalogColumns(char* p, const Sample& s, bool german) {
+    uint8_t flags = SampleSensorFlags(s);
+    int16_t a1 = SampleAnalog(s, 1), a2 = SampleAnalog(s, 2), a3 = SampleAnalog(s, 3);
+    if (a1 != -1000) p = AppendNumber(p, (float)(a1 / 10.0), 1, german);
+    *p++ = ';';
+    if (IsServoInput(flags)) {
+        *p++ = ';';
+        p = AppendNumber(p, (float)(a2 / 1000.0), 3, german);
+    } else {
+        if (a2 != -1000) p = AppendNumber(p, (float)(a2 / 10.0), 1, german);
+        *p++ = ';';
+    }
+    *p++ = ';';
+    if (IsInternalTemperature(flags)) {
+        *p++ = ';';
+        p = AppendNumber(p, (float)(a3 / 10.0), 1, german);
+    } else {
+        if (a3 != -1000) p = AppendNumber(p, (float)(a3 / 10.0), 1, german);
+        *p++ = ';';
+    }
+    return AppendText(p, "\r\n");
+}
+
+size_t FormatSampleLine(char* line, const Sample& s, CsvLineState& state) {
+    bool german = state.german;
+    float t = (float)((double)(float)SampleTimeMs(s) / 1000.0);
+    float u = (float)((double)SampleVoltage(s) / 100.0);
+    float i = (float)((double)s.current / 100.0);
+    float power = u * i;
+    char* p = AppendTimeColumns(line, s, t, german);
+    p = AppendNumber(p, u, 2, german);
+    *p++ = ';';
+    p = AppendNumber(p, i, 2, german);
+    *p++ = ';';
+    p = AppendNumber(p, power, 2, german);
+    *p++ = ';';
+    p = AppendUnsigned(p, s.rpm, 1);
+    *p++ = ';';
+    p = AppendNumber(p, NextCapacity(state, t, i), 2, german);
+    *p++ = ';';
+    p = AppendNumber(p, (float)(s.rxVoltage / 100.0), 2, german);
+    *p++ = ';';
+    p = AppendNumber(p, (float)(s.altitude / 10.0), 1, german);
+    *p++ = ';';
+    p = AppendAnalogColumns(p, s, german);
+    return (size_t)(p - line);
+}
+
+void WriteHeaderLine(OutFile& out) {
+    wchar_t header[HeaderCapacity];
+    std::swprintf(header, HeaderCapacity,
+                  L"Zeit (s);Zeit (h);Nr.;Spannung (V);Strom (A);Leistung (W);Drehzahl (rpm);"
+                  L"Kapazität (mAh);Empfspg (V);Höhe (m);%ls;%ls;Servoimpuls (ms);%ls;Temp intern (°C)\r\n",
+                  appSettings.analogName[0], appSettings.analogName[1], appSettings.analogName[2]);
+    char text[HeaderCapacity * 3];
+    WideToUtf8(header, text, (int)sizeof text);
+    static const uint8_t byteOrderMark[3] = {0xEF, 0xBB, 0xBF};
+    OutBytes(out, byteOrderMark, sizeof byteOrderMark);
+    OutBytes(out, text, std::strlen(text));
+}
+
+}  // namespace
+
+int CsvNumberText(char* text, float value, int decimals, bool german) {
+    char* end = AppendNumber(text, value, decimals, german);
+    *end = '\0';
+    return (int)(end - text);
+}
+
+void WriteCsvNumber(OutFile& out, float value, int decimals) {
+    char text[NumberTextCapacity];
+    OutBytes(out, text, (size_t)CsvNumberText(text, value, decimals, appSettings.germanCsv));
+}
+
+bool WriteCsvFile(const wchar_t* fileName, HWindow owner) {
+    static OutFile out;  // 64 KB: kept off the stack
+    if (!OutOpen(out, fileName)) {
+        ShowWriteError(owner);
+        return false;
+    }
+    WriteHeaderLine(out);
+    CsvLineState state = {NoPreviousTime, 0.0f, appSettings.germanCsv};
+    char line[LineCapacity];
+    for (uint32_t j = 0; j < sampleStore.sampleCount; j++) {
+        OutBytes(out, line, FormatSampleLine(line, sampleStore.samples[j], state));
+    }
+    if (!OutClose(out)) {
+        ShowWriteError(owner);
+        return false;
+    }
+    return true;
+}

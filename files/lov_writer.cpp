@@ -1,0 +1,136 @@
+// The save command and the .lov writer: every recording and every sample of
+// the store go to one file in the layout of files/lov_format.h, so that the
+// PC program and our own reader can open it.
+#include "files/files.h"
+
+#include "files/lov_format.h"
+#include "files/out_file.h"
+#include "model/store.h"
+#include "settings/settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+const char* const lovChannelTexts[LovChannelTextCount] = {
+    "n100W=0", "Stromoffset=0", "AnzahlMotoren=1", "AnzahlZellen=1", "DrehzahlFaktor=1",
+    "StromInvertieren=0", "RpmChecked=0", "A1Checked=0", "A2Checked=0", "A3Checked=0",
+    "RpmName=Impulse", "A1Name=Spannung1", "A2Name=Spannung2", "A3Name=Spannung3",
+    "RpmOffset=0", "A1Offset=0", "A2Offset=0", "A3Offset=0",
+    "RpmFaktor=1", "A1Faktor=1", "A2Faktor=1", "A3Faktor=1",
+    "RpmEinheit=1/s", "A1Einheit=V", "A2Einheit=V", "A3Einheit=V"};
+const char lovDescriptionLine[LovDescriptionLength + 1] = "Messwerte des UniLog Datenloggers, direkt ausgelesen mit ZEB.";
+const char lovNoticeLine[LovNoticeLength + 1] = "Gespeichert mit ZEB: Rohdaten des UniLog unveraendert.";
+
+// The reader skips fixed distances, so these lengths are part of the format.
+static_assert(sizeof lovDescriptionLine == LovDescriptionLength + 1, "description line must keep its length");
+static_assert(sizeof lovNoticeLine == LovNoticeLength + 1, "notice line must keep its length");
+
+namespace {
+
+const FileFilter saveFilters[2] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}};
+const FileDialogSpec saveDialog = {saveFilters, 2, L"LOV / CSV Datei schreiben", L"lov"};
+enum : int { FileNameCapacity = 260 };
+
+void OutText(OutFile& out, const char* text) {
+    OutCountedText(out, text, std::strlen(text));
+}
+
+// "DD.MM.YYYY, hh:mm:ss"; the fields are kept to their widths so that the
+// text is always 20 characters, whatever the clock says.
+void FormatSaveTime(char* text, size_t capacity) {
+    LocalTime t = GetLocalTimeNow();
+    std::snprintf(text, capacity, "%02u.%02u.%04u, %02u:%02u:%02u", t.day % 100u, t.month % 100u,
+                  t.year % 10000u, t.hour % 100u, t.minute % 100u, t.second % 100u);
+}
+
+void WriteFileHeader(OutFile& out, const char* saveTime) {
+    OutU32(out, 134);
+    OutU32(out, 0);
+    OutU32(out, 2);
+    OutText(out, "LogView-Stream:V2");
+    OutText(out, "V 1.14.2");
+    OutText(out, saveTime);
+    OutText(out, saveTime);
+    OutU32(out, 0);
+    OutU32(out, 1);
+    OutText(out, "Kanal=1");
+    char port[4];
+    for (int i = 0; i < 4; i++) port[i] = (char)(appSettings.comPort[i] & 0xFF);
+    OutCountedText(out, port, 4);
+    OutU32(out, 781);
+    OutText(out, "UniLog");
+    OutU32(out, 24);
+    OutU32(out, 1000);
+    OutU32(out, recordingIndex.recordingCount);
+    OutU32(out, 0);
+}
+
+void WriteRecordingHeader(OutFile& out, uint8_t r, const char* saveTime) {
+    char text[64];
+    OutU32(out, 0);
+    std::snprintf(text, sizeof text, "%03u) UniLog Aufzeichnung %03u", r + 1u, r + 1u);
+    OutText(out, text);
+    OutU32(out, 4);
+    std::snprintf(text, sizeof text, "Gespeichert am %s Uhr", saveTime);
+    OutText(out, text);
+    OutText(out, lovDescriptionLine);
+    OutText(out, "Konfigurieren des UniLog und visualisieren geloggter Daten");
+    OutText(out, lovNoticeLine);
+    OutU32(out, 0);
+    uint16_t n = RecordingSampleCount(r);
+    OutU32(out, n);
+    OutU32(out, n);
+    std::memset(OutReserve(out, 16), 0, 16);
+    OutU32(out, LovChannelTextCount);
+    for (const char* channelText : lovChannelTexts) OutText(out, channelText);
+    std::memset(OutReserve(out, 8), 0, 8);
+    OutU32(out, (uint32_t)recordingIndex.firstSample[r + 1] * LovRecordSize);
+}
+
+void WriteSampleRecords(OutFile& out) {
+    for (uint32_t j = 0; j < sampleStore.sampleCount; j++) {
+        uint8_t* record = OutReserve(out, LovRecordSize);
+        PutU32(record, j);
+        std::memcpy(record + LovRecordDataOffset, sampleStore.samples[j].raw, RecordSize);
+        std::memset(record + LovRecordDataOffset + RecordSize, 0, LovRecordSize - LovRecordDataOffset - RecordSize);
+    }
+}
+
+}  // namespace
+
+bool NameSelectsLov(const wchar_t* fileName) {
+    size_t length = fileName ? std::wcslen(fileName) : 0;
+    if (length < 3) return false;
+    wchar_t c = fileName[length - 3];
+    return c == L'L' || c == L'l';
+}
+
+void SaveRecordings(HWindow owner) {
+    wchar_t fileName[FileNameCapacity] = L"";
+    if (!AskSaveFileName(owner, &saveDialog, fileName, FileNameCapacity)) return;
+    if (NameSelectsLov(fileName)) {
+        WriteLovFile(fileName, owner);
+    } else {
+        WriteCsvFile(fileName, owner);
+    }
+}
+
+bool WriteLovFile(const wchar_t* fileName, HWindow owner) {
+    static OutFile out;  // 64 KB: kept off the stack
+    if (!OutOpen(out, fileName)) {
+        ShowWriteError(owner);
+        return false;
+    }
+    char saveTime[32];
+    FormatSaveTime(saveTime, sizeof saveTime);
+    WriteFileHeader(out, saveTime);
+    for (uint8_t r = 0; r < recordingIndex.recordingCount; r++) WriteRecordingHeader(out, r, saveTime);
+    WriteSampleRecords(out);
+    OutU32(out, sampleStore.sampleCount);
+    if (!OutClose(out)) {
+        ShowWriteError(owner);
+        return false;
+    }
+    return true;
+}
