@@ -11,6 +11,8 @@ const MenuTemplate* MainMenuTemplate();
 enum : int { GridTileWidth = 204, GridTileHeight = 106, GridTileCount = 11 };
 // Fills 204 x 106 pixels (0x00RRGGBB) with grid tile n (0..10).
 void MakeGridTile(int n, uint32_t* pixels);
+// The pixels of grid tile n, made at the first call and kept like a resource.
+const uint32_t* GridTilePixels(int n);
 
 // The templates, one definition each in the resources/dialogs_*.cpp files.
 extern const DialogTemplate aboutDialogTemplate;          // 2000
