@@ -1,0 +1,141 @@
+// The UniLog's command vocabulary over the byte transport: the 15-byte
+// command frames (status, write settings, clear memory), the status text,
+// the settings as the setup dialog edits them, and the single letters of the
+// menu's "UniLog Start" and "UniLog Stop".
+#include "link/commands.h"
+
+#include "link/serial_link.h"
+
+#include <cwchar>
+
+namespace {
+
+// Status reply offsets of the fields beyond the seven settings.
+enum StatusOffset {
+    StatusRecords = 6,    // u16 big-endian
+    StatusFirmware = 8,   // version x 100
+    StatusNoRecords = 9,  // non-zero: show the memory as empty
+    StatusSettings = 10,  // storage rate .. current sensor, bytes 10-15
+    StatusSerial = 16,    // u16 big-endian
+    StatusA1Mode = 18
+};
+
+// Sends a command frame and reads the one-byte acknowledgement; the status
+// line gets the outcome. True only when the logger answered 0x6A.
+bool SendForAcknowledge(HWindow dialog, int statusId, uint8_t command, const uint8_t* payload,
+                        const wchar_t* doneText, const wchar_t* refusedText) {
+    if (!ConnectLogger(dialog, statusId)) return false;
+    BuildCommandFrame(command, payload);
+    if (!SendBytes(dialog, statusId, CommandFrameSize) || !ReceiveBytes(dialog, statusId, 1)) return false;
+    bool acknowledged = frameBuffer[0] == Acknowledge;
+    WriteStatusLine(dialog, statusId, acknowledged ? doneText : refusedText);
+    return acknowledged;
+}
+
+}  // namespace
+
+void BuildCommandFrame(uint8_t command, const uint8_t* payload) {
+    frameBuffer[0] = 0xC0;
+    frameBuffer[1] = 0x03;
+    frameBuffer[2] = command;
+    for (int i = 0; i < 11; i++) frameBuffer[3 + i] = payload ? payload[i] : 0;
+    uint8_t sum = 0;
+    for (int i = 1; i <= 13; i++) sum = (uint8_t)(sum + frameBuffer[i]);
+    frameBuffer[14] = sum;
+}
+
+void FormatStatusText(wchar_t* buffer, int capacity) {
+    uint16_t records = frameBuffer[StatusNoRecords] ? 0 : ReadBigEndian16(StatusRecords);
+    unsigned percent = (unsigned)((float)records / 259.0f + 0.5f);
+    double firmware = frameBuffer[StatusFirmware] / 100.0;
+    unsigned serial = ReadBigEndian16(StatusSerial);
+    std::swprintf(buffer, (size_t)capacity, L"Speicher %u%% Firmware v%3.2f (SN%u)", percent, firmware, serial);
+}
+
+LoggerSettings SettingsFromStatusReply() {
+    const uint8_t* s = frameBuffer + StatusSettings;
+    return LoggerSettings{s[0], s[1], s[2], s[3], s[4], s[5], frameBuffer[StatusA1Mode]};
+}
+
+bool QueryStatus(HWindow dialog, int statusId) {
+    if (!ConnectLogger(dialog, statusId)) return false;
+    BuildCommandFrame(CmdStatus, nullptr);
+    if (!SendBytes(dialog, statusId, CommandFrameSize) || !ReceiveBytes(dialog, statusId, FrameSize)) return false;
+    wchar_t text[80];
+    FormatStatusText(text, 80);
+    WriteStatusLine(dialog, statusId, text);
+    return true;
+}
+
+bool SendSettings(HWindow dialog, int statusId, const LoggerSettings& s) {
+    const uint8_t payload[11] = {s.storageRate, s.bladeCount, s.autoCurrent, s.rxStart,
+                                 s.autoTime, s.currentSensor, s.a1Mode, 0, 0, 0, 0};
+    return SendForAcknowledge(dialog, statusId, CmdWriteSettings, payload,
+                              L"Einstellungen gesetzt.", L"Übertragungsfehler!");
+}
+
+bool SendClearMemory(HWindow dialog, int statusId) {
+    return SendForAcknowledge(dialog, statusId, CmdClearMemory, nullptr,
+                              L"Löschinfo im UniLog gesetzt.", L"Fehler bei Löschung!");
+}
+
+uint32_t ControlNumber(HWindow dialog, int id) {
+    wchar_t text[32];
+    text[0] = L'\0';
+    GetControlText(dialog, id, text, 32);
+    const wchar_t* p = text;
+    while (*p == L' ' || *p == L'\t') p++;
+    uint64_t value = 0;
+    for (; *p >= L'0' && *p <= L'9'; p++) {
+        value = value * 10 + (uint64_t)(*p - L'0');
+        if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+    }
+    return (uint32_t)value;
+}
+
+LoggerSettings SettingsFromSetupDialog(HWindow d) {
+    LoggerSettings s;
+    int rate = ListSelection(d, SetupStorageRate);
+    s.storageRate = rate < 0 ? 2 : (uint8_t)rate;
+
+    s.bladeCount = (uint8_t)(ControlNumber(d, SetupBlades) % 256);
+    if (s.bladeCount == 0) s.bladeCount = 2;
+
+    uint32_t amperes = ControlNumber(d, SetupAutoCurrent);
+    s.autoCurrent = GetCheck(d, SetupAutoCurrentOn) ? 0x80 : 0;
+    if (amperes >= 1 && amperes <= 125) s.autoCurrent = (uint8_t)(s.autoCurrent + amperes);
+
+    int pulse = ListSelection(d, SetupRxPulse);
+    s.rxStart = GetCheck(d, SetupRxStartOn) ? 0x80 : 0;
+    if (pulse >= 0 && pulse <= 8) s.rxStart = (uint8_t)(s.rxStart + pulse + 11);
+
+    uint32_t seconds = ControlNumber(d, SetupAutoTime);
+    s.autoTime = 0;
+    if (seconds >= 1 && seconds <= 125) s.autoTime = (uint8_t)((GetCheck(d, SetupAutoTimeOn) ? 0x80 : 0) + seconds / 5 * 5);
+
+    // The list shows "20 A" first although the logger numbers it 3. With no
+    // entry selected the logger's own default, 80 A, is sent.
+    int sensor = ListSelection(d, SetupSensor);
+    s.currentSensor = sensor == 0 ? 3 : sensor >= 1 && sensor <= 3 ? (uint8_t)(sensor - 1) : 0;
+
+    int mode = ListSelection(d, SetupA1Mode);
+    s.a1Mode = mode < 0 ? 0 : (uint8_t)mode;
+    return s;
+}
+
+void WriteSettings(HWindow setupDialog) {
+    SendSettings(setupDialog, SetupStatus, SettingsFromSetupDialog(setupDialog));
+}
+
+void ClearMemory(HWindow setupDialog) {
+    SendClearMemory(setupDialog, SetupStatus);
+}
+
+void SendCommandLetter(HWindow owner, uint8_t letter) {
+    bool sent = ConnectLogger(owner, 0);
+    if (sent) {
+        frameBuffer[0] = letter;
+        sent = SendBytes(owner, 0, 1);
+    }
+    if (!sent) ShowMessageBox(owner, L"Kommando konnte nicht\ngesendet werden!", L"Hinweis", BoxOk | BoxIconExclamation);
+}

@@ -1,0 +1,145 @@
+// The logger setup dialog (3500): shows the UniLog's status and settings as
+// the logger reports them when the dialog opens, and writes changed settings
+// or marks the logger's memory for clearing. The controls are the only state.
+#include "link/dialogs.h"
+
+#include "app/app.h"
+#include "link/commands.h"
+#include "settings/settings.h"
+
+#include <cwchar>
+
+namespace {
+
+const wchar_t* const storageRates[] = {
+    L"1/16 s (->     27 min)", L"  1/8 s (->     54 min)", L"  1/4 s (->  1:48 h)", L"  1/2 s (->  3:36 h)",
+    L"     1 s (->  7:12 h)", L"     2 s (-> 14:24 h)", L"     5 s (->     36 h)", L"   10 s (->     72 h)"};
+const wchar_t* const rxPulses[] = {L"1,1 ms", L"1,2 ms", L"1,3 ms", L"1,4 ms", L"1,5 ms",
+                                   L"1,6 ms", L"1,7 ms", L"1,8 ms", L"1,9 ms", L"RX akt"};
+const wchar_t* const sensors[] = {L"  20 A", L"  80 A", L"150 A", L"400 A"};
+const wchar_t* const a1Modes[] = {L"Temperatur", L"Millivolt", L"Speed 250", L"Speed 450"};
+
+enum : int { RxActiveEntry = 9, MinBlades = 1, MaxBlades = 99 };
+
+template <int N>
+void FillList(HWindow dialog, int id, const wchar_t* const (&entries)[N]) {
+    for (const wchar_t* entry : entries) ListAdd(dialog, id, entry);
+}
+
+void SetNumber(HWindow dialog, int id, long value) {
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%ld", value);
+    SetControlText(dialog, id, text);
+}
+
+// Selects `index` when the list has it, else leaves the list without a selection.
+void SelectIfListed(HWindow dialog, int id, int index) {
+    ListSelect(dialog, id, index >= 0 && index < ListCount(dialog, id) ? index : -1);
+}
+
+void ShowLoggerSettings(HWindow d, const LoggerSettings& s) {
+    SelectIfListed(d, SetupStorageRate, s.storageRate);
+    SetNumber(d, SetupBlades, s.bladeCount);
+    SetCheck(d, SetupAutoCurrentOn, (s.autoCurrent & 0x80) != 0);
+    SetNumber(d, SetupAutoCurrent, s.autoCurrent & 0x7F);
+    SetCheck(d, SetupRxStartOn, (s.rxStart & 0x80) != 0);
+    int pulse = s.rxStart & 0x7F;
+    SelectIfListed(d, SetupRxPulse, pulse == 0 ? RxActiveEntry : pulse - 11);
+    SetCheck(d, SetupAutoTimeOn, (s.autoTime & 0x80) != 0);
+    SetNumber(d, SetupAutoTime, s.autoTime & 0x7F);
+    ListSelect(d, SetupSensor, s.currentSensor <= 2 ? s.currentSensor + 1 : 0);
+    ListSelect(d, SetupA1Mode, s.a1Mode <= 3 ? s.a1Mode : 0);
+}
+
+void ShowDefaultSettings(HWindow d) {
+    ListSelect(d, SetupStorageRate, 0);
+    SetNumber(d, SetupBlades, 1);
+    SetCheck(d, SetupAutoCurrentOn, false);
+    SetNumber(d, SetupAutoCurrent, 3);
+    SetCheck(d, SetupRxStartOn, false);
+    ListSelect(d, SetupRxPulse, 4);
+    SetCheck(d, SetupAutoTimeOn, false);
+    SetNumber(d, SetupAutoTime, 15);
+    ListSelect(d, SetupSensor, 1);
+    ListSelect(d, SetupA1Mode, 0);
+}
+
+void InitSetupDialog(HWindow d) {
+    FillList(d, SetupStorageRate, storageRates);
+    FillList(d, SetupRxPulse, rxPulses);
+    FillList(d, SetupSensor, sensors);
+    FillList(d, SetupA1Mode, a1Modes);
+    if (QueryStatus(d, SetupStatus)) ShowLoggerSettings(d, SettingsFromStatusReply());
+    else ShowDefaultSettings(d);
+    InitDialogFrame(d);
+}
+
+// Receiver start and the autostarts exclude each other; the two autostarts
+// may be ticked together.
+void RxStartClicked(HWindow d) {
+    if (GetCheck(d, SetupRxStartOn)) SetCheck(d, SetupAutoCurrentOn, false);
+    SetCheck(d, SetupAutoTimeOn, false);
+}
+
+void AutostartClicked(HWindow d) {
+    if (GetCheck(d, SetupAutoCurrentOn) || GetCheck(d, SetupAutoTimeOn)) SetCheck(d, SetupRxStartOn, false);
+}
+
+bool ConfirmedByUser(HWindow d, const wchar_t* question) {
+    if (!appSettings.confirmCritical) return true;
+    return ShowMessageBox(d, question, L"Sicherheitsfrage", BoxYesNo | BoxIconExclamation) == AnswerYes;
+}
+
+void SetupCommand(HWindow d, int id) {
+    switch (id) {
+    case SetupRxStartOn:
+        RxStartClicked(d);
+        break;
+    case SetupAutoCurrentOn:
+    case SetupAutoTimeOn:
+        AutostartClicked(d);
+        break;
+    case SetupClear:
+        if (ConfirmedByUser(d, L"Soll der Speicher\nwirklich gelöscht werden?")) ClearMemory(d);
+        break;
+    case SetupWrite:
+        if (ConfirmedByUser(d, L"Sollen die Einstellungen\nwirklich geändert werden?")) WriteSettings(d);
+        break;
+    case 1:
+        SendMessageTo(d, MsgClose, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// Only the arrows change the blade count; the bar has no range of its own.
+void BladeArrow(HWindow d, int code) {
+    long v = (long)ControlNumber(d, SetupBlades);
+    if (code == ScrollLineUp) v--;
+    else if (code == ScrollLineDown) v++;
+    if (v < MinBlades) v = MinBlades;
+    if (v > MaxBlades) v = MaxBlades;
+    SetNumber(d, SetupBlades, v);
+}
+
+}  // namespace
+
+intptr_t SetupDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t) {
+    switch (message) {
+    case MsgInitDialog:
+        InitSetupDialog(dialog);
+        return 1;
+    case MsgCommand:
+        SetupCommand(dialog, LowWord(wParam));
+        return 1;
+    case MsgHScroll:
+        BladeArrow(dialog, LowWord(wParam));
+        return 1;
+    case MsgClose:
+        EndDialog(dialog, 0);
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,304 @@
+// The serial port over POSIX termios and poll(). The logger link relies on
+// the read and write time-outs behaving to the millisecond as the header
+// describes, so they are kept here and enforced around poll(), not left to
+// the driver's VMIN/VTIME, which only know tenths of a second.
+#include "platform/platform.h"
+#include "platform/serial.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
+
+struct PlatformSerial {
+    int fd;                   // the open device
+    bool haveOriginal;        // the device answered tcgetattr at open
+    termios original;         // its line settings as found, restored on close
+    SerialTimeouts timeouts;  // enforced by SerialRead and SerialWrite
+};
+
+namespace {
+
+struct PortOverride {
+    std::wstring name;  // "COM1:"
+    std::string path;   // "/dev/pts/7"
+};
+std::vector<PortOverride> portOverrides;
+
+// Microseconds on a clock that never jumps.
+int64_t NowUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
+}
+
+// The port number n of "COMn:" (case as the user typed it), 0 if it is none.
+int ComPortNumber(const wchar_t* name) {
+    if (std::wcsncmp(name, L"COM", 3) != 0 && std::wcsncmp(name, L"com", 3) != 0) return 0;
+    int n = 0;
+    const wchar_t* p = name + 3;
+    while (*p >= L'0' && *p <= L'9' && n < 1000) n = n * 10 + (*p++ - L'0');
+    if (p == name + 3 || (*p != L':' && *p != L'\0') || (*p == L':' && p[1] != L'\0')) return 0;
+    return n;
+}
+
+bool CopyPath(const std::string& source, char* path, int capacity) {
+    if (source.empty() || (int)source.size() >= capacity) return false;
+    std::memcpy(path, source.c_str(), source.size() + 1);
+    return true;
+}
+
+bool DeviceExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The device a "COMn:" stands for when nothing names it: USB adapters first,
+// then CDC devices, then the built-in ports.
+std::string DefaultDeviceOf(int n) {
+    const char* const families[] = {"/dev/ttyUSB", "/dev/ttyACM"};
+    for (const char* family : families) {
+        std::string path = family + std::to_string(n - 1);
+        if (DeviceExists(path)) return path;
+    }
+    return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+SerialOpenError OpenErrorOf(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SerialOpenNoPermission;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return SerialOpenBusy;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case ENOTDIR:
+        return SerialOpenNoDevice;
+    default:
+        return SerialOpenOther;
+    }
+}
+
+// USB-serial adapters hold short answers back for their latency timer; ask
+// the driver not to. Drivers without the request simply refuse it.
+void AskForLowLatency(int fd) {
+#if defined(__linux__) && defined(ASYNC_LOW_LATENCY)
+    serial_struct info;
+    if (ioctl(fd, TIOCGSERIAL, &info) != 0) return;
+    if (info.flags & ASYNC_LOW_LATENCY) return;
+    info.flags |= ASYNC_LOW_LATENCY;
+    (void)ioctl(fd, TIOCSSERIAL, &info);
+#else
+    (void)fd;
+#endif
+}
+
+// Milliseconds from now until `deadlineUs`, rounded up so that a wait never
+// ends before its deadline.
+int WaitMsUntil(int64_t deadlineUs) {
+    int64_t left = deadlineUs - NowUs();
+    if (left <= 0) return 0;
+    int64_t ms = (left + 999) / 1000;
+    return ms > 1000000 ? 1000000 : (int)ms;
+}
+
+}  // namespace
+
+void SerialOverridePort(const wchar_t* portName, const char* devicePath) {
+    for (PortOverride& o : portOverrides) {
+        if (o.name == portName) {
+            o.path = devicePath;
+            return;
+        }
+    }
+    portOverrides.push_back({portName, devicePath});
+}
+
+bool SerialDevicePath(const wchar_t* portName, char* path, int capacity) {
+    if (!portName || !path || capacity <= 0) return false;
+    path[0] = '\0';
+    if (portName[0] == L'/') {
+        char utf8[1024];
+        WideToUtf8(portName, utf8, sizeof utf8);
+        return CopyPath(utf8, path, capacity);
+    }
+    int n = ComPortNumber(portName);
+    if (n <= 0) return false;
+    wchar_t key[16];
+    std::swprintf(key, 16, L"COM%d:", n);
+    for (const PortOverride& o : portOverrides) {
+        if (o.name == key || o.name == portName) return CopyPath(o.path, path, capacity);
+    }
+    wchar_t stored[512];
+    int length = 0;
+    if (StoreReadText(L"Ports", key, stored, 512, &length) && stored[0] != L'\0') {
+        char utf8[1024];
+        WideToUtf8(stored, utf8, sizeof utf8);
+        return CopyPath(utf8, path, capacity);
+    }
+    return CopyPath(DefaultDeviceOf(n), path, capacity);
+}
+
+HSerial SerialOpen(const wchar_t* portName, SerialOpenError* error) {
+    SerialOpenError ignored;
+    if (!error) error = &ignored;
+    char path[1024];
+    if (!SerialDevicePath(portName, path, sizeof path)) {
+        *error = SerialOpenNoDevice;
+        return nullptr;
+    }
+    int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = OpenErrorOf(errno);
+        return nullptr;
+    }
+    // TIOCEXCL keeps other programs out, but not root; the advisory lock
+    // also keeps a second ZEB out whoever runs it.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *error = OpenErrorOf(errno);
+        close(fd);
+        return nullptr;
+    }
+    PlatformSerial* port = new PlatformSerial();
+    port->fd = fd;
+    port->haveOriginal = tcgetattr(fd, &port->original) == 0;
+    if (port->haveOriginal) {
+        (void)ioctl(fd, TIOCEXCL);
+        AskForLowLatency(fd);
+    }
+    port->timeouts = SerialTimeouts{0, 0, 0, 0, 0};
+    *error = SerialOpenOk;
+    return port;
+}
+
+bool SerialGetTimeouts(HSerial port, SerialTimeouts* timeouts) {
+    if (!port || !timeouts) return false;
+    *timeouts = port->timeouts;
+    return true;
+}
+
+bool SerialSetTimeouts(HSerial port, const SerialTimeouts* timeouts) {
+    if (!port || !timeouts) return false;
+    port->timeouts = *timeouts;
+    return true;
+}
+
+bool SerialSetLine115200_8N1(HSerial port) {
+    if (!port || !port->haveOriginal) return false;
+    termios t;
+    if (tcgetattr(port->fd, &t) != 0) return false;
+    // Raw bytes: no echo, no line editing, no signals, no translation of CR
+    // or NL, and no XON/XOFF, which would swallow 0x11 and 0x13 of binary
+    // replies. Hardware flow control and the modem lines stay as they were.
+    t.c_iflag &= ~(tcflag_t)(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
+    t.c_oflag &= ~(tcflag_t)OPOST;
+    t.c_lflag &= ~(tcflag_t)(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~(tcflag_t)(CSIZE | PARENB | CSTOPB);
+    t.c_cflag |= CS8 | CREAD | CLOCAL;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (cfsetispeed(&t, B115200) != 0 || cfsetospeed(&t, B115200) != 0) return false;
+    return tcsetattr(port->fd, TCSANOW, &t) == 0;
+}
+
+bool SerialRead(HSerial port, uint8_t* data, int count, int* received) {
+    int got = 0;
+    if (received) *received = 0;
+    if (!port || !data || count <= 0) return port != nullptr && count == 0;
+    const SerialTimeouts& t = port->timeouts;
+    const int64_t start = NowUs();
+    const uint64_t totalMs = (uint64_t)t.readTotalMultiplier * (uint64_t)count + t.readTotalConstant;
+    int64_t lastByteUs = 0;
+    bool ok = true;
+    while (got < count) {
+        // Both limits of 0 mean "take what is there": a read never waits
+        // for ever on a silent line.
+        int64_t deadline = start + (int64_t)totalMs * 1000;
+        if (got > 0 && t.readInterval > 0) {
+            int64_t intervalEnd = lastByteUs + (int64_t)t.readInterval * 1000;
+            if (totalMs == 0 || intervalEnd < deadline) deadline = intervalEnd;
+        }
+        pollfd p = {port->fd, POLLIN, 0};
+        int r = poll(&p, 1, WaitMsUntil(deadline));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (r == 0) break;
+        ssize_t n = read(port->fd, data + got, (size_t)(count - got));
+        if (n > 0) {
+            got += (int)n;
+            lastByteUs = NowUs();
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        // End of file or an error: the device is gone (a hung-up line).
+        ok = false;
+        break;
+    }
+    if (received) *received = got;
+    return ok;
+}
+
+bool SerialWrite(HSerial port, const uint8_t* data, int count, int* written) {
+    int done = 0;
+    if (written) *written = 0;
+    if (!port || !data || count < 0) return false;
+    const SerialTimeouts& t = port->timeouts;
+    const uint64_t totalMs = (uint64_t)t.writeTotalMultiplier * (uint64_t)count + t.writeTotalConstant;
+    const int64_t deadline = NowUs() + (int64_t)totalMs * 1000;
+    bool ok = true;
+    while (done < count) {
+        ssize_t n = write(port->fd, data + done, (size_t)(count - done));
+        if (n > 0) {
+            done += (int)n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) {
+            ok = false;
+            break;
+        }
+        pollfd p = {port->fd, POLLOUT, 0};
+        int wait = totalMs == 0 ? 0 : WaitMsUntil(deadline);
+        int r = poll(&p, 1, wait);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+            ok = false;
+            break;
+        }
+    }
+    if (written) *written = done;
+    return ok && done == count;
+}
+
+void SerialClose(HSerial port) {
+    if (!port) return;
+    if (port->haveOriginal) {
+        (void)tcsetattr(port->fd, TCSANOW, &port->original);
+        // The exclusive mode belongs to the device, not to this descriptor:
+        // lift it so that the next open, ours or another program's, works.
+        (void)ioctl(port->fd, TIOCNXCL);
+    }
+    close(port->fd);
+    delete port;
+}
