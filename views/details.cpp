@@ -18,7 +18,6 @@ enum : int {
 
 namespace {
 
-int32_t ShownCount() { return RecordingSampleCount(currentRecording); }
 
 // The rows' names; rows 6 and 7 follow the first sample's sensor configuration.
 void BuildRowNames(wchar_t names[8][NameCapacity], uint8_t sensorFlags) {
@@ -59,12 +58,12 @@ void InitDetails(HWindow dialog) {
     currentRecording = (uint8_t)(last < 0 ? 0 : last);
     BarSetRange(dialog, IdRowBar, 0, 100, false);
     BarSetRange(dialog, IdChannelBar, 0, LastFirstChannel, false);
-    if (recordingIndex.recordingCount > 0) FillDetailsTable(dialog);
+    FillDetailsTable(dialog);
     InitDialogFrame(dialog);
 }
 
 void ScrollRows(HWindow dialog, uintptr_t wParam) {
-    int32_t count = ShownCount();
+    int32_t count = CurrentRecordingCount();
     int32_t most = count - TableRows;
     int32_t d = 0;
     switch (LowWord(wParam)) {
@@ -114,6 +113,7 @@ void TabChanged(HWindow dialog) {
 }  // namespace
 
 void FillDetailsTable(HWindow dialog) {
+    if (currentRecording >= recordingIndex.recordingCount) return;
     uint32_t first = recordingIndex.firstSample[currentRecording];
     uint32_t end = recordingIndex.firstSample[currentRecording + 1];
     FillHeader(dialog, SampleSensorFlags(sampleStore.samples[first]));

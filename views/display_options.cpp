@@ -28,6 +28,10 @@ enum : int {
     NoColorPicked = PaletteSize
 };
 
+int32_t CurrentRecordingCount() {
+    return currentRecording < recordingIndex.recordingCount ? RecordingSampleCount(currentRecording) : 0;
+}
+
 Color PaletteColor(int32_t index) {
     if (index < 0) index = 0;
     if (index >= PaletteSize) index = PaletteSize - 1;
@@ -104,6 +108,7 @@ intptr_t DisplayOptionsCommand(HWindow dialog, int id) {
 }  // namespace
 
 void ShowRecordingInfo(HWindow dialog) {
+    if (currentRecording >= recordingIndex.recordingCount) return;
     const Sample& first = sampleStore.samples[recordingIndex.firstSample[currentRecording]];
     ShowRecordingFigures(dialog, currentRecording, IdFigures, false);
     ShowAnalogLabels(dialog, IdAnalogLabels, SampleAnalog1Mode(first), SampleSensorFlags(first));

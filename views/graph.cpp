@@ -44,8 +44,11 @@ int64_t RowValue(const Sample& s, int row) {
 
 namespace {
 
-int32_t ShownCount() { return RecordingSampleCount(currentRecording); }
-int32_t FullSamplesPerColumn() { return (ShownCount() + PlotWidth - 1) / PlotWidth; }
+// The samples per column at which the whole recording fits the plot; at least 1.
+int32_t FullSamplesPerColumn() {
+    int32_t full = (CurrentRecordingCount() + PlotWidth - 1) / PlotWidth;
+    return full < 1 ? 1 : full;
+}
 
 void ShowNumber(HWindow dialog, int id, unsigned value) {
     wchar_t text[12];
@@ -65,7 +68,7 @@ void DeletePens() {
 }
 
 void OpenGraph(HWindow dialog) {
-    currentRecording = (uint8_t)(recordingIndex.recordingCount - 1);
+    currentRecording = (uint8_t)(recordingIndex.recordingCount > 0 ? recordingIndex.recordingCount - 1 : 0);
     MakePens();
     graphState.labelFont = CreateFontOfHeight(12, L"Arial");
     InitGraphView(dialog);
@@ -164,11 +167,15 @@ void HorizontalScrolled(HWindow dialog, uintptr_t wParam, intptr_t sender) {
 }  // namespace
 
 void InitGraphView(HWindow dialog) {
-    ComputeRecordingStats(currentRecording);
+    // The menu offers the graph only with samples; an empty store still must
+    // not make it read past the recording index.
+    bool any = currentRecording < recordingIndex.recordingCount;
+    if (any) ComputeRecordingStats(currentRecording);
     for (int c = 0; c < 8; c++) {
-        graphScale[c] = DecadeScale(RowValue(recordingStats.minSample, c), RowValue(recordingStats.maxSample, c));
+        graphScale[c] = any ? DecadeScale(RowValue(recordingStats.minSample, c), RowValue(recordingStats.maxSample, c))
+                            : GraphScale{false, 0, 0};
     }
-    int32_t count = ShownCount();
+    int32_t count = CurrentRecordingCount();
     int32_t full = FullSamplesPerColumn();
     graphState.samplesPerColumn = (uint16_t)full;
     graphState.positionMax = count - 1;

@@ -137,14 +137,12 @@ int32_t ColumnWindowStart(const ColumnSpan& columns, int32_t col, int32_t sample
 }
 
 void LayoutValueLabels(ValueLabel* labels, int n) {
-    for (int i = 0; i < n - 1; i++) {
-        for (int j = i + 1; j < n; j++) {
-            if (labels[i].y > labels[j].y) {
-                ValueLabel t = labels[i];
-                labels[i] = labels[j];
-                labels[j] = t;
-            }
-        }
+    // Sorted top to bottom; labels at the same height keep their row order.
+    for (int i = 1; i < n; i++) {
+        ValueLabel moving = labels[i];
+        int j = i;
+        for (; j > 0 && labels[j - 1].y > moving.y; j--) labels[j] = labels[j - 1];
+        labels[j] = moving;
     }
     if (n >= 2) {
         int m = n / 2;
@@ -171,13 +169,14 @@ void LayoutValueLabels(ValueLabel* labels, int n) {
 }
 
 void DrawGraph(HWindow, DrawContext* dc) {
-    if (!dc || recordingIndex.recordingCount == 0) return;
+    if (!dc) return;
     SetClipRect(dc, &graphState.plotRegion);
     SetOrigin(dc, PlotLeft, PlotOriginY());
     DrawTiles(dc);
+    if (currentRecording >= recordingIndex.recordingCount) return;
     uint32_t first = recordingIndex.firstSample[currentRecording];
     int32_t count = RecordingSampleCount(currentRecording);
-    if (count <= 0) return;
+    if (count <= 0 || graphState.position >= count) return;
     ColumnSpan columns = ComputeColumns(graphState.position, graphState.positionMax, graphState.samplesPerColumn);
     DrawCurves(dc, columns, first, count);
     const Sample& centre = sampleStore.samples[first + (uint32_t)graphState.position];

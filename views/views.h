@@ -21,6 +21,8 @@ intptr_t ColorPickerProc(HWindow dialog, MessageKind message, uintptr_t wParam, 
 // ---------------------------------------------------------------------------
 // Display options
 
+// Samples of currentRecording; 0 when it names no recording.
+int32_t CurrentRecordingCount();
 // The palette colour of an index; indices outside 0..13 take the nearest end.
 Color PaletteColor(int32_t index);
 void ShowRecordingInfo(HWindow dialog);
