@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QVariant>
 
@@ -45,15 +46,44 @@ bool TextOfValue(const QVariant& value, QString* text) {
     return true;
 }
 
-// A file QSettings cannot parse is moved aside before the first write, so the
-// save produces a clean file and the damaged one is still there to look at.
-void SetAsideIfGarbled(std::unique_ptr<QSettings>& store) {
-    if (store->status() != QSettings::FormatError) return;
-    QString path = store->fileName();
+// A line of an INI file: blank, a comment after ';', a section header in
+// brackets, or a key = value pair (a value may go on after a trailing backslash).
+bool IsIniLine(const QString& line, bool continued) {
+    QString trimmed = line.trimmed();
+    if (continued || trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) return true;
+    if (trimmed.startsWith(QLatin1Char('['))) return trimmed.contains(QLatin1Char(']'));
+    return trimmed.contains(QLatin1Char('='));
+}
+
+// QSettings reads nearly anything as INI, and says so only on the first read
+// of a file, so a file that is plainly not a settings file is caught here:
+// zero bytes (what a power cut leaves of a file), text that is not UTF-8, a
+// size no settings file has, or a line that is none of the INI kinds.
+bool IsGarbled(const QSettings& store) {
+    QFile file(store.fileName());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
+    if (file.size() > 65536) return true;
+    QByteArray bytes = file.readAll();
+    if (bytes.contains('\0')) return true;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) return true;
+    bool continued = false;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!IsIniLine(line, continued)) return true;
+        continued = line.endsWith(QLatin1Char('\\'));
+    }
+    return false;
+}
+
+// A garbled file is moved aside before the first write, so the save produces
+// a clean file and the damaged one is still there to look at.
+void SetAside(const QSettings& store) {
+    QString path = store.fileName();
     QString aside = path + QStringLiteral(".garbled");
     QFile::remove(aside);
     QFile::rename(path, aside);
-    store = OpenStore();
 }
 
 }  // namespace
@@ -63,7 +93,7 @@ bool StoreReadText(const wchar_t* group, const wchar_t* name, wchar_t* buffer, i
     if (!buffer || capacity <= 0) return false;
     std::unique_ptr<QSettings> store = OpenStore();
     // A garbled file is not trusted for any value: every setting takes its default.
-    if (store->status() != QSettings::NoError) return false;
+    if (store->status() == QSettings::AccessError || IsGarbled(*store)) return false;
     QVariant value = store->value(KeyOf(group, name));
     QString text;
     if (!value.isValid() || !TextOfValue(value, &text)) return false;
@@ -77,7 +107,10 @@ bool StoreReadText(const wchar_t* group, const wchar_t* name, wchar_t* buffer, i
 
 bool StoreWriteText(const wchar_t* group, const wchar_t* name, const wchar_t* text) {
     std::unique_ptr<QSettings> store = OpenStore();
-    SetAsideIfGarbled(store);
+    if (IsGarbled(*store)) {
+        SetAside(*store);
+        store = OpenStore();
+    }
     store->setValue(KeyOf(group, name), QString::fromWCharArray(text));
     store->sync();
     return store->status() == QSettings::NoError;

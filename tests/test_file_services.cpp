@@ -1,0 +1,112 @@
+// Files, wide-text conversion and the clock of the platform layer: real files
+// in the test's folder, a real full device, the write-fault seam.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::wstring TestPath(const wchar_t* name) {
+    const char* dir = std::getenv("ZEB_TEST_DIR");
+    wchar_t wideDir[512];
+    Utf8ToWide(dir ? dir : "/tmp", wideDir, 512);
+    return std::wstring(wideDir) + L"/" + name;
+}
+
+TEST(Files, WriteSeekReadBackWithAWideName) {
+    std::wstring path = TestPath(L"Aufzeichnung \u00e4\u00f6\u00fc \u20ac.lov");
+    PlatformFile* f = FileOpen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const char data[] = "0123456789";
+    EXPECT_EQ(FileWrite(f, data, 1, 10), 10u);
+    EXPECT_EQ(FileTell(f), 10);
+    EXPECT_EQ(FileClose(f), 0);
+
+    // The name reaches the disk as UTF-8.
+    EXPECT_EQ(access((std::string(std::getenv("ZEB_TEST_DIR")) + "/Aufzeichnung \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac.lov").c_str(), F_OK), 0);
+
+    f = FileOpen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char back[4] = {0};
+    EXPECT_EQ(FileSeek(f, 3, 0), 0);
+    EXPECT_EQ(FileRead(f, back, 1, 2), 2u);
+    EXPECT_EQ(std::string(back, 2), "34");
+    EXPECT_EQ(FileSeek(f, 2, 1), 0);
+    EXPECT_EQ(FileRead(f, back, 1, 1), 1u);
+    EXPECT_EQ(back[0], '7');
+    EXPECT_EQ(FileSeek(f, -1, 2), 0);
+    EXPECT_EQ(FileTell(f), 9);
+    // Reading past the end gives what there is.
+    EXPECT_EQ(FileRead(f, back, 1, 4), 1u);
+    EXPECT_EQ(FileClose(f), 0);
+
+    EXPECT_EQ(FileOpen(TestPath(L"nicht da/x.lov").c_str(), "rb"), nullptr);
+}
+
+TEST(Files, InjectedWriteFaultIsReportedByWriteAndClose) {
+    std::wstring path = TestPath(L"fault.bin");
+    PlatformFile* f = FileOpen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    FileFailWritesFrom(2);
+    EXPECT_EQ(FileWrite(f, "ab", 1, 2), 2u);
+    EXPECT_EQ(FileWrite(f, "cd", 1, 2), 0u);
+    EXPECT_EQ(FileWrite(f, "ef", 1, 2), 0u);
+    FileFailWritesFrom(0);
+    EXPECT_NE(FileClose(f), 0);
+
+    f = FileOpen(path.c_str(), "wb");
+    EXPECT_EQ(FileWrite(f, "ab", 1, 2), 2u);
+    EXPECT_EQ(FileClose(f), 0);
+}
+
+TEST(Files, FullDiskShowsAtClose) {
+    // /dev/full takes a buffered write and fails at the flush, as a full disk does.
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    PlatformFile* f = FileOpen(L"/dev/full", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FileWrite(f, "x", 1, 1), 1u);
+    EXPECT_NE(FileClose(f), 0);
+}
+
+TEST(WideText, Utf8RoundTripAndLimits) {
+    char utf8[64];
+    WideToUtf8(L"\u00c4rger \u20ac \U0001F6E9", utf8, 64);
+    EXPECT_STREQ(utf8, "\xc3\x84rger \xe2\x82\xac \xf0\x9f\x9b\xa9");
+    wchar_t wide[32];
+    Utf8ToWide(utf8, wide, 32);
+    EXPECT_STREQ(wide, L"\u00c4rger \u20ac \U0001F6E9");
+
+    // A short buffer never ends in half a character.
+    WideToUtf8(L"a\u20ac", utf8, 3);
+    EXPECT_STREQ(utf8, "a");
+    Utf8ToWide("abc", wide, 3);
+    EXPECT_STREQ(wide, L"ab");
+
+    // Broken UTF-8 becomes the replacement character, one per bad byte.
+    Utf8ToWide("a\xff" "b\xc3", wide, 32);
+    EXPECT_STREQ(wide, L"a\ufffdb\ufffd");
+    Utf8ToWide("\xc0\xaf", wide, 32);  // an overlong '/'
+    EXPECT_STREQ(wide, L"\ufffd\ufffd");
+}
+
+TEST(Clock, MonotonicAndLocalTime) {
+    uint64_t start = MonotonicMs();
+    SleepMs(20);
+    uint64_t elapsed = MonotonicMs() - start;
+    EXPECT_GE(elapsed, 20u);
+    LocalTime t = GetLocalTimeNow();
+    EXPECT_GE(t.year, 2020);
+    EXPECT_GE(t.month, 1);
+    EXPECT_LE(t.month, 12);
+    EXPECT_GE(t.day, 1);
+    EXPECT_LE(t.day, 31);
+    EXPECT_LE(t.hour, 23);
+    EXPECT_LE(t.minute, 59);
+    EXPECT_LE(t.second, 59);
+}
+
+}  // namespace

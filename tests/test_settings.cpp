@@ -1,0 +1,258 @@
+// The settings store and the settings records: a settings file written by the
+// test, LoadSettings, then the fields; and what a save leaves in the file.
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Each test gets a settings file of its own, so no cached copy of an
+// earlier test's file can answer for it.
+class SettingsFile : public ::testing::Test {
+protected:
+    std::string path;
+    std::string saved;
+
+    void SetUp() override {
+        saved = std::getenv("ZEB_SETTINGS") ? std::getenv("ZEB_SETTINGS") : "";
+        UseNewFile();
+    }
+    void TearDown() override {
+        RemoveFile();
+        setenv("ZEB_SETTINGS", saved.c_str(), 1);
+    }
+    void UseNewFile() {
+        static int serial = 0;
+        const char* dir = std::getenv("ZEB_TEST_DIR");
+        RemoveFile();
+        path = std::string(dir ? dir : "/tmp") + "/settings-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".ini";
+        setenv("ZEB_SETTINGS", path.c_str(), 1);
+    }
+    void RemoveFile() {
+        if (path.empty()) return;
+        unlink(path.c_str());
+        unlink((path + ".garbled").c_str());
+    }
+    void Write(const std::string& content) {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    std::string Contents() {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool Exists() {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0;
+    }
+};
+
+void ExpectDefaults() {
+    EXPECT_STREQ(appSettings.comPort, L"COM1:");
+    EXPECT_EQ(appSettings.timeOutMs, 200);
+    EXPECT_EQ(appSettings.tryOuts, 10);
+    EXPECT_FALSE(appSettings.confirmCritical);
+    EXPECT_TRUE(appSettings.germanCsv);
+    EXPECT_STREQ(appSettings.analogName[0], L"A1 Temp");
+    EXPECT_STREQ(appSettings.analogName[1], L"A2 Temp");
+    EXPECT_STREQ(appSettings.analogName[2], L"A3 Temp");
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(viewSettings.valueShown[i], 1) << i;
+        EXPECT_EQ(viewSettings.curveShown[i], 1) << i;
+        EXPECT_EQ(viewSettings.colorIndex[i], i) << i;
+    }
+    EXPECT_EQ(viewSettings.timeShown, 1);
+}
+
+void Scramble() {
+    // Garbage in the records, so a test sees that LoadSettings set each field.
+    std::memset(&appSettings, 0x5A, sizeof appSettings);
+    std::memset(&viewSettings, 0x5A, sizeof viewSettings);
+}
+
+TEST_F(SettingsFile, NoStoreGivesDefaultsAndWritesNothing) {
+    Scramble();
+    LoadSettings();
+    ExpectDefaults();
+    EXPECT_FALSE(Exists());
+}
+
+TEST_F(SettingsFile, GarbledFileGivesDefaultsAndASaveStartsAfresh) {
+    const std::string garbledFiles[] = {
+        // What a power cut can leave: the start of the file, then zero bytes.
+        "[Defaults]\nTimeOut=300\n" + std::string(64, '\0'),
+        // A section header that never closes.
+        "[Defaults\nTimeOut=300\n",
+        // Not an INI file at all.
+        "[Defaults]\nTimeOut=300\nThe quick brown fox\n",
+        // Latin-1 instead of UTF-8.
+        "[Defaults]\nTimeOut=300\n[Sensor]\nAnalog1=Drehzahl \xfc\n",
+    };
+    for (const std::string& garbled : garbledFiles) {
+        UseNewFile();
+        Write(garbled);
+        Scramble();
+        LoadSettings();
+        ExpectDefaults();
+
+        EXPECT_TRUE(WriteSetting(L"Defaults", L"TryOuts", L" 5"));
+        LoadSettings();
+        EXPECT_EQ(appSettings.tryOuts, 5);
+        EXPECT_EQ(appSettings.timeOutMs, 200);
+        // The damaged file is kept beside the new one.
+        std::ifstream aside(path + ".garbled", std::ios::binary);
+        std::stringstream s;
+        s << aside.rdbuf();
+        EXPECT_EQ(s.str(), garbled);
+    }
+}
+
+TEST_F(SettingsFile, RandomTextNeverCrashes) {
+    for (uint32_t seed = 1; seed <= 20; seed++) {
+        UseNewFile();
+        std::string junk;
+        uint32_t x = seed;
+        for (int i = 0; i < 3000; i++) {
+            x = x * 1103515245u + 12345u;
+            junk += (char)(1 + (x >> 23) % 127);  // ASCII without zero bytes: the parser has to cope
+        }
+        Write(junk);
+        LoadSettings();
+        // Whatever the parser made of it, every field holds a valid value.
+        for (int i = 0; i < 8; i++) {
+            EXPECT_GE(viewSettings.colorIndex[i], 0);
+            EXPECT_LE(viewSettings.colorIndex[i], 13);
+        }
+        EXPECT_TRUE(WriteSetting(L"Defaults", L"TryOuts", L" 7"));
+        LoadSettings();
+        EXPECT_EQ(appSettings.tryOuts, 7) << "seed " << seed;
+    }
+}
+
+struct LoadCase {
+    const char* name;
+    const char* file;
+    void (*check)();
+};
+
+const LoadCase loadCases[] = {
+    {"CommentsAndBlankLines", "; written by hand\n\n[Defaults]\n  TimeOut = 300 \n", [] { EXPECT_EQ(appSettings.timeOutMs, 300); }},
+    {"FourDigitTimeOutTakesThree", "[Defaults]\nTimeOut=1000\n", [] { EXPECT_EQ(appSettings.timeOutMs, 100); }},
+    {"QuotedBlankPaddedTimeOut", "[Defaults]\nTimeOut=\" 50\"\n", [] { EXPECT_EQ(appSettings.timeOutMs, 50); }},
+    {"NegativeTimeOutKeepsLow16Bits", "[Defaults]\nTimeOut=-5\n", [] { EXPECT_EQ(appSettings.timeOutMs, 65531); }},
+    {"SixCharacterPortTakesFive", "[Defaults]\nComPort=COM10:\n", [] { EXPECT_STREQ(appSettings.comPort, L"COM10"); }},
+    {"TryOutsKeepLow8Bits", "[Defaults]\nTryOuts=300\n", [] { EXPECT_EQ(appSettings.tryOuts, 44); }},
+    {"LowerCaseNoIsOn", "[Defaults]\nCheck=no\nGerman=no\n", [] {
+         EXPECT_TRUE(appSettings.confirmCritical);
+         EXPECT_TRUE(appSettings.germanCsv);
+     }},
+    {"EmptyTextIsOn", "[Defaults]\nCheck=\n", [] { EXPECT_TRUE(appSettings.confirmCritical); }},
+    {"AnythingStartingWithNoIsOff", "[Defaults]\nCheck=Nope\nGerman=No\n", [] {
+         EXPECT_FALSE(appSettings.confirmCritical);
+         EXPECT_FALSE(appSettings.germanCsv);
+     }},
+    {"ColourIndexClamped", "[Color]\nIndex0=-2\nIndex1=42\nIndex2=abc\nIndex3=13\nIndex4=\" 9\"\n", [] {
+         EXPECT_EQ(viewSettings.colorIndex[0], 0);
+         EXPECT_EQ(viewSettings.colorIndex[1], 13);
+         EXPECT_EQ(viewSettings.colorIndex[2], 0);
+         EXPECT_EQ(viewSettings.colorIndex[3], 13);
+         EXPECT_EQ(viewSettings.colorIndex[4], 9);
+         EXPECT_EQ(viewSettings.colorIndex[5], 5);
+     }},
+    {"LongAnalogNameTakesFourteen", "[Sensor]\nAnalog1=ABCDEFGHIJKLMNOPQRST\nAnalog3=Drehzahl \xc3\xbc\n", [] {
+         EXPECT_STREQ(appSettings.analogName[0], L"ABCDEFGHIJKLMN");
+         EXPECT_STREQ(appSettings.analogName[1], L"A2 Temp");
+         EXPECT_STREQ(appSettings.analogName[2], L"Drehzahl \u00fc");
+     }},
+    {"UnquotedCommaKeepsTheText", "[Sensor]\nAnalog2=A,B\n", [] { EXPECT_STREQ(appSettings.analogName[1], L"A,B"); }},
+    {"FlagsInTheirOrder", "[Views]\nFlag05=No\nFlag13=No\nFlag16=No\nFlag07=no\n", [] {
+         EXPECT_EQ(viewSettings.valueShown[5], 0);
+         EXPECT_EQ(viewSettings.valueShown[7], 1);
+         EXPECT_EQ(viewSettings.curveShown[5], 0);
+         EXPECT_EQ(viewSettings.curveShown[4], 1);
+         EXPECT_EQ(viewSettings.timeShown, 0);
+     }},
+};
+
+TEST_F(SettingsFile, StoredTextsAndTheirConversions) {
+    for (const LoadCase& c : loadCases) {
+        SCOPED_TRACE(c.name);
+        Write(c.file);
+        Scramble();
+        LoadSettings();
+        c.check();
+        UseNewFile();
+    }
+}
+
+TEST_F(SettingsFile, HandWrittenPortMapIsReadable) {
+    Write("[Ports]\nCOM1:=/dev/ttyUSB0\nCOM2:  =  /dev/ttyACM0\n");
+    wchar_t device[64];
+    int length = -1;
+    ASSERT_TRUE(StoreReadText(L"Ports", L"COM1:", device, 64, &length));
+    EXPECT_STREQ(device, L"/dev/ttyUSB0");
+    EXPECT_EQ(length, 12);
+    ASSERT_TRUE(StoreReadText(L"Ports", L"COM2:", device, 64, &length));
+    EXPECT_STREQ(device, L"/dev/ttyACM0");
+    EXPECT_FALSE(StoreReadText(L"Ports", L"COM3:", device, 64, &length));
+    // A short buffer takes what fits and stays terminated.
+    ASSERT_TRUE(StoreReadText(L"Ports", L"COM1:", device, 5, &length));
+    EXPECT_STREQ(device, L"/dev");
+    EXPECT_EQ(length, 4);
+}
+
+TEST_F(SettingsFile, ReadSettingReportsWhereTheTextCameFrom) {
+    Write("[Defaults]\nComPort=COM3:\n");
+    wchar_t text[6];
+    EXPECT_TRUE(ReadSetting(L"Defaults", L"ComPort", L"COM1:", text, 6));
+    EXPECT_STREQ(text, L"COM3:");
+    EXPECT_FALSE(ReadSetting(L"Defaults", L"Missing", L"COM1:", text, 6));
+    EXPECT_STREQ(text, L"COM1:");
+    EXPECT_FALSE(ReadSetting(L"Nowhere", L"ComPort", L"ab", text, 6));
+    EXPECT_STREQ(text, L"ab");
+}
+
+TEST_F(SettingsFile, WrittenTextsRoundTripExactly) {
+    const wchar_t* const texts[] = {L" 50", L" 5", L"07", L"Yes", L"No", L"", L"a,b;c=d", L"\"q\"", L"Drehzahl \u00fc", L"@at", L"  "};
+    for (const wchar_t* t : texts) {
+        ASSERT_TRUE(WriteSetting(L"Sensor", L"Analog1", t));
+        wchar_t back[32];
+        ASSERT_TRUE(ReadSetting(L"Sensor", L"Analog1", L"dflt", back, 32));
+        EXPECT_STREQ(back, t);
+    }
+}
+
+TEST_F(SettingsFile, WritingCreatesTheGroupAndKeepsTheRest) {
+    Write("[Defaults]\nTimeOut=300\n");
+    EXPECT_TRUE(WriteSetting(L"Views", L"Flag03", L"No"));
+    LoadSettings();
+    EXPECT_EQ(viewSettings.valueShown[3], 0);
+    EXPECT_EQ(appSettings.timeOutMs, 300);
+    std::string text = Contents();
+    EXPECT_NE(text.find("[Views]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Flag03=No"), std::string::npos) << text;
+    // Blank-padded numbers are quoted, so the blank survives in the file.
+    EXPECT_TRUE(WriteSetting(L"Defaults", L"TimeOut", L" 50"));
+    EXPECT_NE(Contents().find("TimeOut=\" 50\""), std::string::npos) << Contents();
+}
+
+TEST_F(SettingsFile, UnwritableStoreReportsFailure) {
+    // The settings file's folder is a plain file: nothing can be written there.
+    Write("x");
+    std::string inside = path + "/settings.ini";
+    setenv("ZEB_SETTINGS", inside.c_str(), 1);
+    EXPECT_FALSE(WriteSetting(L"Defaults", L"TimeOut", L"100"));
+    LoadSettings();
+    EXPECT_EQ(appSettings.timeOutMs, 200);
+}
+
+}  // namespace
