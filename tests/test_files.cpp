@@ -292,7 +292,12 @@ TEST_F(FilesTest, ReadsTheThreeSampleFileAndAnEmptyOne) {
     ASSERT_TRUE(WriteLovFile(WidePath("empty.lov").c_str(), nullptr));
     EXPECT_EQ(154u, ReadBytes("empty.lov").size());
 
+    // A larger store shrinks to the file; its live value moves along.
+    FillStore({50});
+    sampleStore.samples[50].raw[9] = 0x99;
+    Sample live = sampleStore.samples[50];
     ASSERT_TRUE(ReadLovFileNamed(WidePath("three.lov").c_str(), nullptr));
+    ExpectSameSample(live, sampleStore.samples[3], 3);
     EXPECT_EQ(1, recordingIndex.recordingCount);
     EXPECT_EQ(0, recordingIndex.firstSample[0]);
     EXPECT_EQ(3, recordingIndex.firstSample[1]);
@@ -421,6 +426,18 @@ TEST_F(FilesTest, SixtyFiveThousandFiveHundredThirtyFiveSamplesStillOpen) {
     EXPECT_EQ(40000, recordingIndex.firstSample[1]);
     EXPECT_EQ(65535, recordingIndex.firstSample[2]);
     EXPECT_GE(sampleStore.capacity, 65536u);
+}
+
+TEST_F(FilesTest, StoreThatCannotGrowKeepsItsRecordings) {
+    FillStore({300});
+    ASSERT_TRUE(WriteLovFile(WidePath("big.lov").c_str(), nullptr));
+    FillStore({4, 4});
+    StoreSnapshot before = StoreSnapshot::Take();
+    FailStoreResizeAt(1);
+    EXPECT_FALSE(ReadLovFileNamed(WidePath("big.lov").c_str(), nullptr));
+    FailStoreResizeAt(0);
+    ExpectOneBox(L"Nicht genügend Speicher !");
+    before.ExpectUnchanged();
 }
 
 // ---------------------------------------------------------------------------
