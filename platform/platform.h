@@ -325,6 +325,8 @@ void SelectFont(DrawContext* dc, HFont font);
 void SetTextColor(DrawContext* dc, Color color);
 void SetBackColor(DrawContext* dc, Color color);
 void SetTextAlign(DrawContext* dc, TextAlign align);
+// The client rectangle this paint renews (the whole client area on a first paint).
+Rect GetPaintRect(DrawContext* dc);
 // Draws lines through the points; the last point itself is left out.
 void DrawPolyline(DrawContext* dc, const Point* points, int count);
 // Text with its top at y, its left end, centre or right end at x by the

@@ -43,6 +43,8 @@ void ScriptFileDialogs(bool scripted);
 void QueueFileDialogAnswer(const std::wstring& path);
 // The spec of the last file dialog asked for (title and filters as texts).
 std::wstring LastFileDialogTitle();
+// Its filters as "name|pattern|name|pattern...".
+std::wstring LastFileDialogFilters();
 
 // Renders a window (dialog, main window or the whole device screen for
 // nullptr) into 0x00RRGGBB pixels of logical size, as the user would see it.

@@ -1,0 +1,221 @@
+// The drawing context: pens, brushes, fonts and bitmaps over a QImage in
+// logical pixels. Lines, fills and bitmap copies set pixels directly, so every
+// picture is the same on every machine; text goes through QPainter without
+// antialiasing.
+#include "platform/qt_internal.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+struct PlatformPen {
+    Color color;
+};
+struct PlatformBrush {
+    Color color;
+};
+struct PlatformFont {
+    QFont font;
+    int cell;    // height of a text line: the opaque background of DrawText
+    int ascent;  // baseline below the line's top
+};
+struct PlatformBitmap {
+    QImage image;  // Format_RGB32
+};
+
+namespace {
+
+// The part of the client area drawing may touch: the painted part, the
+// clip rectangle and the image itself.
+QRect EffectiveClip(const DrawContext* dc) {
+    QRect r = dc->paintClip & dc->image->rect();
+    if (dc->userClip) r &= dc->clip;
+    return r;
+}
+
+inline void PutPixel(DrawContext* dc, const QRect& clip, int x, int y, QRgb value) {
+    if (!clip.contains(x, y)) return;
+    ((QRgb*)dc->image->scanLine(y))[x] = value;
+}
+
+// Bresenham from (x0, y0) towards (x1, y1); the end point itself is not set,
+// as a line of a polyline ends where the next one begins.
+void LineWithoutEnd(DrawContext* dc, const QRect& clip, int x0, int y0, int x1, int y1, QRgb value) {
+    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+        PutPixel(dc, clip, x0, y0, value);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+QRgb Opaque(Color color) { return 0xFF000000u | (color & 0xFFFFFFu); }
+
+void FillClientRect(DrawContext* dc, QRect r, Color color) {
+    r &= EffectiveClip(dc);
+    if (r.isEmpty()) return;
+    QRgb value = Opaque(color);
+    for (int y = r.top(); y <= r.bottom(); y++) {
+        QRgb* line = (QRgb*)dc->image->scanLine(y);
+        std::fill(line + r.left(), line + r.right() + 1, value);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Drawing objects
+
+HPen CreatePen(Color color) { return new PlatformPen{color}; }
+void DeletePen(HPen pen) { delete pen; }
+HBrush CreateBrush(Color color) { return new PlatformBrush{color}; }
+void DeleteBrush(HBrush brush) { delete brush; }
+Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
+
+// The height is that of a whole text line (ascent and descent), as the font
+// heights of the dialog templates and the graph mean it; the glyphs get the
+// em size that fills such a line.
+HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) {
+    int cell = std::max(pixelHeight, 1);
+    QFont probe(platform.fontFamily);
+    probe.setPixelSize(100);
+    QFontMetricsF m(probe);
+    double line = m.ascent() + m.descent();
+    HFont font = new PlatformFont();
+    font->font = QFont(platform.fontFamily);
+    font->font.setPixelSize(std::max(1, qRound(cell * 100.0 / line)));
+    font->font.setStyleStrategy(QFont::NoAntialias);
+    font->font.setHintingPreference(QFont::PreferFullHinting);
+    font->cell = cell;
+    font->ascent = qRound(cell * m.ascent() / line);
+    return font;
+}
+
+void DeleteFont(HFont font) { delete font; }
+
+HBitmap CreateBitmap(int width, int height, const uint32_t* pixels) {
+    if (width <= 0 || height <= 0 || !pixels) return nullptr;
+    HBitmap bitmap = new PlatformBitmap{QImage(width, height, QImage::Format_RGB32)};
+    for (int y = 0; y < height; y++) {
+        QRgb* line = (QRgb*)bitmap->image.scanLine(y);
+        for (int x = 0; x < width; x++) line[x] = Opaque(pixels[(size_t)y * width + x]);
+    }
+    return bitmap;
+}
+
+HBitmap LoadBitmapResource(int id) {
+    if (id != 1010) return nullptr;
+    QImage image(":/logger.png");
+    if (image.isNull()) return nullptr;
+    return new PlatformBitmap{image.convertToFormat(QImage::Format_RGB32)};
+}
+
+void DeleteBitmap(HBitmap bitmap) { delete bitmap; }
+int BitmapWidth(HBitmap bitmap) { return bitmap ? bitmap->image.width() : 0; }
+int BitmapHeight(HBitmap bitmap) { return bitmap ? bitmap->image.height() : 0; }
+
+// ---------------------------------------------------------------------------
+// Context state
+
+void SetClipRect(DrawContext* dc, const Rect* rect) {
+    if (!dc) return;
+    dc->userClip = rect != nullptr;
+    if (rect) dc->clip = QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+}
+
+void SetOrigin(DrawContext* dc, int x, int y) {
+    if (!dc) return;
+    dc->originX = x;
+    dc->originY = y;
+}
+
+void SelectPen(DrawContext* dc, HPen pen) {
+    if (!dc) return;
+    dc->hasPen = pen != nullptr;
+    dc->penColor = pen ? pen->color : 0;
+}
+
+void SelectFont(DrawContext* dc, HFont font) {
+    if (!dc || !font) return;
+    dc->font = font->font;
+    dc->fontCell = font->cell;
+    dc->fontAscent = font->ascent;
+}
+
+void SetTextColor(DrawContext* dc, Color color) {
+    if (dc) dc->textColor = color;
+}
+void SetBackColor(DrawContext* dc, Color color) {
+    if (dc) dc->backColor = color;
+}
+void SetTextAlign(DrawContext* dc, TextAlign align) {
+    if (dc) dc->align = align;
+}
+
+Rect GetPaintRect(DrawContext* dc) {
+    if (!dc) return Rect{0, 0, 0, 0};
+    const QRect& r = dc->updateRect;
+    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// ---------------------------------------------------------------------------
+// Output
+
+void DrawPolyline(DrawContext* dc, const Point* points, int count) {
+    if (!dc || !dc->image || !points || count < 2) return;
+    QRect clip = EffectiveClip(dc);
+    QRgb value = Opaque(dc->hasPen ? dc->penColor : 0);
+    for (int i = 0; i + 1 < count; i++) {
+        LineWithoutEnd(dc, clip, points[i].x + dc->originX, points[i].y + dc->originY,
+                       points[i + 1].x + dc->originX, points[i + 1].y + dc->originY, value);
+    }
+}
+
+void DrawText(DrawContext* dc, int x, int y, const wchar_t* text) {
+    if (!dc || !dc->image || !text) return;
+    QString s = FromWide(text);
+    QFontMetrics fm(dc->font, dc->image);
+    int width = fm.horizontalAdvance(s);
+    int left = dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width;
+    QRect box(left + dc->originX, y + dc->originY, width, dc->fontCell);
+    FillClientRect(dc, box, dc->backColor);
+    QRect clip = EffectiveClip(dc);
+    if (clip.isEmpty()) return;
+    QPainter p(dc->image);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setClipRect(clip);
+    p.setFont(dc->font);
+    p.setPen(ToQColor(dc->textColor));
+    p.drawText(QPoint(box.left(), box.top() + dc->fontAscent), s);
+}
+
+void FillRect(DrawContext* dc, const Rect* rect, Color color) {
+    if (!dc || !dc->image || !rect) return;
+    QRect r(rect->left + dc->originX, rect->top + dc->originY, rect->right - rect->left, rect->bottom - rect->top);
+    FillClientRect(dc, r, color);
+}
+
+void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int height, int srcX, int srcY) {
+    if (!dc || !dc->image || !bitmap) return;
+    // Only the part that lies inside the bitmap is copied.
+    QRect source = QRect(srcX, srcY, width, height) & bitmap->image.rect();
+    QPoint shift(x + dc->originX - srcX, y + dc->originY - srcY);
+    QRect target = source.translated(shift) & EffectiveClip(dc);
+    for (int ty = target.top(); ty <= target.bottom(); ty++) {
+        const QRgb* from = (const QRgb*)bitmap->image.constScanLine(ty - shift.y());
+        QRgb* to = (QRgb*)dc->image->scanLine(ty);
+        std::copy(from + target.left() - shift.x(), from + target.right() + 1 - shift.x(), to + target.left());
+    }
+}

@@ -1,0 +1,145 @@
+// Records shared by the Qt side of the platform layer: the device screen, the
+// windows with their controls, and the helpers the platform files call among
+// themselves. Only platform/*.cpp include this header; the core never sees Qt.
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/testing.h"
+
+#include <QFont>
+#include <QImage>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QApplication;
+class QEventLoop;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTimer;
+
+// One control of a dialog, made from its template entry.
+struct Control {
+    int id;              // template number; -1 may repeat
+    ControlKind kind;
+    uint32_t style;      // ControlStyle bits of the template
+    QWidget* widget;
+    // Scroll bars keep the range and position the procedure set: the visible
+    // bar only follows the user while a thumb is dragged.
+    int barMin, barMax, barPos;
+    bool hasBackground;  // the procedure answered MsgCtlColorStatic with a brush
+    Color background;    // that brush's colour
+    Color textColor;     // text colour the procedure chose while answering
+};
+
+// The client area of a window: it shows what the procedure painted, with the
+// controls as its children on top.
+class ClientWidget : public QWidget {
+public:
+    ClientWidget(HWindow window, QWidget* parent);
+    HWindow window;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+struct PlatformMenu {
+    QMenu* menu;
+    HWindow owner;
+    std::vector<std::pair<int, QAction*>> items;  // id, action (separators left out)
+};
+
+struct PlatformWindow {
+    WindowProc proc;
+    bool isMain;
+    const DialogTemplate* tpl;    // nullptr for the main window
+    HWindow parent;
+    QWidget* frame;               // its geometry is the window rectangle (device px)
+    ClientWidget* client;         // child of frame at (border, border)
+    int border;                   // frame width around the client: 0 or 1
+    std::wstring title;           // caption shown in the task bar; empty: none
+    std::vector<Control> controls;
+    bool fullScreen;              // has the Done button in the task bar
+    bool ended;                   // EndDialog was called
+    intptr_t result;              // EndDialog's result
+    bool destroyed;               // the procedure has had MsgDestroy
+    QEventLoop* loop;             // the nested loop while RunDialog waits
+    QImage canvas;                // client pixels as the procedure painted them
+    QRegion dirty;                // still to be painted by MsgPaint
+    QRegion erase;                // part of dirty to clear to the background first
+    std::vector<Rect> invalidated;  // for TakeInvalidatedRects
+    std::map<int, QTimer*> timers;
+    QWidget* menuBar;             // main window only
+    std::vector<PlatformMenu*> menus;
+};
+
+struct DrawContext {
+    QImage* image;         // nullptr for the colour question of a static control
+    QRect paintClip;       // the part being painted, client coordinates
+    bool userClip;         // SetClipRect gave a rectangle
+    QRect clip;            // that rectangle, client coordinates
+    int originX, originY;  // client position of drawing (0, 0)
+    Color penColor;
+    bool hasPen;
+    QFont font;
+    int fontCell;          // height of a text line (its opaque background)
+    int fontAscent;        // baseline below the top of a line
+    Color textColor;
+    Color backColor;
+    TextAlign align;
+    QRect updateRect;      // bounds of the region this paint renews
+};
+
+struct PlatformState {
+    QApplication* app;
+    QWidget* screen;           // the device screen, a top-level widget
+    QWidget* taskBar;
+    QLabel* caption;
+    QPushButton* done;
+    HWindow mainWindow;
+    std::vector<HWindow> dialogs;  // open dialogs, lowest first
+    QString fontFamily;        // the shipped Liberation Sans
+    ScriptedRun run;
+    size_t nextStep;           // index into run.steps
+    bool stepsStarted;         // RunMessageLoop has begun the steps
+    bool quitRequested;
+    int quitCode;
+};
+extern PlatformState platform;
+
+enum : uint32_t { DialogBackground = 0xFFFFFF, WindowBackground = 0xFFFFFF };
+
+// qt_app.cpp
+QWidget* DeviceScreen();
+void ShowDeviceScreenOnTop();
+void UpdateTaskBar();
+void RaiseDeviceLayers();
+void FinishScriptedRun();
+void RunScriptSteps(HWindow dialog);
+
+// qt_windows.cpp
+intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
+HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWindow parent);
+void DestroyPlatformWindow(HWindow window);
+void PaintDirtyPart(HWindow window);
+QFont DialogFont(int size);
+QColor ToQColor(Color color);
+Color FromQColor(const QColor& color);
+
+// qt_controls.cpp
+void CreateControls(HWindow dialog);
+Control* FindControl(HWindow dialog, int id);
+void AskStaticColors(HWindow dialog, const QRect& area);
+void TapControlWidget(HWindow dialog, Control* control);
+std::wstring ControlDumpText(const Control& control);
+
+// Text conversion between the core's wide strings and Qt.
+QString FromWide(const wchar_t* text);
+int CopyToWide(const QString& text, wchar_t* buffer, int capacity);

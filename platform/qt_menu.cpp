@@ -1,0 +1,120 @@
+// The menu bar at the foot of the device screen: drop-down buttons whose
+// popups come from the menu template. The main window hears MsgInitMenuPopup
+// before a popup opens and gets the chosen item as a command.
+#include "platform/qt_internal.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+void SendMenuCommandLater(int id) {
+    // Queued, so that the popup has closed and its own loop has ended before
+    // the command runs (it may open a modal dialog).
+    QMetaObject::invokeMethod(
+        qApp, [id]() {
+            if (platform.mainWindow) Deliver(platform.mainWindow, MsgCommand, MakeWParam((uint32_t)id, 0), 0);
+        },
+        Qt::QueuedConnection);
+}
+
+PlatformMenu* MakePopup(HWindow window, const MenuPopupTemplate& tpl, QWidget* parent) {
+    PlatformMenu* menu = new PlatformMenu();
+    menu->owner = window;
+    menu->menu = new QMenu(parent);
+    for (int i = 0; i < tpl.itemCount; i++) {
+        const MenuItemTemplate& item = tpl.items[i];
+        if (item.id == 0 || !item.text) {
+            menu->menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->menu->addAction(FromWide(item.text));
+        int id = item.id;
+        QObject::connect(action, &QAction::triggered, [id]() { SendMenuCommandLater(id); });
+        menu->items.push_back({id, action});
+    }
+    QObject::connect(menu->menu, &QMenu::aboutToShow, [window, menu]() {
+        Deliver(window, MsgInitMenuPopup, (uintptr_t)menu, 0);
+    });
+    return menu;
+}
+
+QToolButton* MakeMenuButton(const QString& title, QMenu* popup, QWidget* bar, int x) {
+    QToolButton* button = new QToolButton(bar);
+    button->setText(title);
+    button->setMenu(popup);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet("QToolButton { padding: 0px 6px; } QToolButton::menu-indicator { image: none; }");
+    int width = button->fontMetrics().horizontalAdvance(title) + 14;
+    button->setGeometry(x, 2, width, MenuBarHeight - 4);
+    return button;
+}
+
+}  // namespace
+
+bool CreateMenuBar(HWindow window, const MenuTemplate* menu) {
+    if (!window || !window->isMain || !menu || window->menuBar) return false;
+    QWidget* bar = new QWidget(DeviceScreen());
+    bar->setGeometry(0, DeviceHeight - MenuBarHeight, DeviceWidth, MenuBarHeight);
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, QColor(0xDC, 0xDC, 0xDC));
+    bar->setPalette(pal);
+    bar->setFont(DialogFont(8));
+    int x = 2;
+    for (int i = 0; i < menu->popupCount; i++) {
+        PlatformMenu* popup = MakePopup(window, menu->popups[i], bar);
+        window->menus.push_back(popup);
+        QToolButton* button = MakeMenuButton(FromWide(menu->popups[i].title), popup->menu, bar, x);
+        x += button->width() + 2;
+    }
+    window->menuBar = bar;
+    bar->show();
+    RaiseDeviceLayers();
+    return true;
+}
+
+void DestroyMenuBar(HWindow window) {
+    if (!window || !window->menuBar) return;
+    delete window->menuBar;  // deletes the popups with it
+    window->menuBar = nullptr;
+    for (PlatformMenu* m : window->menus) delete m;
+    window->menus.clear();
+}
+
+void EnableMenuItem(HMenu menu, int id, bool enabled) {
+    if (!menu) return;
+    for (auto& item : menu->items) {
+        if (item.first == id) item.second->setEnabled(enabled);
+    }
+}
+
+bool IsMenuItemEnabled(HMenu menu, int id) {
+    if (!menu) return false;
+    for (auto& item : menu->items) {
+        if (item.first == id) return item.second->isEnabled();
+    }
+    return false;
+}
+
+HMenu FindMenuOfItem(HWindow window, int id) {
+    if (!window) return nullptr;
+    for (PlatformMenu* m : window->menus) {
+        for (auto& item : m->items) {
+            if (item.first == id) return m;
+        }
+    }
+    return nullptr;
+}
+
+void OpenMenuPopup(HWindow window, int index) {
+    if (!window || index < 0 || index >= (int)window->menus.size()) return;
+    Deliver(window, MsgInitMenuPopup, (uintptr_t)window->menus[(size_t)index], 0);
+}
+
+int MenuBarHeightOf(HWindow window) { return window && window->menuBar ? MenuBarHeight : 0; }

@@ -1,0 +1,443 @@
+// Windows and dialogs inside the device screen: creation from templates, the
+// modal loop, geometry, invalidation and the paint pipeline that lets a
+// procedure paint its client area into an image in logical pixels, and timers.
+#include "platform/qt_internal.h"
+
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+PlatformState platform;
+
+namespace {
+
+ModalScript modalScript = nullptr;
+void* modalScriptContext = nullptr;
+
+// The outer widget of a window: draws the thin frame of popup dialogs and turns
+// Enter and Escape into the commands a dialog gets from them.
+class FrameWidget : public QWidget {
+public:
+    FrameWidget(HWindow window, QWidget* parent) : QWidget(parent), window(window) {}
+    HWindow window;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (window->border == 0) return;
+        QPainter p(this);
+        p.setPen(QColor(0, 0, 0));
+        p.drawRect(0, 0, width() - 1, height() - 1);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (window->isMain || window->ended) return QWidget::keyPressEvent(event);
+        int id = 0;
+        if (event->key() == Qt::Key_Escape) id = 2;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) id = DefaultButtonId();
+        if (id == 0) return QWidget::keyPressEvent(event);
+        Deliver(window, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
+    }
+
+private:
+    int DefaultButtonId() const {
+        for (const Control& c : window->controls) {
+            if (c.kind == CtlPushButton && (c.style & StyleDefault) && c.widget->isEnabled()) return c.id;
+        }
+        return 1;
+    }
+};
+
+QRect ClientQRect(HWindow window) { return QRect(QPoint(0, 0), window->client->size()); }
+
+Rect ToRect(const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// Where a new dialog's client origin lies on the device: templates without
+// centring are placed relative to their parent's client area.
+QPoint ParentClientOrigin(HWindow parent) {
+    if (!parent) parent = platform.mainWindow;
+    if (!parent) return QPoint(0, TaskBarHeight);
+    return parent->frame->pos() + QPoint(parent->border, parent->border);
+}
+
+void PlaceDialog(HWindow dialog) {
+    const DialogTemplate* tpl = dialog->tpl;
+    int w = DialogUnitsToPixelsX(tpl->cx) + 2 * dialog->border;
+    int h = DialogUnitsToPixelsY(tpl->cy) + 2 * dialog->border;
+    QPoint at;
+    if (tpl->centered) {
+        at = QPoint((DeviceWidth - w) / 2, (DeviceHeight - h) / 2);
+    } else {
+        at = ParentClientOrigin(dialog->parent) + QPoint(DialogUnitsToPixelsX(tpl->x), DialogUnitsToPixelsY(tpl->y));
+    }
+    MoveWindow(dialog, at.x(), at.y(), w, h, false);
+}
+
+void GiveDefaultFocus(HWindow dialog) {
+    for (const Control& c : dialog->controls) {
+        QWidget* w = c.widget;
+        if (!w->isHidden() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    dialog->frame->setFocus(Qt::OtherFocusReason);
+}
+
+HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
+    if (!tpl || !proc) return nullptr;
+    HWindow dialog = NewWindow(proc, false, tpl, parent);
+    dialog->border = 1;
+    dialog->title = tpl->caption ? tpl->caption : L"";
+    dialog->frame->setFont(DialogFont(tpl->fontSize));
+    PlaceDialog(dialog);
+    CreateControls(dialog);
+    platform.dialogs.push_back(dialog);
+    RaiseDeviceLayers();
+    UpdateTaskBar();
+    DeviceScreen()->show();
+    intptr_t focus = Deliver(dialog, MsgInitDialog, 0, param);
+    if (dialog->ended) return dialog;
+    dialog->frame->show();
+    RaiseDeviceLayers();
+    if (focus) GiveDefaultFocus(dialog);
+    AskStaticColors(dialog, ClientQRect(dialog));
+    return dialog;
+}
+
+void RemoveDialog(HWindow dialog) {
+    auto& list = platform.dialogs;
+    list.erase(std::remove(list.begin(), list.end(), dialog), list.end());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+QColor ToQColor(Color color) { return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF); }
+
+Color FromQColor(const QColor& color) { return MakeColor(color.red(), color.green(), color.blue()); }
+
+QString FromWide(const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); }
+
+int CopyToWide(const QString& text, wchar_t* buffer, int capacity) {
+    if (!buffer || capacity <= 0) return 0;
+    std::wstring w = text.toStdWString();
+    int n = std::min((int)w.size(), capacity - 1);
+    std::copy(w.begin(), w.begin() + n, buffer);
+    buffer[n] = 0;
+    return n;
+}
+
+// "MS Shell Dlg" of point size 8 is 11 pixels, 10 is 13: the size at 96 dpi.
+QFont DialogFont(int size) {
+    QFont font(platform.fontFamily);
+    font.setPixelSize(qRound((size > 0 ? size : 8) * 4 / 3.0));
+    return font;
+}
+
+intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
+    if (!window || !window->proc || window->destroyed) return 0;
+    return window->proc(window, message, wParam, lParam);
+}
+
+HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWindow parent) {
+    HWindow window = new PlatformWindow();
+    window->proc = proc;
+    window->isMain = isMain;
+    window->tpl = tpl;
+    window->parent = parent;
+    window->frame = new FrameWidget(window, DeviceScreen());
+    window->client = new ClientWidget(window, window->frame);
+    window->frame->hide();
+    return window;
+}
+
+void DestroyPlatformWindow(HWindow window) {
+    if (!window) return;
+    for (auto& t : window->timers) t.second->stop();
+    if (!window->destroyed) {
+        Deliver(window, MsgDestroy, 0, 0);
+        window->destroyed = true;
+    }
+    if (window->loop) window->loop->exit(0);
+    RemoveDialog(window);
+    if (platform.mainWindow == window) {
+        DestroyMenuBar(window);
+        platform.mainWindow = nullptr;
+    }
+    delete window->frame;
+    delete window;
+    UpdateTaskBar();
+}
+
+// ---------------------------------------------------------------------------
+// Paint pipeline
+
+ClientWidget::ClientWidget(HWindow window, QWidget* parent) : QWidget(parent), window(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ClientWidget::resizeEvent(QResizeEvent*) {
+    if (window->canvas.size() == size()) return;
+    window->canvas = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    window->canvas.fill(ToQColor(window->isMain ? WindowBackground : DialogBackground));
+    window->dirty = QRegion(rect());
+    window->erase = QRegion(rect());
+}
+
+void ClientWidget::paintEvent(QPaintEvent* event) {
+    PaintDirtyPart(window);
+    QPainter p(this);
+    p.drawImage(event->rect(), window->canvas, event->rect());
+}
+
+// Lets the procedure paint what was invalidated, clipped to that part, after
+// clearing to the background where erasing was asked for.
+void PaintDirtyPart(HWindow window) {
+    if (window->dirty.isEmpty()) return;
+    QRect bounds = window->dirty.boundingRect() & window->canvas.rect();
+    QRegion erase = window->erase;
+    window->dirty = QRegion();
+    window->erase = QRegion();
+    if (!erase.isEmpty()) {
+        QPainter p(&window->canvas);
+        p.setClipRegion(erase);
+        p.fillRect(window->canvas.rect(), ToQColor(window->isMain ? WindowBackground : DialogBackground));
+    }
+    if (bounds.isEmpty() || window->ended || window->destroyed) return;
+    DrawContext dc{};
+    dc.image = &window->canvas;
+    dc.paintClip = bounds;
+    dc.updateRect = bounds;
+    dc.textColor = 0x000000;
+    dc.backColor = 0xFFFFFF;
+    dc.align = AlignLeft;
+    HFont font = CreateFontOfHeight(13, L"MS Shell Dlg");
+    SelectFont(&dc, font);
+    DeleteFont(font);
+    Deliver(window, MsgPaint, 0, (intptr_t)&dc);
+}
+
+// ---------------------------------------------------------------------------
+// Main window
+
+HWindow CreateMainWindow(const wchar_t* title, WindowProc proc) {
+    if (platform.mainWindow || !proc) return nullptr;
+    HWindow window = NewWindow(proc, true, nullptr, nullptr);
+    window->title = title ? title : L"";
+    window->frame->setFont(DialogFont(8));
+    platform.mainWindow = window;
+    MoveWindow(window, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight, false);
+    if (Deliver(window, MsgCreate, 0, 0) == -1) {
+        window->destroyed = true;  // a refused creation gets no MsgDestroy
+        DestroyPlatformWindow(window);
+        return nullptr;
+    }
+    RaiseDeviceLayers();
+    UpdateTaskBar();
+    return window;
+}
+
+void ShowMainWindow(HWindow window) {
+    if (!window) return;
+    window->frame->show();
+    RaiseDeviceLayers();
+    UpdateTaskBar();
+    ShowDeviceScreenOnTop();
+    window->client->update();
+}
+
+HWindow MainWindow() { return platform.mainWindow; }
+
+// ---------------------------------------------------------------------------
+// Geometry and redraw
+
+Rect GetWindowRect(HWindow window) {
+    if (!window) return Rect{0, 0, 0, 0};
+    return ToRect(window->frame->geometry());
+}
+
+void MoveWindow(HWindow window, int x, int y, int width, int height, bool repaint) {
+    if (!window) return;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    int b = window->border;
+    window->frame->setGeometry(x, y, width, height);
+    window->client->setGeometry(b, b, std::max(width - 2 * b, 0), std::max(height - 2 * b, 0));
+    if (repaint) window->frame->update();
+}
+
+Rect GetClientRect(HWindow window) {
+    if (!window) return Rect{0, 0, 0, 0};
+    return ToRect(ClientQRect(window));
+}
+
+void InvalidateRect(HWindow window, const Rect* rect, bool erase) {
+    if (!window) return;
+    QRect client = ClientQRect(window);
+    QRect r = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top) : client;
+    window->invalidated.push_back(rect ? *rect : ToRect(client));
+    r &= client;
+    if (r.isEmpty()) return;
+    window->dirty += r;
+    if (erase) window->erase += r;
+    window->client->update(r);
+    AskStaticColors(window, r);
+}
+
+void InvalidateWindow(HWindow window, bool frame) {
+    if (!window) return;
+    InvalidateRect(window, nullptr, true);
+    if (frame) window->frame->update();
+}
+
+void RedrawControlNow(HWindow dialog, int id) {
+    if (!dialog) return;
+    if (id == 0) {
+        dialog->client->repaint();
+        return;
+    }
+    Control* c = FindControl(dialog, id);
+    if (c) c->widget->repaint();
+}
+
+void BringToFront(HWindow window) {
+    if (window) window->frame->raise();
+    RaiseDeviceLayers();
+    ShowDeviceScreenOnTop();
+}
+
+// ---------------------------------------------------------------------------
+// Modal dialogs
+
+intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
+    HWindow dialog = OpenDialog(tpl, parent, proc, param);
+    if (!dialog) return -1;
+    if (!dialog->ended && modalScript) modalScript(dialog, tpl->id, modalScriptContext);
+    if (!dialog->ended && platform.run.active && platform.stepsStarted) {
+        RunScriptSteps(dialog);
+        if (!dialog->ended) FinishScriptedRun();
+    }
+    while (!dialog->ended && !platform.quitRequested) {
+        QEventLoop loop;
+        dialog->loop = &loop;
+        loop.exec();
+        dialog->loop = nullptr;
+    }
+    intptr_t result = dialog->ended ? dialog->result : 0;
+    HWindow back = dialog->parent ? dialog->parent : platform.mainWindow;
+    DestroyPlatformWindow(dialog);
+    if (back && !back->ended) back->frame->setFocus(Qt::OtherFocusReason);
+    return result;
+}
+
+void EndDialog(HWindow dialog, intptr_t result) {
+    if (!dialog || dialog->isMain || dialog->ended) return;
+    dialog->ended = true;
+    dialog->result = result;
+    for (auto& t : dialog->timers) t.second->stop();
+    dialog->frame->hide();
+    if (dialog->loop) dialog->loop->exit(0);
+    UpdateTaskBar();
+}
+
+intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
+    return Deliver(window, message, wParam, lParam);
+}
+
+void MakeDialogFullScreen(HWindow dialog) {
+    if (!dialog || dialog->isMain) return;
+    dialog->border = 0;
+    dialog->fullScreen = true;
+    MoveWindow(dialog, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight - MenuBarHeight, false);
+    dialog->frame->update();
+    UpdateTaskBar();
+}
+
+HWindow ParentOf(HWindow window) { return window ? window->parent : nullptr; }
+
+HWindow TopmostWindow() {
+    for (auto it = platform.dialogs.rbegin(); it != platform.dialogs.rend(); ++it) {
+        if (!(*it)->ended) return *it;
+    }
+    return platform.mainWindow;
+}
+
+// ---------------------------------------------------------------------------
+// Timers: a QTimer never queues missed ticks, so a tick that came due while
+// the loop was busy arrives once.
+
+void StartTimer(HWindow window, int id, int periodMs) {
+    if (!window || window->destroyed) return;
+    QTimer*& timer = window->timers[id];
+    if (!timer) {
+        timer = new QTimer(window->frame);
+        QObject::connect(timer, &QTimer::timeout, [window, id]() {
+            if (!window->ended) Deliver(window, MsgTimer, (uintptr_t)id, 0);
+        });
+    }
+    timer->start(std::max(periodMs, 1));
+}
+
+void StopTimer(HWindow window, int id) {
+    if (!window) return;
+    auto it = window->timers.find(id);
+    if (it != window->timers.end()) it->second->stop();
+}
+
+bool TimerRunning(HWindow window, int id) {
+    if (!window) return false;
+    auto it = window->timers.find(id);
+    return it != window->timers.end() && it->second->isActive();
+}
+
+// ---------------------------------------------------------------------------
+// Test seams of dialogs
+
+HWindow OpenDialogForTest(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
+    return OpenDialog(tpl, parent, proc, param);
+}
+
+bool DialogHasEnded(HWindow dialog, intptr_t* result) {
+    if (!dialog || !dialog->ended) return false;
+    if (result) *result = dialog->result;
+    return true;
+}
+
+void CloseTestDialog(HWindow dialog) { DestroyPlatformWindow(dialog); }
+
+void SetModalScript(ModalScript script, void* context) {
+    modalScript = script;
+    modalScriptContext = context;
+}
+
+std::vector<Rect> TakeInvalidatedRects(HWindow window) {
+    std::vector<Rect> rects;
+    if (window) rects.swap(window->invalidated);
+    return rects;
+}
+
+std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height) {
+    std::vector<uint32_t> pixels;
+    if (!window) return pixels;
+    QRect all = ClientQRect(window);
+    if (window->canvas.size() != all.size()) {
+        window->canvas = QImage(all.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    }
+    window->dirty = QRegion(all);
+    window->erase = QRegion(all);
+    PaintDirtyPart(window);
+    const QImage& img = window->canvas;
+    if (width) *width = img.width();
+    if (height) *height = img.height();
+    pixels.reserve((size_t)img.width() * img.height());
+    for (int y = 0; y < img.height(); y++) {
+        const QRgb* line = (const QRgb*)img.constScanLine(y);
+        for (int x = 0; x < img.width(); x++) pixels.push_back(line[x] & 0xFFFFFFu);
+    }
+    return pixels;
+}
