@@ -61,6 +61,7 @@ const char* const Usage =
     "  --extra-byte WHAT      one byte (0x55) too many\n"
     "  --missing-byte WHAT    the last byte left out\n"
     "  --bad-checksum WHAT    a 24-byte answer with its checksum off by one\n"
+    "  --non-data WHAT        a 24-byte answer sent as a non-data record (kind 1)\n"
     "  --bad-checksum-every K every K-th answer to 'l'/'w' has a wrong checksum\n"
     "  --bad-checksum-run N   the first N answers for the record at --bad-checksum-at\n"
     "                         (default position 0) have a wrong checksum\n"
@@ -212,8 +213,9 @@ bool ParseOptions(int argc, char** argv, SimOptions& o) {
             long v;
             ok = value && ParseNumber(value, 0, 65535, &v);
             if (ok) o.nonDataAt.push_back((int)v);
-        } else if (a == "--extra-byte" || a == "--missing-byte" || a == "--bad-checksum") {
-            FaultTarget* t = a == "--extra-byte" ? &o.extraByte : a == "--missing-byte" ? &o.missingByte : &o.badChecksum;
+        } else if (a == "--extra-byte" || a == "--missing-byte" || a == "--bad-checksum" || a == "--non-data") {
+            FaultTarget* t = a == "--extra-byte" ? &o.extraByte : a == "--missing-byte" ? &o.missingByte
+                           : a == "--non-data" ? &o.nonData : &o.badChecksum;
             ok = value && ParseTarget(value, t);
         } else {
             used = false;
@@ -297,7 +299,7 @@ void Transmit(const uint8_t* data, size_t count) {
     // At 115200 baud a byte of 10 bits takes 86.8 microseconds.
     timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
-    for (size_t i = 0; i < count; i++) {
+    for (size_t i = 0; i < count && !stopRequested; i++) {
         WriteAll(data + i, 1);
         long stepNs = (o.paced ? 86806L : 0L) + (i + 1 < count ? o.byteGapMs * 1000000L : 0L);
         next.tv_nsec += stepNs;
@@ -318,6 +320,10 @@ void Answer(unsigned kind, int position, const uint8_t* data, size_t count) {
     if (position >= 0) sim.answersAt[position]++;
     uint8_t out[SimRecordSize + 1];
     std::memcpy(out, data, count);
+    if (count == SimRecordSize && Targets(o.nonData, kind, position)) {
+        out[5] = (uint8_t)((out[5] & 0xF8) | 1);
+        SealRecord(out);
+    }
     if (count == SimRecordSize && Targets(o.badChecksum, kind, position)) out[23]++;
     if (Targets(o.missingByte, kind, position) && count > 0) count--;
     if (Targets(o.extraByte, kind, position)) out[count++] = 0x55;

@@ -1,0 +1,417 @@
+// The serial port and the logger link over real pseudo-terminals with zeb-sim
+// on the other end: the handshake outcomes, the time-out rules as measured
+// on the line, the reply checks, exclusive use and the failure texts.
+#include "link/commands.h"
+#include "link/serial_link.h"
+#include "platform/serial.h"
+#include "platform/testing.h"
+#include "settings/settings.h"
+#include "tests/support/sim.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+std::wstring statusText;
+int statusWrites = 0;
+
+void CaptureStatus(HWindow, int, const wchar_t* text) {
+    statusText = text;
+    statusWrites++;
+}
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+size_t CountOf(const std::vector<std::string>& requests, const std::string& request) {
+    size_t n = 0;
+    for (const std::string& r : requests) n += r == request;
+    return n;
+}
+
+const char* const StatusFrame = "C0 03 01 00 00 00 00 00 00 00 00 00 00 00 04";
+
+class Link : public ::testing::Test {
+protected:
+    SimRun sim;
+    void SetUp() override {
+        SetStatusSink(CaptureStatus);
+        statusText.clear();
+        statusWrites = 0;
+        UseLinkTiming(20, 2);
+    }
+    void TearDown() override {
+        StopSim(sim);
+        SetStatusSink(nullptr);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Handshake
+
+struct HandshakeCase {
+    const char* name;
+    std::vector<std::string> options;
+    uint8_t tryOuts;
+    uint8_t bufferBefore;     // frame buffer byte 0 before the call
+    bool connected;
+    const wchar_t* text;      // status line afterwards ("" when untouched)
+    size_t handshakes;        // 'T' the logger received
+    double minIntervals;      // least time taken, in time-outs
+};
+
+TEST_F(Link, HandshakeOutcomes) {
+    const HandshakeCase cases[] = {
+        {"found", {}, 3, 0, true, L"", 1, 1},
+        {"not ready every time", {"--answer-w"}, 3, 0, false, L"UniLog nicht bereit!", 3, 6},
+        {"not ready, then found", {"--answer-w-first", "2"}, 3, 0, true, L"", 3, 5},
+        {"silent logger", {"--silent"}, 2, 0, false, L"Kein UniLog gefunden!", 2, 52},
+        {"F plus a further byte", {"--extra-byte", "handshake"}, 2, 0, false, L"Kein UniLog gefunden!", 2, 4},
+        {"no tries, last byte W", {}, 0, 'W', false, L"UniLog nicht bereit!", 0, 0},
+        {"no tries, last byte F", {}, 0, 'F', false, L"Kein UniLog gefunden!", 0, 0},
+    };
+    for (const HandshakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartSim(sim, c.options));
+        UseLinkTiming(20, c.tryOuts);
+        statusText.clear();
+        frameBuffer[0] = c.bufferBefore;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ConnectLogger(nullptr, 1), c.connected);
+        double ms = MsSince(start);
+        EXPECT_EQ(statusText, c.text);
+        EXPECT_TRUE(serialPort.handle != nullptr) << "a failed handshake leaves the port open";
+        EXPECT_EQ(CountOf(SimRequests(sim), "54"), c.handshakes);
+        EXPECT_GE(ms, c.minIntervals * 20 - 1);
+        // Far below the next step up: one more try or a read's full time-out.
+        EXPECT_LT(ms, (c.minIntervals + 20) * 20);
+        StopSim(sim);
+    }
+}
+
+TEST_F(Link, OpenedPortIsNotConfiguredAgainAndClosingTakesNewSettings) {
+    ASSERT_TRUE(StartSim(sim));
+    ASSERT_TRUE(ConnectLogger(nullptr, 1));
+    // New name and time-out: an open port keeps its device and time-outs.
+    SerialOverridePort(L"COM1:", "/nonexistent/zeb-port");
+    UseLinkTiming(300, 2);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ConnectLogger(nullptr, 1));
+    EXPECT_LT(MsSince(start), 200) << "the 'F' came back after the old interval of 20 ms";
+    EXPECT_EQ(CountOf(SimRequests(sim), "54"), 2u);
+
+    ClosePort();
+    EXPECT_TRUE(serialPort.handle == nullptr);
+    ClosePort();  // closing a closed port does nothing
+    EXPECT_TRUE(serialPort.handle == nullptr);
+    EXPECT_FALSE(ConnectLogger(nullptr, 1));
+    EXPECT_EQ(statusText, L"ComPort-Open Fehler!");
+    EXPECT_TRUE(serialPort.handle == nullptr);
+
+    SerialOverridePort(L"COM1:", sim.device.c_str());
+    EXPECT_TRUE(ConnectLogger(nullptr, 1));
+}
+
+TEST_F(Link, PortThatIsNoSerialDeviceFailsItsLineSettingsAndIsClosed) {
+    SerialOverridePort(L"COM2:", "/dev/null");
+    std::wcscpy(appSettings.comPort, L"COM2:");
+    EXPECT_FALSE(ConnectLogger(nullptr, 1));
+    EXPECT_EQ(statusText, L"ComPort-DCB Fehler!");
+    EXPECT_TRUE(serialPort.handle == nullptr);
+}
+
+TEST_F(Link, PortWithoutPermissionSaysSo) {
+    ASSERT_TRUE(StartSim(sim));
+    // Root may open anything: test as nobody then. Otherwise the device is
+    // ours and we take our own rights away.
+    bool root = geteuid() == 0;
+    if (root) ASSERT_EQ(seteuid(65534), 0);
+    else ASSERT_EQ(chmod(sim.device.c_str(), 0), 0);
+    SerialOpenError error = SerialOpenOk;
+    HSerial port = SerialOpen(L"COM1:", &error);
+    bool connected = ConnectLogger(nullptr, 1);
+    if (root) ASSERT_EQ(seteuid(0), 0);
+    else chmod(sim.device.c_str(), 0620);
+    EXPECT_TRUE(port == nullptr);
+    EXPECT_EQ(error, SerialOpenNoPermission);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(statusText, L"ComPort-Open Fehler! (Rechte)");
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+
+struct ReplyCase {
+    const char* name;
+    std::vector<std::string> options;
+    bool accepted;
+    const wchar_t* text;
+};
+
+TEST_F(Link, StatusReplyIsCheckedForSizeAndChecksum) {
+    const ReplyCase cases[] = {
+        {"good reply", {}, true, L"Speicher 9% Firmware v1.05 (SN4711)"},
+        {"checksum off by one", {"--bad-checksum", "status"}, false, L"Verbindungsfehler!"},
+        {"23 bytes", {"--missing-byte", "status"}, false, L"Keine Antwort!"},
+        // A read asks for 24 bytes and is done at 24: the 25th waits in
+        // the line and spoils only the next handshake attempt.
+        {"25 bytes", {"--extra-byte", "status"}, true, L"Speicher 9% Firmware v1.05 (SN4711)"},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartSim(sim, c.options));
+        statusText.clear();
+        EXPECT_EQ(QueryStatus(nullptr, 1), c.accepted);
+        EXPECT_EQ(statusText, c.text);
+        EXPECT_EQ(SimRequests(sim, 2).back(), StatusFrame);
+        if (c.accepted) {
+            EXPECT_TRUE(QueryStatus(nullptr, 1)) << "the next command still gets through";
+        }
+        StopSim(sim);
+    }
+}
+
+TEST_F(Link, ChecksumIsOnePlusTheSumOfTwentyTwoBytesBigEndian) {
+    uint8_t frame[24];
+    for (int i = 0; i < 24; i++) frame[i] = 0xFF;
+    EXPECT_EQ(FrameChecksum(frame), 1 + 22 * 255);
+    std::memset(frame, 0, sizeof frame);
+    EXPECT_EQ(FrameChecksum(frame), 1);
+    frameBuffer[22] = 0x12;
+    frameBuffer[23] = 0x34;
+    EXPECT_EQ(ReadBigEndian16(22), 0x1234);
+}
+
+TEST_F(Link, UnpluggedLoggerFailsSendsAndReads) {
+    ASSERT_TRUE(StartSim(sim));
+    ASSERT_TRUE(ConnectLogger(nullptr, 1));
+    EndSimProcess(sim);
+    frameBuffer[0] = 'S';
+    EXPECT_FALSE(SendBytes(nullptr, 1, 1));
+    EXPECT_EQ(statusText, L"ComPort-Sende Fehler!");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ReceiveBytes(nullptr, 1, 24));
+    EXPECT_EQ(statusText, L"Keine Antwort!");
+    EXPECT_LT(MsSince(start), 25 * 20) << "a hung-up line does not wait for its time-out";
+}
+
+TEST_F(Link, NoStatusLineMeansSilentFailures) {
+    SerialOverridePort(L"COM2:", "/nonexistent/zeb-port");
+    std::wcscpy(appSettings.comPort, L"COM2:");
+    EXPECT_FALSE(ConnectLogger(nullptr, 0));
+    EXPECT_EQ(statusWrites, 0);
+}
+
+TEST_F(Link, OutOfMemoryReportOnlyForAMissingBlock) {
+    ClearRecordedMessageBoxes();
+    int beeps = ErrorBeepCount();
+    int block = 0;
+    EXPECT_FALSE(ReportOutOfMemory(&block, nullptr));
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_TRUE(ReportOutOfMemory(nullptr, nullptr));
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, L"Nicht genügend Speicher !");
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Fehler");
+    EXPECT_EQ(RecordedMessageBoxes()[0].style, (uint32_t)(BoxOk | BoxIconStop));
+    EXPECT_EQ(ErrorBeepCount(), beeps + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Time-out rules, measured on the line
+
+TEST_F(Link, OneByteAnswerToAFullReadReturnsOneIntervalAfterIt) {
+    ASSERT_TRUE(StartSim(sim));
+    UseLinkTiming(40, 1);
+    ASSERT_TRUE(ConnectLogger(nullptr, 1));
+    frameBuffer[0] = 'T';
+    ASSERT_TRUE(SendBytes(nullptr, 1, 1));
+    auto start = std::chrono::steady_clock::now();
+    int received = 0;
+    EXPECT_TRUE(ReadReply(&received));
+    double ms = MsSince(start);
+    EXPECT_EQ(received, 1);
+    EXPECT_EQ(frameBuffer[0], 'F');
+    EXPECT_GE(ms, 40);
+    EXPECT_LT(ms, 5 * 40) << "far below the read's total of 25 x 40 ms";
+}
+
+TEST_F(Link, SilentLineCostsTwentyFiveIntervals) {
+    ASSERT_TRUE(StartSim(sim, {"--silent"}));
+    UseLinkTiming(20, 1);
+    ConnectLogger(nullptr, 1);
+    auto start = std::chrono::steady_clock::now();
+    int received = -1;
+    EXPECT_TRUE(ReadReply(&received));
+    double ms = MsSince(start);
+    EXPECT_EQ(received, 0);
+    EXPECT_GE(ms, 25 * 20);
+    EXPECT_LT(ms, 32 * 20);
+}
+
+TEST_F(Link, CompleteReplyReturnsWithoutWaitingForTheInterval) {
+    ASSERT_TRUE(StartSim(sim, {"--paced"}));
+    UseLinkTiming(200, 1);
+    ASSERT_TRUE(ConnectLogger(nullptr, 1));
+    BuildCommandFrame(CmdStatus, nullptr);
+    ASSERT_TRUE(SendBytes(nullptr, 1, 15));
+    auto start = std::chrono::steady_clock::now();
+    int received = 0;
+    EXPECT_TRUE(ReadReply(&received));
+    EXPECT_EQ(received, 24);
+    EXPECT_LT(MsSince(start), 100);
+}
+
+TEST_F(Link, ByteGapsShorterThanTheIntervalKeepTheReadGoing) {
+    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", "8"}));
+    UseLinkTiming(40, 1);
+    ASSERT_TRUE(ConnectLogger(nullptr, 1));
+    BuildCommandFrame(CmdStatus, nullptr);
+    ASSERT_TRUE(SendBytes(nullptr, 1, 15));
+    EXPECT_TRUE(ReceiveBytes(nullptr, 1, 24)) << "23 gaps of 8 ms stay within one 40 ms interval each";
+}
+
+TEST_F(Link, ByteGapLongerThanTheIntervalEndsTheRead) {
+    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", "60"}));
+    UseLinkTiming(20, 1);
+    ASSERT_TRUE(ConnectLogger(nullptr, 1)) << "a one-byte answer has no gap";
+    BuildCommandFrame(CmdStatus, nullptr);
+    ASSERT_TRUE(SendBytes(nullptr, 1, 15));
+    int received = 0;
+    EXPECT_TRUE(ReadReply(&received));
+    EXPECT_EQ(received, 1);
+}
+
+TEST_F(Link, TotalTimeOutEndsAReadThatKeepsGettingBytes) {
+    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", "10"}));
+    SerialOpenError error;
+    HSerial port = SerialOpen(L"COM1:", &error);
+    ASSERT_TRUE(port != nullptr);
+    ASSERT_TRUE(SerialSetLine115200_8N1(port));
+    SerialTimeouts t = {100, 2, 20, 50, 50};  // total for 24 bytes: 68 ms
+    ASSERT_TRUE(SerialSetTimeouts(port, &t));
+    uint8_t data[24] = {'T'};
+    int count = 0;
+    ASSERT_TRUE(SerialWrite(port, data, 1, &count));
+    ASSERT_TRUE(SerialRead(port, data, 24, &count));  // the 'F'
+    BuildCommandFrame(CmdStatus, nullptr);
+    ASSERT_TRUE(SerialWrite(port, frameBuffer, 15, &count));
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SerialRead(port, data, 24, &count));
+    double ms = MsSince(start);
+    EXPECT_GE(ms, 68);
+    EXPECT_LT(ms, 68 + 60);
+    EXPECT_GT(count, 2);
+    EXPECT_LT(count, 24);
+    SerialClose(port);
+}
+
+TEST(SerialPort, WriteToAStuckLineEndsAtItsTimeOut) {
+    // A terminal nobody reads: its buffer fills and stays full.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    HSerial port = SerialOpen(std::wstring(ptsname(master), ptsname(master) + std::strlen(ptsname(master))).c_str(), nullptr);
+    ASSERT_TRUE(port != nullptr);
+    ASSERT_TRUE(SerialSetLine115200_8N1(port));
+    SerialTimeouts t = {10, 10, 10, 0, 50};
+    ASSERT_TRUE(SerialSetTimeouts(port, &t));
+    std::vector<uint8_t> block(1 << 20, 0x55);
+    int written = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SerialWrite(port, block.data(), (int)block.size(), &written));
+    double ms = MsSince(start);
+    EXPECT_LT(written, (int)block.size());
+    EXPECT_GE(ms, 50);
+    EXPECT_LT(ms, 1000);
+    SerialClose(port);
+    close(master);
+}
+
+// ---------------------------------------------------------------------------
+// The device
+
+TEST_F(Link, PortIsExclusiveAndFreeAgainAfterClose) {
+    ASSERT_TRUE(StartSim(sim));
+    SerialOpenError error = SerialOpenOk;
+    HSerial first = SerialOpen(L"COM1:", &error);
+    ASSERT_TRUE(first != nullptr);
+    EXPECT_TRUE(SerialOpen(L"COM1:", &error) == nullptr);
+    EXPECT_EQ(error, SerialOpenBusy);
+    SerialClose(first);
+    HSerial again = SerialOpen(L"COM1:", &error);
+    EXPECT_TRUE(again != nullptr);
+    SerialClose(again);
+}
+
+TEST_F(Link, CloseRestoresTheLineSettingsFoundAtOpen) {
+    ASSERT_TRUE(StartSim(sim));
+    int other = open(sim.device.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    termios cooked;
+    ASSERT_EQ(tcgetattr(other, &cooked), 0);
+    cooked.c_lflag |= ICANON | ECHO;
+    cooked.c_iflag |= ICRNL | IXON;
+    cfsetospeed(&cooked, B9600);
+    cfsetispeed(&cooked, B9600);
+    ASSERT_EQ(tcsetattr(other, TCSANOW, &cooked), 0);
+
+    HSerial port = SerialOpen(L"COM1:", nullptr);
+    ASSERT_TRUE(port != nullptr);
+    ASSERT_TRUE(SerialSetLine115200_8N1(port));
+    termios raw;
+    tcgetattr(other, &raw);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(raw.c_cflag & CSIZE, (tcflag_t)CS8);
+    EXPECT_EQ(cfgetospeed(&raw), (speed_t)B115200);
+    SerialClose(port);
+
+    termios restored;
+    tcgetattr(other, &restored);
+    EXPECT_EQ(restored.c_lflag & (ICANON | ECHO), (tcflag_t)(ICANON | ECHO));
+    EXPECT_EQ(restored.c_iflag & (ICRNL | IXON), (tcflag_t)(ICRNL | IXON));
+    EXPECT_EQ(cfgetospeed(&restored), (speed_t)B9600);
+    close(other);
+}
+
+TEST(SerialPort, PortNamesMapToDevices) {
+    char path[256];
+    EXPECT_TRUE(SerialDevicePath(L"/dev/pts/42", path, sizeof path));
+    EXPECT_STREQ(path, "/dev/pts/42");
+
+    SerialOverridePort(L"COM4:", "/dev/pts/77");
+    EXPECT_TRUE(SerialDevicePath(L"COM4:", path, sizeof path));
+    EXPECT_STREQ(path, "/dev/pts/77");
+
+    ASSERT_TRUE(StoreWriteText(L"Ports", L"COM3:", L"/dev/ttyAMA0"));
+    EXPECT_TRUE(SerialDevicePath(L"COM3:", path, sizeof path));
+    EXPECT_STREQ(path, "/dev/ttyAMA0");
+
+    // Without an entry: the USB adapter, the CDC device or the built-in
+    // port of the same number.
+    EXPECT_TRUE(SerialDevicePath(L"COM8:", path, sizeof path));
+    const std::string mapped = path;
+    EXPECT_TRUE(mapped == "/dev/ttyUSB7" || mapped == "/dev/ttyACM7" || mapped == "/dev/ttyS7") << mapped;
+    struct stat st;
+    if (stat("/dev/ttyUSB7", &st) != 0 && stat("/dev/ttyACM7", &st) != 0) {
+        EXPECT_EQ(mapped, "/dev/ttyS7");
+    }
+
+    for (const wchar_t* bad : {L"", L"COM", L"COM0:", L"COMx:", L"LPT1:", L"COM1:x"}) {
+        EXPECT_FALSE(SerialDevicePath(bad, path, sizeof path)) << (int)std::wcslen(bad);
+    }
+    EXPECT_FALSE(SerialDevicePath(L"/dev/pts/42", path, 5)) << "a path that does not fit";
+}
+
+}  // namespace
