@@ -428,6 +428,37 @@ TEST_F(FilesTest, SixtyFiveThousandFiveHundredThirtyFiveSamplesStillOpen) {
     EXPECT_GE(sampleStore.capacity, 65536u);
 }
 
+// Whatever a damaged file holds, a read either changes nothing or leaves a
+// store and index that every view can rely on.
+TEST_F(FilesTest, RandomDamageNeverBreaksTheStore) {
+    FillStore({3, 1, 6});
+    ASSERT_TRUE(WriteLovFile(WidePath("base.lov").c_str(), nullptr));
+    const Bytes good = ReadBytes("base.lov");
+    std::mt19937 random(21);
+    for (int round = 0; round < 400; round++) {
+        Bytes damaged = good;
+        int changes = 1 + (int)(random() % 4);
+        for (int k = 0; k < changes; k++) damaged[random() % damaged.size()] = (uint8_t)random();
+        if (round % 5 == 0) damaged.resize(random() % damaged.size());
+        WriteBytes("damaged.lov", damaged);
+        FillStore({2, 2}, (uint32_t)round);
+        StoreSnapshot before = StoreSnapshot::Take();
+        ClearRecordedMessageBoxes();
+        if (!ReadLovFileNamed(WidePath("damaged.lov").c_str(), nullptr)) {
+            before.ExpectUnchanged();
+            continue;
+        }
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(RecordedMessageBoxes().empty());
+        ASSERT_LE(recordingIndex.recordingCount, MaxRecordings);
+        ASSERT_EQ(sampleStore.sampleCount, recordingIndex.firstSample[recordingIndex.recordingCount]);
+        ASSERT_GE(sampleStore.capacity, (uint32_t)sampleStore.sampleCount + 1);
+        for (int r = 0; r < recordingIndex.recordingCount; r++) {
+            ASSERT_LT(recordingIndex.firstSample[r], recordingIndex.firstSample[r + 1]);
+        }
+    }
+}
+
 TEST_F(FilesTest, StoreThatCannotGrowKeepsItsRecordings) {
     FillStore({300});
     ASSERT_TRUE(WriteLovFile(WidePath("big.lov").c_str(), nullptr));
