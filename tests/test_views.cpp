@@ -1,0 +1,326 @@
+// The details table and the display options with their colour picker, driven
+// as a user would: scroll bars, tabs, check boxes, colour cells and buttons.
+#include "views/views.h"
+
+#include "platform/testing.h"
+#include "resources/resources.h"
+#include "support/views_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+class ViewsTest : public ::testing::Test {
+protected:
+    HWindow dialog = nullptr;
+    void SetUp() override {
+        DefaultViewSettings();
+        std::wcscpy(appSettings.analogName[0], L"A1 Temp");
+        std::wcscpy(appSettings.analogName[1], L"A2 Temp");
+        std::wcscpy(appSettings.analogName[2], L"A3 Temp");
+        StartStore();
+    }
+    void TearDown() override {
+        if (dialog) CloseTestDialog(dialog);
+        SetModalScript(nullptr, nullptr);
+    }
+    void Open(const DialogTemplate* tpl, WindowProc proc, intptr_t param) {
+        dialog = OpenDialogForTest(tpl, nullptr, proc, param);
+        ASSERT_NE(dialog, nullptr);
+    }
+    std::wstring Text(int id) {
+        wchar_t buffer[64];
+        GetControlText(dialog, id, buffer, 64);
+        return buffer;
+    }
+    void VScroll(int code, int pos = 0) { ScrollBarAction(dialog, 5002, code, pos); }
+    void HScroll(int code, int pos = 0) { ScrollBarAction(dialog, 5003, code, pos); }
+};
+
+// Sample i: time i * 100 ms, receiver voltage 500 + i, drive voltage 1000 + i.
+void CountingRecording(uint8_t number, int count) {
+    AppendRecording(number, count, [](int i, RecordValues& v) {
+        v.rxVoltage = (uint16_t)(500 + i);
+        v.voltage = (int16_t)(1000 + i);
+        v.current = 250;
+        v.rpm = 12345;
+        v.altitude = -5;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Details
+
+TEST_F(ViewsTest, DetailsShortRecordingLeavesRowsBlankAndCannotScroll) {
+    CountingRecording(1, 5);
+    Open(&detailsDialogTemplate, DetailsDialogProc, 0);
+    EXPECT_EQ(Text(5010), L"0.000");
+    EXPECT_EQ(Text(5014), L"0.400");
+    EXPECT_EQ(Text(5030 + 2 * 4), L"5.04");
+    EXPECT_EQ(Text(5031 + 2 * 4), L"10.04");
+    for (int i = 5; i < 9; i++) {
+        EXPECT_EQ(Text(5010 + i), L"");
+        EXPECT_EQ(Text(5030 + 2 * i), L"");
+        EXPECT_EQ(Text(5031 + 2 * i), L"");
+    }
+    const int codes[] = {ScrollLineDown, ScrollPageDown, ScrollLineUp, ScrollPageUp};
+    for (int code : codes) {
+        VScroll(code);
+        EXPECT_EQ(detailsState.firstRow, 0);
+    }
+    VScroll(ScrollThumbPosition, 80);
+    EXPECT_EQ(detailsState.firstRow, 0);
+    EXPECT_EQ(BarPos(dialog, 5002), 0);
+}
+
+TEST_F(ViewsTest, DetailsNineSamplesFillTheTable) {
+    CountingRecording(1, 9);
+    Open(&detailsDialogTemplate, DetailsDialogProc, 0);
+    EXPECT_EQ(Text(5018), L"0.800");
+    VScroll(ScrollPageDown);
+    EXPECT_EQ(detailsState.firstRow, 0);
+    EXPECT_EQ(BarPos(dialog, 5002), 0);
+}
+
+TEST_F(ViewsTest, DetailsScrollThroughALongRecording) {
+    CountingRecording(1, 109);
+    Open(&detailsDialogTemplate, DetailsDialogProc, 0);
+    int lo = 0, hi = 0;
+    BarRange(dialog, 5002, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 100);
+    VScroll(ScrollThumbPosition, 50);
+    EXPECT_EQ(detailsState.firstRow, 50);
+    EXPECT_EQ(BarPos(dialog, 5002), 50);
+    EXPECT_EQ(Text(5010), L"5.000");
+    EXPECT_EQ(Text(5030), L"5.50");
+    VScroll(ScrollThumbTrack, 10);
+    EXPECT_EQ(detailsState.firstRow, 50);
+    VScroll(ScrollThumbPosition, 98);
+    VScroll(ScrollPageDown);
+    EXPECT_EQ(detailsState.firstRow, 100);
+    EXPECT_EQ(BarPos(dialog, 5002), 100);
+    EXPECT_EQ(Text(5018), L"10.800");
+    VScroll(ScrollLineDown);
+    EXPECT_EQ(detailsState.firstRow, 100);
+    VScroll(ScrollPageUp);
+    VScroll(ScrollLineUp);
+    EXPECT_EQ(detailsState.firstRow, 94);
+    EXPECT_EQ(BarPos(dialog, 5002), 94);
+}
+
+TEST_F(ViewsTest, DetailsChannelPairsAndUnits) {
+    CountingRecording(1, 3);
+    Open(&detailsDialogTemplate, DetailsDialogProc, 0);
+    struct Case { int firstChannel; const wchar_t *name1, *unit1, *name2, *unit2; };
+    const Case cases[] = {
+        {0, L"RX-Spg", L"(V)", L"Spannung", L"(V)"},
+        {1, L"Spannung", L"(V)", L"Strom", L"(A)"},
+        {2, L"Strom", L"(A)", L"Drehzahl", L""},
+        {3, L"Drehzahl", L"", L"Höhe", L"(m)"},
+        {4, L"Höhe", L"(m)", L"A1 Temp", L""},
+        {6, L"A2 Temp", L"", L"A3 Temp", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstChannel);
+        HScroll(ScrollThumbPosition, c.firstChannel);
+        EXPECT_EQ(detailsState.firstChannel, c.firstChannel);
+        EXPECT_EQ(BarPos(dialog, 5003), c.firstChannel);
+        EXPECT_EQ(Text(5004), c.name1);
+        EXPECT_EQ(Text(5005), c.unit1);
+        EXPECT_EQ(Text(5006), c.name2);
+        EXPECT_EQ(Text(5007), c.unit2);
+    }
+    HScroll(ScrollThumbPosition, 2);
+    EXPECT_EQ(Text(5030), L"2.50");
+    EXPECT_EQ(Text(5031), L"   12345");
+    HScroll(ScrollThumbPosition, 3);
+    EXPECT_EQ(Text(5031), L"-0.5");
+    HScroll(ScrollThumbPosition, 6);
+    HScroll(ScrollLineDown);
+    EXPECT_EQ(detailsState.firstChannel, 6);
+    HScroll(ScrollPageUp);
+    EXPECT_EQ(detailsState.firstChannel, 4);
+    HScroll(ScrollPageUp);
+    HScroll(ScrollPageUp);
+    EXPECT_EQ(detailsState.firstChannel, 0);
+}
+
+TEST_F(ViewsTest, DetailsNamesFollowTheFirstSampleValuesTheirOwn) {
+    AppendRecording(1, 2, [](int i, RecordValues& v) {
+        v.sensorFlags = i == 0 ? 0x30 : 0xC0;
+        v.analog[1] = 1500;
+        v.analog[2] = -1000;
+    });
+    Open(&detailsDialogTemplate, DetailsDialogProc, 0);
+    HScroll(ScrollThumbPosition, 6);
+    EXPECT_EQ(Text(5004), L"Servoimp.");
+    EXPECT_EQ(Text(5006), L"A3 Temp");
+    EXPECT_EQ(Text(5030), L"1.500");  // servo input
+    EXPECT_EQ(Text(5032), L"150.0");  // the second sample is not one
+    EXPECT_EQ(Text(5031), L"%");
+    EXPECT_EQ(Text(5033), L"-100.0");  // internal temperature has no marker
+}
+
+TEST_F(ViewsTest, DetailsTabReturnsToTheStart) {
+    CountingRecording(1, 40);
+    CountingRecording(6, 30);
+    Open(&detailsDialogTemplate, DetailsDialogProc, 0);
+    EXPECT_EQ(currentRecording, 1);
+    EXPECT_EQ(TabCount(dialog, 5001), 2);
+    EXPECT_EQ(TabSelection(dialog, 5001), 1);
+    VScroll(ScrollPageDown);
+    HScroll(ScrollLineDown);
+    SelectTab(dialog, 5001, 0);
+    EXPECT_EQ(currentRecording, 0);
+    EXPECT_EQ(detailsState.firstRow, 0);
+    EXPECT_EQ(detailsState.firstChannel, 0);
+    EXPECT_EQ(Text(5004), L"RX-Spg");
+    EXPECT_EQ(BarPos(dialog, 5002), 0);
+    SendMessageTo(dialog, MsgCommand, 1, 0);
+    intptr_t result = -1;
+    EXPECT_TRUE(DialogHasEnded(dialog, &result));
+    EXPECT_EQ(result, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Display options and colour picker
+
+Color CellColour(HWindow dialog, int id) {
+    intptr_t brush = SendMessageTo(dialog, MsgCtlColorStatic, 0, id);
+    return brush ? BrushColor(reinterpret_cast<HBrush>(brush)) : 0xFFFFFFFFu;
+}
+
+std::wstring Stored(const wchar_t* group, const wchar_t* name) {
+    wchar_t buffer[16] = L"";
+    int length = 0;
+    if (!StoreReadText(group, name, buffer, 16, &length)) return L"<none>";
+    return std::wstring(buffer, length);
+}
+
+TEST_F(ViewsTest, MenuOptionsOpenWithTheSettings) {
+    viewSettings.valueShown[4] = 0;
+    viewSettings.colorIndex[7] = 13;
+    Open(&menuOptionsDialogTemplate, DisplayOptionsProc, 0);
+    for (int r = 0; r < 8; r++) {
+        EXPECT_TRUE(GetCheck(dialog, 6010 + r));
+        EXPECT_EQ(GetCheck(dialog, 6030 + r), r != 4);
+        EXPECT_EQ(CellColour(dialog, 6020 + r), r == 7 ? Palette[13] : Palette[r]);
+    }
+    EXPECT_TRUE(GetCheck(dialog, 6040));
+    EXPECT_EQ(SendMessageTo(dialog, MsgCtlColorStatic, 0, 6010), 0);
+    EXPECT_EQ(Text(6003), L"Temp. (°C)");
+    EXPECT_EQ(Text(6004), L"A2 Temp");
+    EXPECT_EQ(Text(6005), L"A3 Temp");
+    const Color expected[8] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000};
+    for (int k = 0; k < 8; k++) EXPECT_EQ(Palette[k], expected[k]);
+}
+
+TEST_F(ViewsTest, DoneAppliesButDoesNotStore) {
+    WriteSetting(L"Views", L"Flag10", L"Yes");
+    Open(&menuOptionsDialogTemplate, DisplayOptionsProc, 0);
+    TapControl(dialog, 6012);
+    TapControl(dialog, 6040);
+    SendMessageTo(dialog, MsgCommand, 1, 0);
+    intptr_t result = -1;
+    EXPECT_TRUE(DialogHasEnded(dialog, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(viewSettings.curveShown[2], 0);
+    EXPECT_EQ(viewSettings.timeShown, 0);
+    EXPECT_EQ(viewSettings.curveShown[1], 1);
+    EXPECT_EQ(Stored(L"Views", L"Flag10"), L"Yes");
+    EXPECT_EQ(Stored(L"Views", L"Flag16"), L"<none>");
+    for (int r = 0; r < 8; r++) EXPECT_EQ(cellBrush[r], nullptr);
+}
+
+struct PickerScript {
+    int tap;                 // control tapped in the picker
+    Rect pickerRect;         // where the picker opened
+    Rect parentRect;
+};
+
+void RunPicker(HWindow picker, int templateId, void* context) {
+    PickerScript* script = static_cast<PickerScript*>(context);
+    if (templateId != 7000) return;
+    script->pickerRect = GetWindowRect(picker);
+    script->parentRect = GetWindowRect(ParentOf(picker));
+    EXPECT_EQ(pickedColor, 14);
+    TapControl(picker, script->tap);
+}
+
+TEST_F(ViewsTest, SaveStoresFlagsAndPickedColours) {
+    Open(&menuOptionsDialogTemplate, DisplayOptionsProc, 0);
+    PickerScript script = {7013, {}, {}};  // white
+    SetModalScript(RunPicker, &script);
+    TapControl(dialog, 6023);
+    EXPECT_EQ(pickedColor, 12);
+    EXPECT_EQ(viewSettings.colorIndex[3], 12);
+    EXPECT_EQ(CellColour(dialog, 6023), 0xFFFFFFu);
+    EXPECT_EQ(script.pickerRect.left, script.parentRect.left);
+    EXPECT_EQ(script.pickerRect.top, script.parentRect.top);
+    TapControl(dialog, 6012);
+    TapControl(dialog, 6035);
+    TapControl(dialog, 6501);
+    EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
+    EXPECT_EQ(Stored(L"Color", L"Index3"), L"12");
+    EXPECT_EQ(Stored(L"Color", L"Index0"), L"00");
+    EXPECT_EQ(Stored(L"Color", L"Index7"), L"07");
+    EXPECT_EQ(Stored(L"Views", L"Flag10"), L"No");
+    EXPECT_EQ(Stored(L"Views", L"Flag05"), L"No");
+    EXPECT_EQ(Stored(L"Views", L"Flag04"), L"Yes");
+    EXPECT_EQ(Stored(L"Views", L"Flag16"), L"Yes");
+    EXPECT_EQ(viewSettings.valueShown[5], 0);
+}
+
+TEST_F(ViewsTest, PickerCancelChangesNothing) {
+    Open(&menuOptionsDialogTemplate, DisplayOptionsProc, 0);
+    PickerScript script = {2, {}, {}};
+    SetModalScript(RunPicker, &script);
+    TapControl(dialog, 6025);
+    EXPECT_EQ(pickedColor, 14);
+    EXPECT_EQ(viewSettings.colorIndex[5], 5);
+    EXPECT_EQ(CellColour(dialog, 6025), Palette[5]);
+    // A colour picked and the options closed with Done: changed, not stored.
+    WriteSetting(L"Color", L"Index6", L"06");
+    script.tap = 7001 + 9;
+    TapControl(dialog, 6026);
+    SendMessageTo(dialog, MsgCommand, 1, 0);
+    EXPECT_EQ(viewSettings.colorIndex[6], 9);
+    EXPECT_EQ(Stored(L"Color", L"Index6"), L"06");
+}
+
+TEST_F(ViewsTest, PickerOffersThePalette) {
+    Open(&colorPickerTemplate, ColorPickerProc, 0);
+    EXPECT_EQ(pickedColor, 14);
+    for (int k = 0; k < PaletteSize; k++) EXPECT_EQ(CellColour(dialog, 7001 + k), Palette[k]);
+    EXPECT_EQ(SendMessageTo(dialog, MsgCtlColorStatic, 0, 2), 0);
+    TapControl(dialog, 7005);
+    EXPECT_EQ(pickedColor, 4);
+    EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
+    for (int k = 0; k < PaletteSize; k++) EXPECT_EQ(swatchBrush[k], nullptr);
+}
+
+TEST_F(ViewsTest, GraphOptionsTabsChangeTheRecording) {
+    CountingRecording(1, 40);
+    AppendRecording(4, 7, [](int i, RecordValues& v) {
+        v.timeMs = (uint32_t)i * 1500u;
+        v.sensorFlags = 0x30;
+    });
+    currentRecording = 1;
+    Open(&graphOptionsDialogTemplate, DisplayOptionsProc, 1);
+    EXPECT_EQ(TabCount(dialog, 6006), 2);
+    EXPECT_EQ(TabSelection(dialog, 6006), 1);
+    EXPECT_EQ(Text(6001), L"       7");
+    EXPECT_EQ(Text(6002), L"9.000");
+    EXPECT_EQ(Text(6004), L"Servoimpuls (ms)");
+    SelectTab(dialog, 6006, 0);
+    EXPECT_EQ(currentRecording, 0);
+    EXPECT_EQ(Text(6001), L"      40");
+    EXPECT_EQ(Text(6002), L"3.900");
+    EXPECT_EQ(Text(6004), L"A2 Temp");
+}
+
+}  // namespace
