@@ -1,0 +1,149 @@
+// Start-up and end of ZEB, the main window that shows the logger's picture,
+// the menu command table, the graying of the items that need samples, and the
+// About dialog.
+#include "app/app.h"
+
+#include "files/files.h"
+#include "link/commands.h"
+#include "link/dialogs.h"
+#include "link/serial_link.h"
+#include "model/stats.h"
+#include "model/store.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
+#include "views/views.h"
+
+MainWindowState mainWindowState;
+
+namespace {
+
+enum : int { PhotoBitmap = 1010, PhotoWidth = 165, PhotoHeight = 227 };
+
+// The commands that open a dialog: its template and procedure.
+struct DialogCommand {
+    int command;
+    int templateId;
+    WindowProc proc;
+};
+
+const DialogCommand dialogCommands[] = {
+    {CmdAbout, 2000, AboutDialogProc},
+    {CmdGeneralOptions, 3000, GeneralOptionsProc},
+    {CmdGraphOptions, 6500, DisplayOptionsProc},
+    {CmdSetup, 3500, SetupDialogProc},
+    {CmdLive, 2500, LiveDialogProc},
+    {CmdReadout, 4000, ReadoutDialogProc},
+    {CmdMinMax, 4500, MinMaxDialogProc},
+    {CmdDetails, 5000, DetailsDialogProc},
+    {CmdGraph, 5500, GraphDialogProc},
+};
+
+// The items that have nothing to work on while no sample is held.
+const int sampleCommands[] = {CmdSave, CmdMinMax, CmdDetails, CmdGraph};
+
+// The photo is centred in the client area of the first paint and stays
+// there, also when the window later changes size.
+void PaintPhoto(HWindow window, DrawContext* dc) {
+    if (!mainWindowState.photoPlaced) {
+        Rect client = GetClientRect(window);
+        mainWindowState.photoX = (client.right - client.left - PhotoWidth) / 2;
+        mainWindowState.photoY = (client.bottom - client.top - PhotoHeight) / 2;
+        mainWindowState.photoPlaced = true;
+    }
+    HBitmap photo = LoadBitmapResource(PhotoBitmap);
+    if (!photo) return;
+    DrawBitmap(dc, photo, mainWindowState.photoX, mainWindowState.photoY, PhotoWidth, PhotoHeight, 0, 0);
+    DeleteBitmap(photo);
+}
+
+// The main window ends above the menu bar.
+void FitAboveMenuBar(HWindow window) {
+    int menuHeight = MenuBarHeightOf(window);
+    if (menuHeight == 0) return;
+    Rect r = GetWindowRect(window);
+    MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top - menuHeight, false);
+}
+
+}  // namespace
+
+HWindow OpenMainWindow() {
+    HWindow window = CreateMainWindow(L"ZEB", MainWindowProc);
+    if (!window) return nullptr;
+    mainWindowState.window = window;
+    if (mainWindowState.menuBarMade) FitAboveMenuBar(window);
+    ShowMainWindow(window);
+    RedrawControlNow(window, 0);
+    return window;
+}
+
+int AppMain(int argc, char** argv) {
+    if (!PlatformInit(argc, argv)) return 2;
+    if (ActivateRunningInstance()) return 0;
+    if (!OpenMainWindow()) return 1;
+    ListenForOtherInstances();
+    CreateStore(3);
+    LoadSettings();
+    int code = RunMessageLoop();
+    StoreSync();
+    return code;
+}
+
+intptr_t MainWindowProc(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case MsgCreate:
+        mainWindowState.window = window;
+        mainWindowState.menuBarMade = CreateMenuBar(window, MainMenuTemplate());
+        return mainWindowState.menuBarMade ? 0 : -1;
+    case MsgPaint:
+        PaintPhoto(window, (DrawContext*)lParam);
+        return 0;
+    case MsgCommand:
+        DispatchMenuCommand(window, LowWord(wParam));
+        return 0;
+    case MsgInitMenuPopup:
+        if (lParam != 1) UpdateMenuItems((HMenu)wParam);
+        return 0;
+    case MsgDestroy:
+        DestroyMenuBar(window);
+        mainWindowState.menuBarMade = false;
+        QuitLoop(0);
+        return 0;
+    default:
+        // Activation and input panel changes need nothing here: the platform
+        // keeps the window's place on the device screen itself.
+        return 0;
+    }
+}
+
+void DispatchMenuCommand(HWindow window, int id) {
+    for (const DialogCommand& d : dialogCommands) {
+        if (d.command == id) {
+            RunModalDialog(d.templateId, window, d.proc, 0);
+            return;
+        }
+    }
+    switch (id) {
+    case CmdOpen: ReadLovFile(window); break;
+    case CmdSave: SaveRecordings(window); break;
+    case CmdStart: SendCommandLetter(window, LetterStart); break;
+    case CmdStop: SendCommandLetter(window, LetterStop); break;
+    case CmdEnd:
+        ClosePort();
+        QuitLoop(0);
+        break;
+    default: break;
+    }
+}
+
+void UpdateMenuItems(HMenu menu) {
+    bool haveSamples = sampleStore.sampleCount != 0;
+    for (int id : sampleCommands) EnableMenuItem(menu, id, haveSamples);
+}
+
+intptr_t AboutDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t) {
+    if (message == MsgCommand && (wParam == 1 || wParam == 2)) {
+        EndDialog(dialog, 1);
+        return 1;
+    }
+    return 0;
+}

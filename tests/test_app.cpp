@@ -1,0 +1,510 @@
+// The application spine on real Qt widgets (offscreen): the main window and
+// its photo, the menu graying, the command table, the dialog frame, the About
+// dialog, the general options dialog, "Ende", and a second start of the real
+// program finding the first.
+#include "app/app.h"
+#include "link/serial_link.h"
+#include "model/store.h"
+#include "platform/serial.h"
+#include "platform/testing.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// One main window for the whole program, as in the application.
+HWindow Main() {
+    static HWindow window = [] {
+        CreateStore(3);
+        return OpenMainWindow();
+    }();
+    return window;
+}
+
+std::string TestDir() {
+    const char* dir = std::getenv("ZEB_TEST_DIR");
+    return dir ? dir : "/tmp";
+}
+
+// ---------------------------------------------------------------------------
+// Main window
+
+TEST(MainWindow, PhotoCentredAtTheFirstPaintAndFixedAfter) {
+    HWindow window = Main();
+    ASSERT_NE(window, nullptr);
+    // The window ends above the menu bar: 320 - 26 (task bar) - 26 (menu bar).
+    Rect client = GetClientRect(window);
+    ASSERT_EQ(client.right - client.left, 240);
+    ASSERT_EQ(client.bottom - client.top, 268);
+
+    QImage photo(QString(ZEB_SOURCE_DIR) + "/resources/logger.png");
+    ASSERT_EQ(photo.width(), 166);
+    ASSERT_EQ(photo.height(), 238);
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels = PaintClientPixels(window, &width, &height);
+    ASSERT_EQ(width, 240);
+    ASSERT_EQ(height, 268);
+    ASSERT_TRUE(mainWindowState.photoPlaced);
+    EXPECT_EQ(mainWindowState.photoX, 37);  // (240 - 165) / 2
+    EXPECT_EQ(mainWindowState.photoY, 20);  // (268 - 227) / 2
+    auto at = [&](int x, int y) { return pixels[(size_t)y * width + x]; };
+    int wrong = 0;
+    for (int y = 0; y < 227; y++) {
+        for (int x = 0; x < 165; x++) wrong += at(37 + x, 20 + y) != (photo.pixel(x, y) & 0xFFFFFFu);
+    }
+    EXPECT_EQ(wrong, 0);
+    // Only the 165 x 227 region is drawn; the rest is the white background.
+    EXPECT_EQ(at(37 + 165, 20 + 100), 0xFFFFFFu);
+    EXPECT_EQ(at(37 + 80, 20 + 227), 0xFFFFFFu);
+    EXPECT_EQ(at(0, 0), 0xFFFFFFu);
+
+    // A later change of size leaves the photo where it is.
+    MoveWindow(window, 0, 26, 240, 200, false);
+    PaintClientPixels(window, &width, &height);
+    EXPECT_EQ(mainWindowState.photoX, 37);
+    EXPECT_EQ(mainWindowState.photoY, 20);
+    MoveWindow(window, 0, 26, 240, 268, false);
+}
+
+TEST(MainWindow, NarrowFirstPaintPlacesThePhotoLeftOfTheEdge) {
+    HWindow window = Main();
+    MainWindowState kept = mainWindowState;
+    mainWindowState.photoPlaced = false;
+    MoveWindow(window, 0, 26, 160, 220, false);
+    PaintClientPixels(window, nullptr, nullptr);
+    EXPECT_EQ(mainWindowState.photoX, -2);  // -5 / 2 truncated toward zero
+    EXPECT_EQ(mainWindowState.photoY, -3);  // -7 / 2
+    MoveWindow(window, 0, 26, 240, 268, false);
+    mainWindowState = kept;
+}
+
+// ---------------------------------------------------------------------------
+// Menu
+
+bool Enabled(int id) {
+    return IsMenuItemEnabled(FindMenuOfItem(Main(), id), id);
+}
+
+TEST(Menu, EveryItemWithItsText) {
+    const MenuTemplate* menu = MainMenuTemplate();
+    ASSERT_EQ(menu->id, 1040);
+    ASSERT_EQ(menu->popupCount, 3);
+    std::wstring all;
+    for (int p = 0; p < menu->popupCount; p++) {
+        all += std::wstring(menu->popups[p].title) + L":";
+        for (int i = 0; i < menu->popups[p].itemCount; i++) {
+            const MenuItemTemplate& item = menu->popups[p].items[i];
+            all += item.id ? std::to_wstring(item.id) + L" " + item.text + L"," : L"-,";
+        }
+        all += L"|";
+    }
+    EXPECT_EQ(all,
+              L"Datei:1100 \u00d6ffnen,1110 Speichern,-,1120 \u00dcber,1130 Ende,|"
+              L"Diverses:1170 UniLog Setup,1180 UniLog Live,-,1190 UniLog Start,1200 UniLog Stop,-,"
+              L"1140 ZEB allg. Optionen,1150 ZEB Graph Optionen,|"
+              L"Aufzeichnung:1210 Einlesen,1220 MinMax,1230 Details,1240 Graph,|");
+}
+
+TEST(Menu, ItemsNeedingSamplesAreGrayedWhenThePopupOpens) {
+    HWindow window = Main();
+    const int popupOf[][2] = {{1110, 0}, {1220, 2}, {1230, 2}, {1240, 2}};
+    const int alwaysOn[] = {1100, 1120, 1130, 1170, 1180, 1190, 1200, 1140, 1150, 1210};
+
+    sampleStore.sampleCount = 0;
+    for (int p = 0; p < 3; p++) OpenMenuPopup(window, p);
+    for (auto& item : popupOf) EXPECT_FALSE(Enabled(item[0])) << item[0];
+    for (int id : alwaysOn) EXPECT_TRUE(Enabled(id)) << id;
+
+    sampleStore.sampleCount = 1;
+    OpenMenuPopup(window, 2);
+    EXPECT_TRUE(Enabled(1220));
+    EXPECT_TRUE(Enabled(1240));
+    // The rule reaches only the popup that opens: "Speichern" waits for its own.
+    EXPECT_FALSE(Enabled(1110));
+    OpenMenuPopup(window, 0);
+    EXPECT_TRUE(Enabled(1110));
+    for (int id : alwaysOn) EXPECT_TRUE(Enabled(id)) << id;
+
+    sampleStore.sampleCount = 0;
+    OpenMenuPopup(window, 0);
+    OpenMenuPopup(window, 2);
+    for (auto& item : popupOf) EXPECT_FALSE(Enabled(item[0])) << item[0];
+    // The system menu is not ours to gray.
+    sampleStore.sampleCount = 1;
+    SendMessageTo(window, MsgInitMenuPopup, (uintptr_t)FindMenuOfItem(window, 1110), 1);
+    EXPECT_FALSE(Enabled(1110));
+    sampleStore.sampleCount = 0;
+}
+
+TEST(Menu, CommandsOutsideTheTableDoNothing) {
+    HWindow window = Main();
+    ClearRecordedMessageBoxes();
+    for (int id : {1040, 1041, 1042, 1160, 9999}) {
+        SendMessageTo(window, MsgCommand, MakeWParam((uint32_t)id, 0), 0);
+        EXPECT_EQ(TopmostWindow(), window) << id;
+    }
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+// Records which dialog a menu command opened and closes it with Done.
+struct Opened {
+    std::vector<int> templates;
+};
+void CloseWithDone(HWindow dialog, int templateId, void* context) {
+    static_cast<Opened*>(context)->templates.push_back(templateId);
+    SendMessageTo(dialog, MsgCommand, 1, 0);
+    if (!DialogHasEnded(dialog, nullptr)) SendMessageTo(dialog, MsgClose, 0, 0);
+}
+
+TEST(Menu, DialogCommandsOpenTheirTemplates) {
+    HWindow window = Main();
+    Opened opened;
+    SetModalScript(CloseWithDone, &opened);
+    // The dialogs that need no logger and no samples to open.
+    for (int id : {1120, 1140}) SendMessageTo(window, MsgCommand, MakeWParam((uint32_t)id, 0), 0);
+    SetModalScript(nullptr, nullptr);
+    EXPECT_EQ(opened.templates, (std::vector<int>{2000, 3000}));
+    EXPECT_EQ(TopmostWindow(), window);
+}
+
+// ---------------------------------------------------------------------------
+// Dialog frame and About
+
+intptr_t FullScreenOnlyProc(HWindow dialog, MessageKind message, uintptr_t, intptr_t) {
+    if (message == MsgInitDialog) MakeDialogFullScreen(dialog);
+    return message == MsgInitDialog;
+}
+intptr_t FramedProc(HWindow dialog, MessageKind message, uintptr_t, intptr_t) {
+    if (message == MsgInitDialog) InitDialogFrame(dialog);
+    return message == MsgInitDialog;
+}
+
+TEST(DialogFrame, TwentySixPixelsTallerThanFullScreen) {
+    HWindow plain = OpenDialogForTest(&generalOptionsTemplate, Main(), FullScreenOnlyProc, 0);
+    Rect full = GetWindowRect(plain);
+    CloseTestDialog(plain);
+    HWindow framed = OpenDialogForTest(&generalOptionsTemplate, Main(), FramedProc, 0);
+    Rect r = GetWindowRect(framed);
+    CloseTestDialog(framed);
+    EXPECT_EQ(r.left, full.left);
+    EXPECT_EQ(r.top, full.top);
+    EXPECT_EQ(r.right - r.left, full.right - full.left);
+    EXPECT_EQ(r.bottom - r.top, full.bottom - full.top + 26);
+    // On the device: below the task bar, down over the menu bar to the bottom.
+    EXPECT_EQ(r.top, 26);
+    EXPECT_EQ(r.bottom, 320);
+}
+
+TEST(About, ClosesWithOneOnOkAndOnCancelOnly) {
+    for (uintptr_t command : {(uintptr_t)1, (uintptr_t)2}) {
+        HWindow dialog = OpenDialogForTest(&aboutDialogTemplate, Main(), AboutDialogProc, 0);
+        EXPECT_EQ(SendMessageTo(dialog, MsgCommand, MakeWParam(5, 0), 0), 0);
+        EXPECT_EQ(SendMessageTo(dialog, MsgCommand, MakeWParam(1, 1), 0), 0);  // not the whole parameter 1
+        EXPECT_EQ(SendMessageTo(dialog, MsgClose, 0, 0), 0);
+        EXPECT_FALSE(DialogHasEnded(dialog, nullptr));
+        EXPECT_EQ(SendMessageTo(dialog, MsgCommand, command, 0), 1);
+        intptr_t result = -1;
+        EXPECT_TRUE(DialogHasEnded(dialog, &result));
+        EXPECT_EQ(result, 1);
+        CloseTestDialog(dialog);
+    }
+}
+
+void TapOk(HWindow dialog, int, void*) { TapControl(dialog, 1); }
+
+TEST(About, RunsModallyFromItsTemplateAndShowsItsTexts) {
+    HWindow dialog = OpenDialogForTest(&aboutDialogTemplate, Main(), AboutDialogProc, 0);
+    std::wstring shown;
+    for (const std::wstring& line : DumpControls(dialog)) shown += line + L"\n";
+    CloseTestDialog(dialog);
+    EXPECT_EQ(shown,
+              L"-1\tKonfigurieren des UniLog und\n-1\tvisualisieren geloggter Daten\n"
+              L"-1\tEin Werkzeug f\u00fcr Modellbauer\n-1\tNutzung ohne Gew\u00e4hr\n"
+              L"-1\tVersion 1.0 (22.07.2007)\n1\tOK\n");
+    SetModalScript(TapOk, nullptr);
+    EXPECT_EQ(RunModalDialog(2000, Main(), AboutDialogProc, 0), 1);
+    SetModalScript(nullptr, nullptr);
+    EXPECT_EQ(RunModalDialog(2001, Main(), AboutDialogProc, 0), -1);  // no such template
+}
+
+// ---------------------------------------------------------------------------
+// General options
+
+// A pseudo-terminal whose far end the serial port opens, so that a test can
+// see whether saving closes the port.
+struct PseudoTerminal {
+    int master = -1;
+    std::string device;
+    PseudoTerminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) device = ptsname(master);
+    }
+    ~PseudoTerminal() {
+        if (master >= 0) close(master);
+    }
+};
+
+class OptionsDialog : public ::testing::Test {
+protected:
+    std::string settingsPath;
+    std::string savedSettings;
+    HWindow dialog = nullptr;
+
+    void SetUp() override {
+        static int serial = 0;
+        savedSettings = std::getenv("ZEB_SETTINGS") ? std::getenv("ZEB_SETTINGS") : "";
+        settingsPath = TestDir() + "/options-" + std::to_string(++serial) + ".ini";
+        unlink(settingsPath.c_str());
+        setenv("ZEB_SETTINGS", settingsPath.c_str(), 1);
+        LoadSettings();  // the defaults: there is no file yet
+    }
+    void TearDown() override {
+        if (dialog) CloseTestDialog(dialog);
+        ClosePort();
+        unlink(settingsPath.c_str());
+        setenv("ZEB_SETTINGS", savedSettings.c_str(), 1);
+    }
+    void Open() {
+        dialog = OpenDialogForTest(&generalOptionsTemplate, Main(), GeneralOptionsProc, 0);
+        ASSERT_NE(dialog, nullptr);
+    }
+    std::wstring Selected(int id) {
+        wchar_t text[32] = L"";
+        int index = ListSelection(dialog, id);
+        if (index < 0) return L"(none)";
+        ListItemText(dialog, id, index, text, 32);
+        return text;
+    }
+    std::wstring Text(int id) {
+        wchar_t text[64];
+        GetControlText(dialog, id, text, 64);
+        return text;
+    }
+    std::string FileText() {
+        std::ifstream in(settingsPath, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool Ended(intptr_t expected) {
+        intptr_t result = -1;
+        return DialogHasEnded(dialog, &result) && result == expected;
+    }
+};
+
+TEST_F(OptionsDialog, DefaultsShown) {
+    Open();
+    EXPECT_EQ(Selected(3001), L"COM1:");
+    EXPECT_EQ(Selected(3002), L"200ms");
+    EXPECT_EQ(Selected(3003), L"10");
+    EXPECT_FALSE(GetCheck(dialog, 3004));
+    EXPECT_TRUE(GetCheck(dialog, 3005));
+    EXPECT_EQ(Text(3006), L"A1 Temp");
+    EXPECT_EQ(Text(3007), L"A2 Temp");
+    EXPECT_EQ(Text(3008), L"A3 Temp");
+    // The lists, first and last entries.
+    const struct { int id; int count; const wchar_t* first; const wchar_t* last; } lists[] = {
+        {3001, 8, L"COM1:", L"COM8:"}, {3002, 10, L" 50ms", L"500ms"}, {3003, 20, L" 1", L"20"}};
+    for (auto& l : lists) {
+        wchar_t text[16];
+        ASSERT_EQ(ListCount(dialog, l.id), l.count);
+        ListItemText(dialog, l.id, 0, text, 16);
+        EXPECT_STREQ(text, l.first);
+        ListItemText(dialog, l.id, l.count - 1, text, 16);
+        EXPECT_STREQ(text, l.last);
+    }
+    // Full screen with the frame, and nothing written by opening.
+    EXPECT_EQ(GetWindowRect(dialog).bottom, 320);
+    EXPECT_FALSE(std::ifstream(settingsPath).good());
+}
+
+TEST_F(OptionsDialog, SavingStoresTheTextsAndClosesThePort) {
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.device.empty());
+    SerialOpenError error;
+    serialPort.handle = SerialOpen(std::wstring(pty.device.begin(), pty.device.end()).c_str(), &error);
+    ASSERT_NE(serialPort.handle, nullptr);
+
+    Open();
+    SelectListEntry(dialog, 3001, 2);
+    SelectListEntry(dialog, 3002, 0);
+    SelectListEntry(dialog, 3003, 4);
+    TapControl(dialog, 3004);
+    TapControl(dialog, 3005);
+    TypeText(dialog, 3006, L"ABCDEFGHIJKLMNOPQRST");
+    TypeText(dialog, 3008, L"Drehzahl \u00fc");
+    EXPECT_FALSE(Ended(0));
+    EXPECT_NE(serialPort.handle, nullptr);  // list and check box commands change nothing yet
+    TapControl(dialog, 3009);
+    EXPECT_TRUE(Ended(0));
+    EXPECT_EQ(serialPort.handle, nullptr);
+
+    EXPECT_STREQ(appSettings.comPort, L"COM3:");
+    EXPECT_EQ(appSettings.timeOutMs, 50);
+    EXPECT_EQ(appSettings.tryOuts, 5);
+    EXPECT_TRUE(appSettings.confirmCritical);
+    EXPECT_FALSE(appSettings.germanCsv);
+    EXPECT_STREQ(appSettings.analogName[0], L"ABCDEFGHIJKLMN");
+    EXPECT_STREQ(appSettings.analogName[1], L"A2 Temp");
+    EXPECT_STREQ(appSettings.analogName[2], L"Drehzahl \u00fc");
+
+    std::string file = FileText();
+    for (const char* line : {"ComPort=COM3:", "TimeOut=\" 50\"", "TryOuts=\" 5\"", "Check=Yes", "German=No",
+                             "Analog1=ABCDEFGHIJKLMN\n", "Analog2=A2 Temp", "Analog3=Drehzahl \xc3\xbc"}) {
+        EXPECT_NE(file.find(line), std::string::npos) << line << " in\n" << file;
+    }
+    // What was saved is what the next start reads.
+    LoadSettings();
+    EXPECT_STREQ(appSettings.comPort, L"COM3:");
+    EXPECT_EQ(appSettings.timeOutMs, 50);
+    EXPECT_EQ(appSettings.tryOuts, 5);
+    EXPECT_STREQ(appSettings.analogName[0], L"ABCDEFGHIJKLMN");
+}
+
+TEST_F(OptionsDialog, UnknownPortShowsAndSavesTheFirst) {
+    std::wcscpy(appSettings.comPort, L"COM9:");
+    appSettings.timeOutMs = 75;
+    Open();
+    EXPECT_EQ(Selected(3001), L"COM1:");
+    EXPECT_EQ(Selected(3002), L" 50ms");
+    TapControl(dialog, 3009);
+    EXPECT_STREQ(appSettings.comPort, L"COM1:");
+    EXPECT_EQ(appSettings.timeOutMs, 50);
+    EXPECT_NE(FileText().find("ComPort=COM1:"), std::string::npos) << FileText();
+    EXPECT_NE(FileText().find("TimeOut=\" 50\""), std::string::npos) << FileText();
+}
+
+TEST_F(OptionsDialog, ListWithoutSelectionKeepsItsValue) {
+    const struct { uint16_t timeOut; uint8_t tries; } cases[] = {{20, 0}, {550, 21}, {999, 255}};
+    for (auto& c : cases) {
+        appSettings.timeOutMs = c.timeOut;
+        appSettings.tryOuts = c.tries;
+        Open();
+        EXPECT_EQ(Selected(3002), L"(none)") << c.timeOut;
+        EXPECT_EQ(Selected(3003), L"(none)") << (int)c.tries;
+        TapControl(dialog, 3009);
+        EXPECT_EQ(appSettings.timeOutMs, c.timeOut);
+        EXPECT_EQ(appSettings.tryOuts, c.tries);
+        LoadSettings();
+        EXPECT_EQ(appSettings.timeOutMs, c.timeOut);
+        EXPECT_EQ(appSettings.tryOuts, c.tries);
+        CloseTestDialog(dialog);
+        dialog = nullptr;
+    }
+}
+
+TEST_F(OptionsDialog, DoneChangesNothing) {
+    PseudoTerminal pty;
+    SerialOpenError error;
+    serialPort.handle = SerialOpen(std::wstring(pty.device.begin(), pty.device.end()).c_str(), &error);
+    ASSERT_NE(serialPort.handle, nullptr);
+    AppSettings before = appSettings;
+
+    Open();
+    SelectListEntry(dialog, 3001, 5);
+    SelectListEntry(dialog, 3003, 0);
+    TapControl(dialog, 3005);
+    TypeText(dialog, 3007, L"Neu");
+    SendMessageTo(dialog, MsgCommand, 1, 0);
+    EXPECT_TRUE(Ended(0));
+    EXPECT_EQ(std::memcmp(&before, &appSettings, sizeof before), 0);
+    EXPECT_NE(serialPort.handle, nullptr);
+    EXPECT_FALSE(std::ifstream(settingsPath).good());
+}
+
+// ---------------------------------------------------------------------------
+// "Ende" and a second start
+
+TEST(End, EndClosesThePortAndEndsTheLoopWithZero) {
+    // In a child process: the quit request ends this program's loop for good.
+    EXPECT_EXIT(
+        {
+            PseudoTerminal pty;
+            SerialOpenError error;
+            serialPort.handle = SerialOpen(std::wstring(pty.device.begin(), pty.device.end()).c_str(), &error);
+            if (!serialPort.handle) std::_Exit(3);
+            SendMessageTo(Main(), MsgCommand, MakeWParam(CmdEnd, 0), 0);
+            if (serialPort.handle) std::_Exit(4);
+            // "Ende" with the port already closed only quits.
+            SendMessageTo(Main(), MsgCommand, MakeWParam(CmdEnd, 0), 0);
+            std::_Exit(RunMessageLoop());
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Starts the real program with its own settings file, runtime and temp folder.
+pid_t StartZeb(const std::string& home) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+        setenv("TMPDIR", home.c_str(), 1);
+        setenv("ZEB_SETTINGS", (home + "/settings.ini").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(ZEB_APP_PATH, "zeb", (char*)nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits up to `ms` for the child; returns its exit code, or -1 if it still runs.
+int WaitFor(pid_t pid, int ms) {
+    for (int waited = 0; waited <= ms; waited += 20) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+bool HasListeningSocket(const std::string& dir) {
+    std::string command = "ls '" + dir + "' | grep -q '^zeb-'";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(SecondStart, FindsTheFirstAndEndsWithZero) {
+    std::string home = TestDir() + "/second-start";
+    mkdir(home.c_str(), 0700);
+    pid_t first = StartZeb(home);
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 250 && !HasListeningSocket(home); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(HasListeningSocket(home)) << "the first ZEB did not start listening";
+    ASSERT_EQ(WaitFor(first, 0), -1);
+
+    auto start = std::chrono::steady_clock::now();
+    pid_t second = StartZeb(home);
+    int code = WaitFor(second, 8000);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (code == -1) kill(second, SIGKILL), waitpid(second, nullptr, 0);
+    EXPECT_EQ(code, 0) << "after " << took << " ms";
+    EXPECT_EQ(WaitFor(first, 0), -1) << "the first ZEB must keep running";
+    // Neither start wrote settings.
+    EXPECT_FALSE(std::ifstream(home + "/settings.ini").good());
+
+    kill(first, SIGTERM);
+    if (WaitFor(first, 3000) == -1) kill(first, SIGKILL), waitpid(first, nullptr, 0);
+}
+
+}  // namespace
