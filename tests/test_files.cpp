@@ -440,11 +440,12 @@ TEST_F(FilesTest, RandomDamageNeverBreaksTheStore) {
         int changes = 1 + (int)(random() % 4);
         for (int k = 0; k < changes; k++) damaged[random() % damaged.size()] = (uint8_t)random();
         if (round % 5 == 0) damaged.resize(random() % damaged.size());
-        WriteBytes("damaged.lov", damaged);
+        std::string name = "damaged" + std::to_string(round) + ".lov";
+        WriteBytes(name, damaged);
         FillStore({2, 2}, (uint32_t)round);
         StoreSnapshot before = StoreSnapshot::Take();
         ClearRecordedMessageBoxes();
-        if (!ReadLovFileNamed(WidePath("damaged.lov").c_str(), nullptr)) {
+        if (!ReadLovFileNamed(WidePath(name).c_str(), nullptr)) {
             before.ExpectUnchanged();
             continue;
         }
