@@ -357,6 +357,7 @@ void CreateControls(HWindow dialog) {
         QWidget* w = MakeControlWidget(dialog, i, t, dialog->client);
         w->setGeometry(ControlGeometry(t));
         dialog->controls.back().widget = w;
+        if (IsScrollBar(dialog->controls.back())) ShowBarState(dialog->controls.back());
     }
     // Frames and tab controls lie behind the controls drawn over them,
     // wherever they stand in the template.

@@ -191,7 +191,8 @@ void DrawText(DrawContext* dc, int x, int y, const wchar_t* text) {
     int left = dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width;
     QRect box(left + dc->originX, y + dc->originY, width, dc->fontCell);
     FillClientRect(dc, box, dc->backColor);
-    QRect clip = EffectiveClip(dc);
+    // Glyphs stay on their line, so labels stacked a line apart never touch.
+    QRect clip = EffectiveClip(dc) & box;
     if (clip.isEmpty()) return;
     QPainter p(dc->image);
     p.setRenderHint(QPainter::TextAntialiasing, false);

@@ -16,9 +16,11 @@ namespace {
 
 QLocalServer* server = nullptr;
 
+}  // namespace
+
 // Named per user; a run with its own settings file (ZEB_SETTINGS, as the
 // tests use) is a world of its own and gets a name of its own.
-QString ServerName() {
+QString InstanceServerName() {
 #ifdef _WIN32
     QString user = qEnvironmentVariable("USERNAME");
 #else
@@ -31,6 +33,8 @@ QString ServerName() {
     }
     return name;
 }
+
+namespace {
 
 void AnswerOtherInstance() {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
@@ -47,7 +51,7 @@ void AnswerOtherInstance() {
 bool ActivateRunningInstance() {
     if (platform.run.active) return false;  // a scripted run stands alone
     QLocalSocket socket;
-    socket.connectToServer(ServerName());
+    socket.connectToServer(InstanceServerName());
     if (!socket.waitForConnected(1000)) return false;
     socket.write("front\n");
     socket.waitForBytesWritten(1000);
@@ -59,12 +63,14 @@ void ListenForOtherInstances() {
     if (platform.run.active || server) return;
     server = new QLocalServer();
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    QString name = ServerName();
+    QString name = InstanceServerName();
     if (!server->listen(name)) {
         // A socket left behind by an instance that died; nobody answered on
         // it, or ActivateRunningInstance would have found it.
-        QLocalServer::removeServer(name);
+        RemoveInstanceSocket();
         server->listen(name);
     }
     QObject::connect(server, &QLocalServer::newConnection, AnswerOtherInstance);
 }
+
+void RemoveInstanceSocket() { QLocalServer::removeServer(InstanceServerName()); }

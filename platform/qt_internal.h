@@ -133,6 +133,10 @@ QFont DialogFont(int size);
 QColor ToQColor(Color color);
 Color FromQColor(const QColor& color);
 
+// qt_instance.cpp
+QString InstanceServerName();
+void RemoveInstanceSocket();  // one left behind by an instance that died
+
 // qt_controls.cpp
 void CreateControls(HWindow dialog);
 Control* FindControl(HWindow dialog, int id);

@@ -1,0 +1,768 @@
+// The Qt platform layer against a small template of its own: geometry from
+// dialog units, the messages controls send (and do not send), scroll and track
+// bars worked through their Qt signals, modal loops and scripts, timers, pixel
+// placement of the drawing context, the dump format, message boxes and file
+// dialogs, the menu bar, single instance and the scripted run of the app.
+#include "platform/platform.h"
+#include "platform/qt_internal.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSlider>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QMouseEvent>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+enum : int {
+    IdLabel = 101, IdStatus = 102, IdCell = 103, IdEdit = 104, IdCheck = 105, IdList = 106,
+    IdButton = 107, IdGroup = 108, IdTab = 109, IdProgress = 110, IdTrack = 111,
+    IdHScroll = 112, IdVScroll = 113, IdWrap = 114
+};
+
+const ControlTemplate kControls[] = {
+    {IdLabel, CtlStatic, L"Links", 8, 8, 40, 8, StyleLeft},
+    {IdStatus, CtlStatic, L"Status", 8, 20, 80, 11, StyleCenter | StyleBorder},
+    {IdCell, CtlStatic, nullptr, 96, 20, 28, 8, StyleRight | StyleBorder | StyleNotify},
+    {IdEdit, CtlEdit, L"3", 8, 34, 16, 12, StyleRight | StyleBorder | StyleAutoHScroll},
+    {IdCheck, CtlCheckBox, L"Haken", 30, 34, 60, 12, 0},
+    {IdList, CtlDropList, nullptr, 8, 50, 48, 48, 0},
+    {IdButton, CtlPushButton, L"Los", 60, 50, 40, 14, StyleDefault},
+    {IdGroup, CtlGroupBox, nullptr, 4, 0, 152, 70, 0},
+    {IdTab, CtlTab, nullptr, 4, 72, 152, 40, StyleRaggedRight},
+    {IdProgress, CtlProgress, nullptr, 4, 116, 152, 10, 0},
+    {IdTrack, CtlTrackBar, nullptr, 4, 128, 68, 12, 0},
+    {IdHScroll, CtlHScrollBar, nullptr, 4, 144, 136, 10, 0},
+    {IdVScroll, CtlVScrollBar, nullptr, 144, 4, 11, 137, 0},
+    {IdWrap, CtlPushButton, L"Ein langer Text, der umbricht", 80, 128, 60, 16, StyleMultiline},
+    {-1, CtlStatic, L":", 100, 8, 4, 8, 0},
+    {-1, CtlStatic, L":", 100, 20, 4, 8, 0},
+};
+const DialogTemplate kDialog = {9000, L"Prüfung", 8, 6, 18, 160, 182, false, kControls,
+                                (int)(sizeof kControls / sizeof kControls[0])};
+const ControlTemplate kChildControls[] = {{1, CtlPushButton, L"OK", 8, 8, 40, 14, StyleDefault}};
+const DialogTemplate kChild = {9100, nullptr, 8, 10, 20, 60, 30, false, kChildControls, 1};
+const DialogTemplate kCentered = {9200, L"Mitte", 8, 0, 0, 122, 94, true, kChildControls, 1};
+
+struct Message {
+    MessageKind kind;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+std::vector<Message> messages;
+HBrush cellBrush = nullptr;
+// How the procedure answers scroll messages: line steps move the bar by one.
+bool procMovesBars = false;
+
+intptr_t RecordingProc(HWindow dialog, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
+    if (kind == MsgCtlColorStatic) {
+        if (lParam != IdCell) return 0;
+        SetBackColor((DrawContext*)wParam, BrushColor(cellBrush));
+        return (intptr_t)cellBrush;
+    }
+    if (kind == MsgPaint || kind == MsgDestroy) return 0;
+    messages.push_back(Message{kind, wParam, lParam});
+    if (procMovesBars && (kind == MsgHScroll || kind == MsgVScroll)) {
+        int pos = BarPos(dialog, (int)lParam);
+        if (LowWord(wParam) == ScrollLineDown) BarSetPos(dialog, (int)lParam, pos + 1, true);
+        if (LowWord(wParam) == ScrollLineUp) BarSetPos(dialog, (int)lParam, pos - 1, true);
+        if (LowWord(wParam) == ScrollThumbPosition) BarSetPos(dialog, (int)lParam, (int16_t)HighWord(wParam), true);
+    }
+    if (kind == MsgCommand && LowWord(wParam) == 1) EndDialog(dialog, 7);
+    return 1;
+}
+
+class PlatformTest : public ::testing::Test {
+protected:
+    HWindow dialog = nullptr;
+    void SetUp() override {
+        messages.clear();
+        procMovesBars = false;
+        cellBrush = CreateBrush(MakeColor(255, 0, 0));
+        dialog = OpenDialogForTest(&kDialog, nullptr, RecordingProc, 42);
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override {
+        if (dialog) CloseTestDialog(dialog);
+        DeleteBrush(cellBrush);
+        SetModalScript(nullptr, nullptr);
+        ClearRecordedMessageBoxes();
+    }
+    std::wstring Text(int id) {
+        wchar_t buffer[64];
+        GetControlText(dialog, id, buffer, 64);
+        return buffer;
+    }
+    QAbstractSlider* Slider(int id) { return static_cast<QAbstractSlider*>(FindControl(dialog, id)->widget); }
+    Message Only() {
+        EXPECT_EQ(messages.size(), 1u);
+        return messages.empty() ? Message{MsgDestroy, 0, 0} : messages.back();
+    }
+};
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+#define EXPECT_RECT(r, l, t, rr, b) EXPECT_PRED2(SameRect, r, (Rect{l, t, rr, b}))
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+TEST_F(PlatformTest, DialogUnitsBecomeLogicalPixels) {
+    EXPECT_EQ(messages.front().kind, MsgInitDialog);
+    EXPECT_EQ(messages.front().lParam, 42);
+    EXPECT_RECT(ControlRect(dialog, IdLabel), 12, 13, 72, 26);          // 8,8 40x8
+    EXPECT_RECT(ControlRect(dialog, IdHScroll), 6, 234, 210, 250);      // 4,144 136x10
+    EXPECT_RECT(ControlRect(dialog, IdVScroll), 216, 6, 232, 228);      // 144,4 11x137
+    EXPECT_EQ(ControlRect(dialog, IdList).bottom - ControlRect(dialog, IdList).top, 20);  // closed height
+    EXPECT_RECT(GetClientRect(dialog), 0, 0, 240, 295);
+}
+
+TEST_F(PlatformTest, FullScreenFrameCoversTheDeviceBelowTheTaskBar) {
+    MakeDialogFullScreen(dialog);
+    EXPECT_RECT(GetWindowRect(dialog), 0, 26, 240, 294);
+    Rect r = GetWindowRect(dialog);  // what the dialog frame of the app does next
+    MoveWindow(dialog, r.left, r.top, r.right - r.left, r.bottom - r.top + 26, false);
+    EXPECT_RECT(GetWindowRect(dialog), 0, 26, 240, 320);
+    EXPECT_RECT(GetClientRect(dialog), 0, 0, 240, 294);
+    EXPECT_EQ(TopmostWindow(), dialog);
+}
+
+TEST_F(PlatformTest, PopupsSitAtTheirParentsClientOriginOrInTheCentre) {
+    MakeDialogFullScreen(dialog);
+    HWindow child = OpenDialogForTest(&kChild, dialog, RecordingProc, 0);
+    // 10,20 du inside the parent's client area, which starts at device (0, 26);
+    // a popup has a one-pixel frame around its client area.
+    EXPECT_RECT(GetWindowRect(child), 15, 26 + 32, 15 + 90 + 2, 26 + 32 + 48 + 2);
+    EXPECT_EQ(ParentOf(child), dialog);
+    EXPECT_EQ(TopmostWindow(), child);
+    CloseTestDialog(child);
+    HWindow centred = OpenDialogForTest(&kCentered, dialog, RecordingProc, 0);
+    EXPECT_RECT(GetWindowRect(centred), 27, 83, 27 + 185, 83 + 154);
+    CloseTestDialog(centred);
+    EXPECT_EQ(TopmostWindow(), dialog);
+}
+
+// ---------------------------------------------------------------------------
+// Messages from controls
+
+TEST_F(PlatformTest, TapsSendTheControlsCommands) {
+    messages.clear();
+    TapControl(dialog, IdButton);
+    EXPECT_EQ(Only().wParam, MakeWParam(IdButton, NotifyClicked));
+
+    messages.clear();
+    TapControl(dialog, IdCheck);
+    EXPECT_TRUE(GetCheck(dialog, IdCheck));  // toggled before the procedure hears of it
+    EXPECT_EQ(Only().wParam, MakeWParam(IdCheck, NotifyClicked));
+
+    messages.clear();
+    TapControl(dialog, IdCell);
+    EXPECT_EQ(Only().wParam, MakeWParam(IdCell, NotifyClicked));
+
+    messages.clear();
+    TapControl(dialog, IdLabel);  // a static without the notify style says nothing
+    EXPECT_TRUE(messages.empty());
+
+    EnableControl(dialog, IdButton, false);
+    TapControl(dialog, IdButton);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PlatformTest, ListsTabsAndEditsNotifyOnlyForTheUser) {
+    ListAdd(dialog, IdList, L"eins");
+    ListAdd(dialog, IdList, L"zwei");
+    EXPECT_EQ(ListSelection(dialog, IdList), -1);  // adding selects nothing
+    ListSelect(dialog, IdList, 1);
+    TabInsert(dialog, IdTab, 0, L" Aufz.Nr   1 ");
+    TabInsert(dialog, IdTab, 1, L" Aufz.Nr   2 ");
+    TabSelect(dialog, IdTab, 1);
+    SetControlText(dialog, IdEdit, L"12");
+    SetCheck(dialog, IdCheck, true);
+    BarSetRange(dialog, IdHScroll, 0, 10, false);
+    BarSetPos(dialog, IdHScroll, 4, true);
+    ProgressSetPos(dialog, IdProgress, 30);
+    messages.clear();
+    // Nothing set by the program sends a message ...
+    EXPECT_EQ(ListSelection(dialog, IdList), 1);
+    EXPECT_EQ(Text(IdList), L"zwei");
+    EXPECT_EQ(TabSelection(dialog, IdTab), 1);
+    EXPECT_TRUE(messages.empty());
+
+    // ... what the user does, does.
+    SelectListEntry(dialog, IdList, 0);
+    EXPECT_EQ(Only().wParam, MakeWParam(IdList, NotifySelChange));
+    EXPECT_EQ(ListSelection(dialog, IdList), 0);
+
+    messages.clear();
+    SelectTab(dialog, IdTab, 0);
+    EXPECT_EQ(Only().kind, MsgNotify);
+    EXPECT_EQ(Only().wParam, (uintptr_t)IdTab);
+    EXPECT_EQ(Only().lParam, NotifyTabSelChange);
+    EXPECT_EQ(TabSelection(dialog, IdTab), 0);
+
+    messages.clear();
+    TypeText(dialog, IdEdit, L"7");
+    EXPECT_EQ(Only().wParam, MakeWParam(IdEdit, NotifyEditChange));
+    EXPECT_EQ(Text(IdEdit), L"7");
+}
+
+TEST_F(PlatformTest, ScrollBarShowsOnlyWhatTheProcedureSets) {
+    BarSetRange(dialog, IdHScroll, 0, 100, false);
+    BarSetPos(dialog, IdHScroll, 10, true);
+    QAbstractSlider* bar = Slider(IdHScroll);
+    messages.clear();
+
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Only().kind, MsgHScroll);
+    EXPECT_EQ(Only().wParam, MakeWParam(ScrollLineDown, 10));
+    EXPECT_EQ(Only().lParam, IdHScroll);
+    EXPECT_EQ(BarPos(dialog, IdHScroll), 10);  // the procedure did not move it
+    EXPECT_EQ(bar->value(), 10);
+
+    messages.clear();
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(LowWord(Only().wParam), ScrollPageUp);
+    EXPECT_EQ(bar->value(), 10);
+
+    procMovesBars = true;
+    messages.clear();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(BarPos(dialog, IdHScroll), 11);
+    EXPECT_EQ(bar->value(), 11);
+
+    // Dragging the thumb: tracking while it moves, its position when released.
+    messages.clear();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(60);
+    bar->setSliderDown(false);
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.front().wParam, MakeWParam(ScrollThumbTrack, 60));
+    EXPECT_EQ(messages.back().wParam, MakeWParam(ScrollThumbPosition, 60));
+    EXPECT_EQ(BarPos(dialog, IdHScroll), 60);
+    EXPECT_EQ(bar->value(), 60);
+}
+
+TEST_F(PlatformTest, ScrollBarRangesAndVerticalMessages) {
+    // An empty range still lets the arrows speak.
+    messages.clear();
+    Slider(IdHScroll)->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(Only().wParam, MakeWParam(ScrollLineUp, 0));
+
+    BarSetRange(dialog, IdVScroll, -1, 0, false);
+    BarSetPos(dialog, IdVScroll, 0, true);
+    int lo = 5, hi = 5;
+    BarRange(dialog, IdVScroll, &lo, &hi);
+    EXPECT_EQ(lo, -1);
+    EXPECT_EQ(hi, 0);
+    BarSetRange(dialog, IdVScroll, 0, 888, false);
+    BarSetPos(dialog, IdVScroll, 900, true);
+    EXPECT_EQ(BarPos(dialog, IdVScroll), 888);  // kept inside the range
+
+    messages.clear();
+    ScrollBarAction(dialog, IdVScroll, ScrollThumbPosition, 500);
+    EXPECT_EQ(Only().kind, MsgVScroll);
+    EXPECT_EQ(Only().wParam, MakeWParam(ScrollThumbPosition, 500));
+    EXPECT_EQ(BarPos(dialog, IdVScroll), 888);
+}
+
+TEST_F(PlatformTest, TrackBarKeepsTheUsersPosition) {
+    BarSetRange(dialog, IdTrack, 0, 2, false);
+    TrackSetTickFrequency(dialog, IdTrack, 1);
+    BarSetPos(dialog, IdTrack, 0, true);
+    messages.clear();
+    int seenByProc = -1;
+    static int* seen;
+    seen = &seenByProc;
+    dialog->proc = [](HWindow d, MessageKind kind, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        if (kind == MsgHScroll) *seen = BarPos(d, (int)lParam);
+        return RecordingProc(d, kind, wParam, lParam);
+    };
+    Slider(IdTrack)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Only().kind, MsgHScroll);
+    EXPECT_EQ(Only().lParam, IdTrack);
+    EXPECT_EQ(LowWord(Only().wParam), ScrollLineDown);
+    EXPECT_EQ(seenByProc, 1);
+    EXPECT_EQ(BarPos(dialog, IdTrack), 1);
+
+    messages.clear();
+    MoveTrackBar(dialog, IdTrack, 2);
+    EXPECT_EQ(Only().wParam, MakeWParam(ScrollThumbPosition, 2));
+    EXPECT_EQ(seenByProc, 2);
+}
+
+TEST_F(PlatformTest, StaticColoursComeFromTheProcedure) {
+    EXPECT_EQ(ControlBackground(dialog, IdCell), MakeColor(255, 0, 0));
+    EXPECT_EQ(ControlBackground(dialog, IdLabel), 0xFFFFFFu);
+    HBrush blue = CreateBrush(MakeColor(0, 0, 255));
+    std::swap(blue, cellBrush);
+    InvalidateWindow(dialog, true);
+    EXPECT_EQ(ControlBackground(dialog, IdCell), MakeColor(0, 0, 255));
+    // The cell shows it: inside its one-pixel border.
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = RenderWindowPixels(dialog, &w, &h);
+    Rect cell = ControlRect(dialog, IdCell);
+    EXPECT_EQ(px[(size_t)(cell.top + 1 + 1) * w + cell.left + 1 + 2], MakeColor(0, 0, 255));
+    EXPECT_EQ(px[(size_t)(cell.top + 1) * w + cell.left + 1], 0u);  // border, one pixel in from the frame
+    DeleteBrush(blue);
+}
+
+TEST_F(PlatformTest, DumpShowsWhatEachControlShows) {
+    ListAdd(dialog, IdList, L"eins");
+    ListAdd(dialog, IdList, L"zwei");
+    ListSelect(dialog, IdList, 1);
+    TabInsert(dialog, IdTab, 0, L"A");
+    TabInsert(dialog, IdTab, 1, L"B");
+    TabSelect(dialog, IdTab, 1);
+    SetCheck(dialog, IdCheck, true);
+    ProgressSetPos(dialog, IdProgress, 37);
+    BarSetRange(dialog, IdTrack, 0, 4, false);
+    BarSetPos(dialog, IdTrack, 3, false);
+    BarSetRange(dialog, IdVScroll, -1, 0, false);
+    SetControlText(dialog, IdStatus, L"zwei\nZeilen");
+    std::vector<std::wstring> lines = DumpControls(dialog);
+    std::vector<std::wstring> expected = {
+        L"101\tLinks", L"102\tzwei\\nZeilen", L"103\t", L"104\t3", L"105\t[x]", L"106\tzwei",
+        L"107\tLos", L"108\t", L"109\tB", L"110\t37 0..100", L"111\t3 0..4", L"112\t0 0..0",
+        L"113\t0 -1..0", L"114\tEin langer Text, der umbricht", L"-1\t:", L"-1\t:"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(PlatformTest, HiddenAndDisabledControls) {
+    ShowControl(dialog, IdTab, false);
+    EXPECT_FALSE(IsControlVisible(dialog, IdTab));
+    ShowControl(dialog, IdTab, true);
+    EXPECT_TRUE(IsControlVisible(dialog, IdTab));
+    EXPECT_FALSE(HasControl(dialog, 999));
+    wchar_t small[3];
+    EXPECT_EQ(GetControlText(dialog, IdLabel, small, 3), 2);
+    EXPECT_EQ(std::wstring(small), L"Li");
+}
+
+// ---------------------------------------------------------------------------
+// Modal dialogs, input and timers
+
+void EndWithOk(HWindow d, int templateId, void* context) {
+    *(int*)context = templateId;
+    TapControl(d, 1);
+}
+
+TEST_F(PlatformTest, ModalScriptRunsEachDialogWithoutALoop) {
+    int seen = 0;
+    SetModalScript(EndWithOk, &seen);
+    EXPECT_EQ(RunDialog(&kChild, dialog, RecordingProc, 5), 7);
+    EXPECT_EQ(seen, 9100);
+    EXPECT_EQ(TopmostWindow(), dialog);
+    EXPECT_EQ(RunDialog(nullptr, dialog, RecordingProc, 0), -1);
+}
+
+TEST_F(PlatformTest, NestedLoopRunsUntilTheDialogEnds) {
+    // Without a script the dialog runs its own loop; a timer ends it.
+    WindowProc endOnTimer = [](HWindow d, MessageKind kind, uintptr_t wParam, intptr_t) -> intptr_t {
+        if (kind == MsgInitDialog) StartTimer(d, 3, 5);
+        if (kind == MsgTimer && wParam == 3) EndDialog(d, 11);
+        return 0;
+    };
+    EXPECT_EQ(RunDialog(&kChild, dialog, endOnTimer, 0), 11);
+    EXPECT_EQ(TopmostWindow(), dialog);
+}
+
+TEST_F(PlatformTest, InputReachesOnlyTheTopmostDialog) {
+    HWindow child = OpenDialogForTest(&kChild, dialog, RecordingProc, 0);
+    QWidget* below = FindControl(dialog, IdButton)->widget;
+    QWidget* above = FindControl(child, 1)->widget;
+    auto click = [](QWidget* w) {
+        QPointF at(3, 3), global = w->mapToGlobal(QPointF(3, 3));
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    };
+    messages.clear();
+    click(below);
+    EXPECT_TRUE(messages.empty());
+    click(above);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].wParam, MakeWParam(1, NotifyClicked));
+    CloseTestDialog(child);
+    messages.clear();
+    click(below);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(PlatformTest, ATimerTickDueWhileBlockedComesOnce) {
+    messages.clear();
+    StartTimer(dialog, 1, 10);
+    EXPECT_TRUE(TimerRunning(dialog, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // the loop is busy
+    QCoreApplication::processEvents();
+    int ticks = 0;
+    for (const Message& m : messages) ticks += m.kind == MsgTimer && m.wParam == 1;
+    EXPECT_EQ(ticks, 1);
+    StopTimer(dialog, 1);
+    EXPECT_FALSE(TimerRunning(dialog, 1));
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void (*paintJob)(DrawContext*) = nullptr;
+
+intptr_t PaintProc(HWindow, MessageKind kind, uintptr_t, intptr_t lParam) {
+    if (kind == MsgPaint && paintJob) paintJob((DrawContext*)lParam);
+    return 0;
+}
+
+class DrawTest : public ::testing::Test {
+protected:
+    HWindow window = nullptr;
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    void Paint(void (*job)(DrawContext*)) {
+        paintJob = job;
+        window = OpenDialogForTest(&kChild, nullptr, PaintProc, 0);
+        px = PaintClientPixels(window, &w, &h);
+    }
+    void TearDown() override {
+        if (window) CloseTestDialog(window);
+        paintJob = nullptr;
+    }
+    uint32_t At(int x, int y) { return px[(size_t)y * w + x]; }
+    // The columns of row y that hold the colour.
+    std::vector<int> Columns(int y, uint32_t color) {
+        std::vector<int> xs;
+        for (int x = 0; x < w; x++) {
+            if (At(x, y) == color) xs.push_back(x);
+        }
+        return xs;
+    }
+};
+
+const uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF;
+
+TEST_F(DrawTest, PolylineLeavesOutItsLastPoint) {
+    Paint([](DrawContext* dc) {
+        HPen pen = CreatePen(kRed);
+        SelectPen(dc, pen);
+        Point pts[] = {{2, 2}, {8, 2}, {8, 6}};
+        DrawPolyline(dc, pts, 3);
+        Point diagonal[] = {{20, 10}, {24, 14}};
+        DrawPolyline(dc, diagonal, 2);
+        Point single[] = {{40, 10}};
+        DrawPolyline(dc, single, 1);
+        DeletePen(pen);
+    });
+    EXPECT_EQ(Columns(2, kRed), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
+    for (int y = 3; y <= 5; y++) EXPECT_EQ(At(8, y), kRed) << y;
+    EXPECT_EQ(At(8, 6), kWhite);  // the last point
+    for (int i = 0; i < 4; i++) EXPECT_EQ(At(20 + i, 10 + i), kRed) << i;
+    EXPECT_EQ(At(24, 14), kWhite);
+    EXPECT_EQ(At(40, 10), kWhite);
+}
+
+TEST_F(DrawTest, OriginAndClipMoveAndCutEverything) {
+    Paint([](DrawContext* dc) {
+        Rect clip = {10, 10, 20, 20};
+        SetClipRect(dc, &clip);
+        SetOrigin(dc, 10, 12);
+        HPen pen = CreatePen(kBlue);
+        SelectPen(dc, pen);
+        Point line[] = {{-5, 0}, {30, 0}};
+        DrawPolyline(dc, line, 2);  // row 12, columns 10..19 survive
+        Rect fill = {-3, 3, 2, 30};
+        FillRect(dc, &fill, kRed);  // columns 10..11, rows 15..19
+        DeletePen(pen);
+    });
+    EXPECT_EQ(Columns(12, kBlue), (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    EXPECT_EQ(Columns(15, kRed), (std::vector<int>{10, 11}));
+    EXPECT_EQ(Columns(19, kRed), (std::vector<int>{10, 11}));
+    EXPECT_TRUE(Columns(20, kRed).empty());
+    EXPECT_TRUE(Columns(14, kRed).empty());
+}
+
+TEST_F(DrawTest, BitmapPixelsAreCopiedUnchanged) {
+    Paint([](DrawContext* dc) {
+        std::vector<uint32_t> src(6 * 4);
+        for (int i = 0; i < 24; i++) src[i] = 0x010203u * (uint32_t)(i + 1);
+        HBitmap bmp = CreateBitmap(6, 4, src.data());
+        DrawBitmap(dc, bmp, 30, 5, 3, 2, 2, 1);  // source (2,1)..(4,2)
+        SetOrigin(dc, -1, 0);
+        DrawBitmap(dc, bmp, 0, 20, 6, 4, 0, 0);  // its first column lands left of the client area
+        DeleteBitmap(bmp);
+    });
+    EXPECT_EQ(At(30, 5), 0x010203u * 9);
+    EXPECT_EQ(At(32, 6), 0x010203u * 17);
+    EXPECT_EQ(At(33, 5), kWhite);
+    EXPECT_EQ(At(0, 20), 0x010203u * 2);
+    EXPECT_EQ(At(4, 23), 0x010203u * 24);
+    EXPECT_EQ(At(5, 23), kWhite);
+}
+
+TEST_F(DrawTest, TextSitsOnAnOpaqueLineAtItsAlignment) {
+    Paint([](DrawContext* dc) {
+        HFont font = CreateFontOfHeight(12, L"Arial");
+        SelectFont(dc, font);
+        SetBackColor(dc, 0xC0C0C0);
+        SetTextColor(dc, kRed);
+        SetTextAlign(dc, AlignRight);
+        DrawText(dc, 80, 4, L"12.5 (V)");
+        SetTextAlign(dc, AlignLeft);
+        DrawText(dc, 4, 20, L"1.000 (s)");
+        SetTextAlign(dc, AlignCenter);
+        DrawText(dc, 45, 36, L"88");
+        DeleteFont(font);
+    });
+    auto grey = [&](int y) {
+        std::vector<int> xs;
+        for (int x = 0; x < w; x++) {
+            if (At(x, y) != kWhite) xs.push_back(x);
+        }
+        return xs;
+    };
+    // Right: the line ends at column 79; 12 rows from its top.
+    std::vector<int> right = grey(4);
+    ASSERT_FALSE(right.empty());
+    EXPECT_EQ(right.back(), 79);
+    EXPECT_FALSE(grey(4 + 11).empty());
+    EXPECT_TRUE(grey(4 + 12).empty());
+    EXPECT_TRUE(grey(3).empty());
+    // Left: it starts at column 4.
+    EXPECT_EQ(grey(20).front(), 4);
+    // Centre: the line's middle is the given column.
+    std::vector<int> centre = grey(36);
+    ASSERT_FALSE(centre.empty());
+    EXPECT_LE(std::abs((centre.front() + centre.back() + 1) / 2 - 45), 1);
+    // Glyphs are drawn in the text colour without antialiasing.
+    int red = 0, mixed = 0;
+    for (int y = 4; y < 16; y++) {
+        for (int x : grey(y)) {
+            red += At(x, y) == kRed;
+            mixed += At(x, y) != kRed && At(x, y) != 0xC0C0C0;
+        }
+    }
+    EXPECT_GT(red, 10);
+    EXPECT_EQ(mixed, 0);
+}
+
+TEST_F(DrawTest, InvalidatingARectRepaintsOnlyThatRect) {
+    static uint32_t colour;
+    colour = kRed;
+    Paint([](DrawContext* dc) {
+        Rect all = {0, 0, 500, 500};
+        FillRect(dc, &all, colour);
+    });
+    EXPECT_EQ(At(0, 0), kRed);
+    colour = kBlue;
+    TakeInvalidatedRects(window);
+    Rect part = {10, 5, 20, 9};
+    InvalidateRect(window, &part, false);
+    std::vector<Rect> taken = TakeInvalidatedRects(window);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_RECT(taken[0], 10, 5, 20, 9);
+    EXPECT_TRUE(TakeInvalidatedRects(window).empty());
+    RedrawControlNow(window, 0);
+    px = RenderWindowPixels(window, &w, &h);  // includes the popup's one-pixel frame
+    EXPECT_EQ(At(1 + 10, 1 + 5), kBlue);
+    EXPECT_EQ(At(1 + 19, 1 + 8), kBlue);
+    EXPECT_EQ(At(1 + 20, 1 + 8), kRed);
+    EXPECT_EQ(At(1 + 10, 1 + 9), kRed);
+    EXPECT_EQ(At(1 + 9, 1 + 5), kRed);
+}
+
+TEST_F(DrawTest, LoggerPictureIsShipped) {
+    HBitmap logger = LoadBitmapResource(1010);
+    ASSERT_NE(logger, nullptr);
+    EXPECT_GE(BitmapWidth(logger), 165);
+    EXPECT_GE(BitmapHeight(logger), 227);
+    DeleteBitmap(logger);
+    EXPECT_EQ(LoadBitmapResource(4711), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Message boxes and file dialogs
+
+TEST(BoxesTest, ScriptedAnswersThenDefaultButtons) {
+    ClearRecordedMessageBoxes();
+    QueueMessageBoxAnswer(AnswerNo);
+    EXPECT_EQ(ShowMessageBox(nullptr, L"Soll?", L"Sicherheitsfrage", BoxYesNo | BoxIconExclamation), AnswerNo);
+    EXPECT_EQ(ShowMessageBox(nullptr, L"Soll?", L"Sicherheitsfrage", BoxYesNo | BoxIconExclamation), AnswerYes);
+    EXPECT_EQ(ShowMessageBox(nullptr, L"Kaputt", L"Fehler", BoxOk | BoxIconStop), AnswerOk);
+    const std::vector<RecordedMessageBox>& boxes = RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].caption, L"Sicherheitsfrage");
+    EXPECT_EQ(boxes[0].text, L"Soll?");
+    EXPECT_EQ(boxes[2].style, (uint32_t)(BoxOk | BoxIconStop));
+    int beeps = ErrorBeepCount();
+    ErrorBeep();
+    EXPECT_EQ(ErrorBeepCount(), beeps + 1);
+}
+
+TEST(FileDialogsTest, ScriptedNamesGetTheDefaultExtensionWhenSaving) {
+    const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}};
+    FileDialogSpec spec = {filters, 2, L"LOV / CSV Datei schreiben", L"lov"};
+    wchar_t name[260];
+    QueueFileDialogAnswer(L"/tmp/flug");
+    QueueFileDialogAnswer(L"/tmp/flug.csv");
+    QueueFileDialogAnswer(L"/tmp/ordner.x/flug");
+    QueueFileDialogAnswer(L"");
+    ASSERT_TRUE(AskSaveFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(std::wstring(name), L"/tmp/flug.lov");
+    ASSERT_TRUE(AskSaveFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(std::wstring(name), L"/tmp/flug.csv");
+    ASSERT_TRUE(AskSaveFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(std::wstring(name), L"/tmp/ordner.x/flug.lov");
+    EXPECT_FALSE(AskSaveFileName(nullptr, &spec, name, 260));  // empty: cancelled
+    EXPECT_FALSE(AskSaveFileName(nullptr, &spec, name, 260));  // none left: cancelled
+    EXPECT_EQ(LastFileDialogTitle(), L"LOV / CSV Datei schreiben");
+    EXPECT_EQ(LastFileDialogFilters(), L"LogView (*.lov)|*.lov|Excel (*.csv)|*.csv");
+
+    QueueFileDialogAnswer(L"/tmp/x");
+    EXPECT_TRUE(AskOpenFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(std::wstring(name), L"/tmp/x");  // an open dialog takes the name as it is
+    QueueFileDialogAnswer(L"/tmp/viel-zu-lang.lov");
+    EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 10));  // refused, not cut short
+}
+
+// ---------------------------------------------------------------------------
+// Main window and menu bar (one main window per process)
+
+const MenuItemTemplate kFile[] = {{1100, L"Öffnen"}, {1110, L"Speichern"}, {0, nullptr}, {1130, L"Ende"}};
+const MenuItemTemplate kMore[] = {{1170, L"UniLog Setup"}};
+const MenuPopupTemplate kPopups[] = {{L"Datei", kFile, 4}, {L"Diverses", kMore, 1}};
+const MenuTemplate kMenu = {1040, kPopups, 2};
+std::vector<Message> mainMessages;
+bool refuseCreation = false;
+
+intptr_t MainProc(HWindow window, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
+    if (kind == MsgPaint) return 0;
+    mainMessages.push_back(Message{kind, wParam, lParam});
+    if (kind == MsgCreate) return refuseCreation || !CreateMenuBar(window, &kMenu) ? -1 : 0;
+    if (kind == MsgInitMenuPopup) EnableMenuItem((HMenu)wParam, 1110, false);
+    return 0;
+}
+
+TEST(MainWindowTest, CreationMenuBarAndPopups) {
+    refuseCreation = true;
+    EXPECT_EQ(CreateMainWindow(L"ZEB", MainProc), nullptr);
+    refuseCreation = false;
+    HWindow main = CreateMainWindow(L"ZEB", MainProc);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(MainWindow(), main);
+    EXPECT_EQ(mainMessages.back().kind, MsgCreate);
+    EXPECT_EQ(MenuBarHeightOf(main), 26);
+    EXPECT_RECT(GetWindowRect(main), 0, 26, 240, 320);
+    ShowMainWindow(main);
+
+    HMenu file = FindMenuOfItem(main, 1130);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(FindMenuOfItem(main, 1170), FindMenuOfItem(main, 1170));
+    EXPECT_NE(FindMenuOfItem(main, 1170), file);
+    EXPECT_EQ(FindMenuOfItem(main, 4711), nullptr);
+    EXPECT_TRUE(IsMenuItemEnabled(file, 1110));
+    mainMessages.clear();
+    OpenMenuPopup(main, 0);
+    ASSERT_EQ(mainMessages.size(), 1u);
+    EXPECT_EQ(mainMessages[0].kind, MsgInitMenuPopup);
+    EXPECT_EQ(mainMessages[0].wParam, (uintptr_t)file);
+    EXPECT_EQ(mainMessages[0].lParam, 0);
+    EXPECT_FALSE(IsMenuItemEnabled(file, 1110));
+    EXPECT_TRUE(IsMenuItemEnabled(file, 1100));
+
+    // The task bar shows the caption of the active window.
+    EXPECT_EQ(platform.caption->text(), QString("ZEB"));
+    HWindow d = OpenDialogForTest(&kDialog, main, RecordingProc, 0);
+    EXPECT_EQ(platform.caption->text(), QString("Prüfung"));
+    EXPECT_TRUE(platform.done->isHidden());
+    MakeDialogFullScreen(d);
+    EXPECT_FALSE(platform.done->isHidden());
+    messages.clear();
+    platform.done->click();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().wParam, MakeWParam(1, NotifyClicked));
+    CloseTestDialog(d);
+    EXPECT_EQ(platform.caption->text(), QString("ZEB"));
+    EXPECT_TRUE(platform.done->isHidden());
+
+    // A whole device picture at twice the size.
+    std::string png = std::string(getenv("ZEB_TEST_DIR")) + "/device.png";
+    ASSERT_TRUE(SaveDeviceScreenPng(png.c_str(), 2));
+    QImage saved(QString::fromStdString(png));
+    EXPECT_EQ(saved.width(), 480);
+    EXPECT_EQ(saved.height(), 640);
+}
+
+// ---------------------------------------------------------------------------
+// The app's scripted run and single instance (real processes)
+
+std::string RunApp(const std::string& args, int* status) {
+    std::string command = std::string("'") + ZEB_APP_PATH + "' " + args + " 2>/dev/null";
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    *status = pclose(p);
+    return out;
+}
+
+TEST(ScriptedRunTest, StepsDumpAndPicture) {
+    std::string dir = getenv("ZEB_TEST_DIR");
+    int status = -1;
+    std::string out = RunApp("--snapshot '" + dir + "/about.png' --scale 2 --steps 1120 --dump", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("1\tOK\n"), std::string::npos) << out;
+    QImage about(QString::fromStdString(dir + "/about.png"));
+    EXPECT_EQ(about.width(), 480);
+
+    // Done closes the dialog that a step opened; the picture is then the main window.
+    out = RunApp("--snapshot '" + dir + "/main.png' --steps '1120 1' --dump", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "");
+    QImage main(QString::fromStdString(dir + "/main.png"));
+    EXPECT_EQ(main.width(), 240);
+    EXPECT_EQ(main.height(), 320);
+
+    RunApp("--snapshot x.png --steps 'eins'", &status);
+    EXPECT_NE(status, 0);
+    RunApp("--dump", &status);
+    EXPECT_NE(status, 0);
+}
+
+TEST(SingleInstanceTest, ASecondStartFindsTheFirst) {
+    EXPECT_FALSE(ActivateRunningInstance());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(ZEB_APP_PATH, ZEB_APP_PATH, (char*)nullptr);
+        _exit(127);
+    }
+    bool found = false;
+    for (int i = 0; i < 100 && !found; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        found = ActivateRunningInstance();
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    RemoveInstanceSocket();  // the killed instance left its socket
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
