@@ -27,13 +27,33 @@ void DrawTiles(DrawContext* dc) {
     }
 }
 
+// A row's value read straight from the sample, so that the innermost loop of
+// the paint needs no call per sample.
+inline int16_t Raw16(const Sample& s, int offset) { return (int16_t)(s.raw[offset] | (s.raw[offset + 1] << 8)); }
+
+template <int row>
+inline int64_t ValueOf(const Sample& s) {
+    if (row == 0) return s.rxVoltage;
+    if (row == 1) return Raw16(s, RecVoltage);
+    if (row == 2) return s.current;
+    if (row == 3) return s.rpm;
+    if (row == 4) return s.altitude;
+    return Raw16(s, RecAnalog1 + 2 * (row - 5));
+}
+
 // The averaged plot y of one column window, all in single precision and in
 // sample order, so every paint of the same view gives the same pixels.
-int32_t ColumnY(const Sample* window, int32_t perColumn, int row, int64_t base, float perPixel) {
+template <int row>
+int32_t ColumnY(const Sample* window, int32_t perColumn, int64_t base, float perPixel) {
     float sum = 0.0f;
-    for (int32_t i = 0; i < perColumn; i++) sum += (float)(base - RowValue(window[i], row)) / perPixel;
+    for (int32_t i = 0; i < perColumn; i++) sum += (float)(base - ValueOf<row>(window[i])) / perPixel;
     return (int32_t)(sum / (float)perColumn);
 }
+
+typedef int32_t (*ColumnYFunction)(const Sample*, int32_t, int64_t, float);
+const ColumnYFunction columnYOfRow[8] = {
+    ColumnY<0>, ColumnY<1>, ColumnY<2>, ColumnY<3>, ColumnY<4>, ColumnY<5>, ColumnY<6>, ColumnY<7>,
+};
 
 void DrawCurves(DrawContext* dc, const ColumnSpan& columns, uint32_t first, int32_t count) {
     static Point points[PlotWidth];
@@ -47,7 +67,7 @@ void DrawCurves(DrawContext* dc, const ColumnSpan& columns, uint32_t first, int3
             int32_t col = columns.firstCol + i;
             int32_t start = ColumnWindowStart(columns, col, perColumn, count);
             points[i].x = col;
-            points[i].y = ColumnY(&sampleStore.samples[first + (uint32_t)start], perColumn, c, graphScale[c].base, perPixel);
+            points[i].y = columnYOfRow[c](&sampleStore.samples[first + (uint32_t)start], perColumn, graphScale[c].base, perPixel);
         }
         SelectPen(dc, graphState.curvePen[c]);
         DrawPolyline(dc, points, pointCount);

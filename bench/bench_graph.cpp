@@ -1,0 +1,97 @@
+// How long one paint of the graph takes for the largest recording: every
+// curve and label on, at the whole recording per 204 columns (N = full) and
+// at one sample per column, against a paint of the grid tiles alone.
+#include "views/views.h"
+
+#include "link/serial_link.h"
+#include "model/store.h"
+#include "platform/testing.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+HWindow graph = nullptr;
+
+void Put16(int offset, int value) {
+    frameBuffer[offset] = (uint8_t)(value & 0xFF);
+    frameBuffer[offset + 1] = (uint8_t)((value >> 8) & 0xFF);
+}
+
+// A long flight: every channel moves, so every row is scaled and drawn.
+void FillLongFlight() {
+    CreateStore(3);
+    for (int i = 0; i < MaxSamples; i++) {
+        double t = i / 50.0;
+        std::memset(frameBuffer, 0, FrameSize);
+        uint32_t ms = (uint32_t)i * 100u;
+        for (int b = 0; b < 4; b++) frameBuffer[b] = (uint8_t)(ms >> (8 * b));
+        Put16(RecRxWord, 500 + (int)(20 * std::sin(t)));
+        Put16(RecVoltage, 1200 - i / 100);
+        Put16(RecCurrentRaw, 2000 + (int)(1500 * std::sin(t / 3)));
+        Put16(RecRpmRaw, 20000 + (int)(15000 * std::sin(t / 3)));
+        Put16(RecAltitudeRaw, (int)(1500 + 1400 * std::sin(t / 40)) - 20000);
+        Put16(RecAnalog1, 200 + i / 500);
+        Put16(RecAnalog2, 150 + (int)(50 * std::cos(t)));
+        Put16(RecAnalog3, 300 - i / 700);
+        AppendSample(nullptr);
+    }
+    CloseRecordings();
+}
+
+void ShowAll(bool on) {
+    for (int c = 0; c < 8; c++) {
+        viewSettings.curveShown[c] = on;
+        viewSettings.valueShown[c] = on;
+        viewSettings.colorIndex[c] = c;
+    }
+    viewSettings.timeShown = on;
+}
+
+void PaintGraph(benchmark::State& state, bool everything, bool oneSamplePerColumn) {
+    ShowAll(everything);
+    int lowest = 0, highest = 0;
+    BarRange(graph, 5504, &lowest, &highest);
+    MoveTrackBar(graph, 5504, oneSamplePerColumn ? highest : lowest);
+    for (auto _ : state) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels = PaintClientPixels(graph, &width, &height);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["samplesPerColumn"] = graphState.samplesPerColumn;
+}
+
+void TilesOnly(benchmark::State& state) { PaintGraph(state, false, false); }
+void FullRecordingPerPlot(benchmark::State& state) { PaintGraph(state, true, false); }
+void OneSamplePerColumn(benchmark::State& state) { PaintGraph(state, true, true); }
+
+BENCHMARK(TilesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullRecordingPerPlot)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneSamplePerColumn)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char dir[] = "/tmp/zeb-bench-XXXXXX";
+    if (!mkdtemp(dir)) return 2;
+    std::string settings = std::string(dir) + "/settings.ini";
+    setenv("ZEB_SETTINGS", settings.c_str(), 1);
+    if (!PlatformInit(argc, argv)) return 2;
+    benchmark::Initialize(&argc, argv);
+    FillLongFlight();
+    ShowAll(true);
+    graph = OpenDialogForTest(&graphDialogTemplate, nullptr, GraphDialogProc, 0);
+    if (!graph) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    CloseTestDialog(graph);
+    std::string cleanup = std::string("rm -rf '") + dir + "'";
+    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}
