@@ -1,0 +1,108 @@
+// zeb-cli: the logger and the recording files from a terminal and from
+// scripts. The commands call the same link, store, file and view operations
+// as the dialogs; this header joins the few files of the tool.
+#pragma once
+
+#include "link/commands.h"
+#include "platform/platform.h"
+
+#include <string>
+#include <vector>
+
+// Exit codes; scripts rely on them.
+enum ExitCode {
+    ExitDone = 0,    // done
+    ExitLogger = 1,  // the logger could not be reached, answered wrongly, or a readout stayed incomplete
+    ExitUsage = 2,   // bad command line
+    ExitFile = 3     // a file could not be read or written
+};
+
+// Option bits of the commands that take options of their own.
+enum CommandOption : unsigned {
+    OptYes = 1, OptCount = 2, OptRecording = 4, OptScale = 8, OptCsvFormat = 16
+};
+
+struct CliOptions {
+    std::string port;               // --port: "COMn:", "COMn:=DEVICE" or a device path; empty: settings
+    long timeoutMs;                 // --timeout, -1: from the settings
+    long tries;                     // --tries, -1: from the settings
+    std::string settingsFile;       // --settings, empty: the usual store
+    int germanCsv;                  // --csv-format: 1 de, 0 en, -1 from the settings
+    bool yes;                       // --yes: no question before changing the logger
+    long count;                     // --count, -1: until Ctrl-C
+    long recording;                 // --recording, 1-based; 0: the last
+    long scale;                     // --scale of the PNG
+    unsigned given;                 // CommandOption bits given on the command line
+    bool help;                      // --help
+    std::string command;            // the command word
+    std::vector<std::string> args;  // its arguments
+};
+
+// ---------------------------------------------------------------------------
+// Output (cli/output.cpp)
+
+std::string Utf8(const std::wstring& text);
+std::wstring Wide(const std::string& utf8);
+void PrintOut(const std::wstring& line);  // a line on standard output
+void PrintErr(const std::wstring& line);  // a line on standard error
+// Status line texts of the link, as the dialogs would show them.
+void InstallStatusSink();
+const std::wstring& LastStatusText();
+// Prints the message boxes shown since the last call, one line each, and
+// forgets them; returns how many there were.
+int ReportMessageBoxes();
+// The logger failed: its status text on standard error; returns ExitLogger.
+int LoggerFailed();
+// Cuts the blanks at both ends ("%8lu" pads its numbers).
+std::wstring Trimmed(const std::wstring& text);
+// Pads to `width` characters (wide characters, so umlauts count once).
+std::wstring PadRight(const std::wstring& text, size_t width);
+std::wstring PadLeft(const std::wstring& text, size_t width);
+
+// A dialog template opened without showing it, to run the views' own code
+// that writes into its controls; the text of a control read back.
+HWindow OpenHiddenDialog(int templateId, WindowProc proc);
+std::wstring ControlTextOf(HWindow dialog, int id);
+
+// Ctrl-C: the first one asks the running readout or live loop to stop; a
+// second one ends the program at once.
+void CatchInterrupt();
+bool InterruptRequested();
+// Ends the program as the interrupt would have (after what had to be saved).
+void ExitByInterrupt();
+
+// ---------------------------------------------------------------------------
+// Logger settings as KEY=VALUE (cli/setting_keys.cpp)
+
+enum : int { SettingKeyCount = 7 };
+extern const char* const settingKeyNames[SettingKeyCount];
+std::wstring FormatSettingValue(const LoggerSettings& s, int key);
+// Applies "KEY=VALUE" arguments to `s`. On a bad key or value returns false
+// with the reason in `problem`; `s` is then undefined.
+bool ApplySettingArguments(const std::vector<std::string>& args, LoggerSettings& s, std::wstring* problem);
+
+// ---------------------------------------------------------------------------
+// Commands (cli/logger_commands.cpp, cli/file_commands.cpp)
+
+int RunStatus(const CliOptions& o);
+int RunSet(const CliOptions& o);
+int RunClear(const CliOptions& o);
+int RunStart(const CliOptions& o);
+int RunStop(const CliOptions& o);
+int RunReadout(const CliOptions& o);
+int RunLive(const CliOptions& o);
+int RunConvert(const CliOptions& o);
+int RunInfo(const CliOptions& o);
+int RunPlot(const CliOptions& o);
+
+// Shared by the commands that read or write files.
+bool OutputWritable(const std::string& path, std::wstring* problem);
+// Writes the store to a .lov or CSV file as "Speichern" does, by the name.
+int SaveStore(const std::string& path);
+// "N Datensätze in R Aufzeichnungen gespeichert: PATH" on standard output.
+void PrintSaved(const std::string& path);
+// Asks on the terminal; false without a terminal (the caller has refused
+// already) or when the answer is not yes.
+bool ConfirmOnTerminal(const std::wstring& question);
+// Refuses a change of the logger without --yes when nobody can be asked.
+bool MayChangeLogger(const CliOptions& o);

@@ -1,0 +1,145 @@
+// The commands on recording files: convert, info and plot, and the saving
+// that readout shares. They read with the .lov reader of "Öffnen", write with
+// the writers of "Speichern" and show what the Min/Max and Graph dialogs show.
+#include "cli/cli.h"
+
+#include "files/files.h"
+#include "model/stats.h"
+#include "model/store.h"
+#include "platform/testing.h"
+#include "views/views.h"
+
+#include <cwchar>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum : int {
+    MinMaxTemplate = 4500, FiguresId = 4502, AnalogLabelsId = 4505, MinimaId = 4508, MaximaId = 4516,
+    GraphTemplate = 5500, LabelWidth = 22, ValueWidth = 10
+};
+
+const wchar_t* const fixedChannelLabels[5] = {L"RX-Spg (V)", L"Spannung (V)", L"Strom (A)", L"Drehzahl", L"Höhe (m)"};
+
+bool ReadInput(const std::string& path) {
+    std::wstring name = Wide(path);
+    bool ok = ReadLovFileNamed(name.c_str(), nullptr);
+    ReportMessageBoxes();
+    if (!ok) PrintErr(L"Datei: " + name);
+    return ok;
+}
+
+std::wstring Row(const std::wstring& label, const std::wstring& a, const std::wstring& b = L"") {
+    std::wstring line = L"  " + PadRight(label, LabelWidth) + PadLeft(Trimmed(a), ValueWidth);
+    if (!b.empty()) line += L" " + PadLeft(Trimmed(b), ValueWidth);
+    return line;
+}
+
+// The figures and minima and maxima exactly as the Min/Max dialog fills its
+// controls for recording r.
+void PrintRecording(HWindow minMax, uint8_t r) {
+    ShowMinMax(minMax, r);
+    wchar_t title[64];
+    std::swprintf(title, 64, L"Aufzeichnung %u (Aufz.Nr %u)", r + 1u, RecordingNumber(r));
+    PrintOut(L"");
+    PrintOut(title);
+    PrintOut(Row(L"Datensätze", ControlTextOf(minMax, FiguresId)));
+    PrintOut(Row(L"Dauer (s)", ControlTextOf(minMax, FiguresId + 1)));
+    PrintOut(Row(L"Kapazität (mAh)", ControlTextOf(minMax, FiguresId + 2)));
+    PrintOut(Row(L"", L"Minimum", L"Maximum"));
+    for (int c = 0; c < 8; c++) {
+        std::wstring label = c < 5 ? fixedChannelLabels[c] : ControlTextOf(minMax, AnalogLabelsId + c - 5);
+        PrintOut(Row(label, ControlTextOf(minMax, MinimaId + c), ControlTextOf(minMax, MaximaId + c)));
+    }
+}
+
+}  // namespace
+
+void PrintSaved(const std::string& path) {
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%u Datensätze in %u Aufzeichnungen gespeichert: ", (unsigned)sampleStore.sampleCount,
+                  (unsigned)recordingIndex.recordingCount);
+    PrintOut(text + Wide(path));
+}
+
+bool OutputWritable(const std::string& path, std::wstring* problem) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) *problem = L"Datei kann nicht geschrieben werden, es ist ein Verzeichnis: ";
+        else if (access(path.c_str(), W_OK) != 0) *problem = L"Datei kann nicht geschrieben werden, sie ist schreibgeschützt: ";
+        else return true;
+    } else {
+        size_t slash = path.rfind('/');
+        std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (access(dir.c_str(), W_OK | X_OK) == 0) return true;
+        *problem = L"Datei kann nicht geschrieben werden, ihr Verzeichnis fehlt oder ist schreibgeschützt: ";
+    }
+    *problem += Wide(path);
+    return false;
+}
+
+int SaveStore(const std::string& path) {
+    std::wstring name = Wide(path);
+    bool ok = NameSelectsLov(name.c_str()) ? WriteLovFile(name.c_str(), nullptr) : WriteCsvFile(name.c_str(), nullptr);
+    ReportMessageBoxes();
+    if (ok) return ExitDone;
+    PrintErr(L"Datei: " + name);
+    return ExitFile;
+}
+
+int RunConvert(const CliOptions& o) {
+    if (!ReadInput(o.args[0])) return ExitFile;
+    int code = SaveStore(o.args[1]);
+    if (code == ExitDone) PrintSaved(o.args[1]);
+    return code;
+}
+
+int RunInfo(const CliOptions& o) {
+    if (!ReadInput(o.args[0])) return ExitFile;
+    wchar_t text[96];
+    std::swprintf(text, 96, L": %u Aufzeichnungen, %u Datensätze", (unsigned)recordingIndex.recordingCount,
+                  (unsigned)sampleStore.sampleCount);
+    PrintOut(Wide(o.args[0]) + text);
+    if (recordingIndex.recordingCount == 0) return ExitDone;
+    HWindow minMax = OpenHiddenDialog(MinMaxTemplate, nullptr);
+    if (!minMax) return ExitFile;
+    for (uint8_t r = 0; r < recordingIndex.recordingCount; r++) PrintRecording(minMax, r);
+    CloseTestDialog(minMax);
+    return ExitDone;
+}
+
+int RunPlot(const CliOptions& o) {
+    const std::string& out = o.args[1];
+    if (!ReadInput(o.args[0])) return ExitFile;
+    unsigned count = recordingIndex.recordingCount;
+    if (count == 0) {
+        PrintErr(L"Die Datei enthält keine Aufzeichnung: " + Wide(o.args[0]));
+        return ExitFile;
+    }
+    if ((unsigned long)o.recording > count) {
+        PrintErr(L"zeb-cli: --recording " + std::to_wstring(o.recording) + L": die Datei enthält " +
+                 std::to_wstring(count) + L" Aufzeichnungen");
+        return ExitUsage;
+    }
+    std::wstring problem;
+    if (!OutputWritable(out, &problem)) {
+        PrintErr(problem);
+        return ExitFile;
+    }
+    // The graph opens on the last recording; another one is taken up the way
+    // the display options hand it back.
+    HWindow graph = OpenHiddenDialog(GraphTemplate, GraphDialogProc);
+    if (!graph) return ExitFile;
+    if (o.recording > 0 && (uint8_t)(o.recording - 1) != currentRecording) {
+        currentRecording = (uint8_t)(o.recording - 1);
+        InitGraphView(graph);
+    }
+    bool saved = SaveDeviceScreenPng(out.c_str(), (int)o.scale);
+    SendMessageTo(graph, MsgClose, 0, 0);
+    CloseTestDialog(graph);
+    if (saved) return ExitDone;
+    PrintErr(L"Bild konnte nicht geschrieben werden: " + Wide(out));
+    return ExitFile;
+}

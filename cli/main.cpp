@@ -1,0 +1,344 @@
+// zeb-cli's entry: the command line, the help texts, the headless start of
+// the platform with the user's settings, and the dispatch to the commands.
+#include "cli/cli.h"
+
+#include "link/serial_link.h"
+#include "model/store.h"
+#include "platform/serial.h"
+#include "platform/testing.h"
+#include "settings/settings.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include <unistd.h>
+
+namespace {
+
+struct CommandSpec {
+    const char* name;
+    int minArgs;
+    int maxArgs;         // -1: any number
+    unsigned options;    // CommandOption bits it accepts
+    int (*run)(const CliOptions&);
+    const char* help;
+};
+
+const char* const GeneralHelp =
+    "Aufruf: zeb-cli [OPTIONEN] BEFEHL [ARGUMENTE]\n"
+    "Den UniLog einstellen und auslesen und Aufzeichnungen umwandeln, ohne Fenster.\n"
+    "\n"
+    "Befehle:\n"
+    "  status                   Status und die sieben Einstellungen des UniLog\n"
+    "  set SCHLÜSSEL=WERT ...   Einstellungen des UniLog ändern (--yes: ohne Rückfrage)\n"
+    "  clear [--yes]            UniLog-Speicher zum Löschen markieren\n"
+    "  start | stop             Aufzeichnung starten ('S') oder stoppen ('s')\n"
+    "  readout AUS              ganzen Speicher einlesen und als .lov oder CSV speichern\n"
+    "  live [--count N]         die acht Live-Werte, fünfmal pro Sekunde\n"
+    "  convert EIN.lov AUS      .lov-Datei als .lov oder CSV speichern\n"
+    "  info EIN.lov             Aufzeichnungen mit Datensätzen, Dauer, Kapazität, Min/Max\n"
+    "  plot EIN.lov AUS.png     Graph einer Aufzeichnung als Bild\n"
+    "\n"
+    "Optionen:\n"
+    "  --port COMn:|GERÄT       Schnittstelle: Name aus den Einstellungen (COM1:) oder\n"
+    "                           Gerätepfad (/dev/ttyUSB0); ohne: wie in den Einstellungen\n"
+    "  --timeout MS             Zeitlimit der Schnittstelle in ms (1 bis 65535)\n"
+    "  --tries N                Verbindungsversuche (1 bis 255)\n"
+    "  --settings DATEI         diese Einstellungsdatei statt der eigenen\n"
+    "  --csv-format de|en       Dezimalkomma (de) oder -punkt (en) für readout und convert\n"
+    "  --help                   diese Hilfe; zeb-cli BEFEHL --help erklärt einen Befehl\n"
+    "\n"
+    "Der Dateiname entscheidet wie beim Speichern: ist das drittletzte Zeichen ein\n"
+    "L oder l (.lov), entsteht eine LogView-Datei, sonst eine CSV-Datei.\n"
+    "\n"
+    "Rückgabewerte: 0 erledigt; 1 UniLog nicht erreichbar, falsche Antwort oder\n"
+    "Einlesen unvollständig (der Text steht auf der Standardfehlerausgabe);\n"
+    "2 falscher Aufruf; 3 Datei nicht lesbar oder nicht schreibbar.\n";
+
+const CommandSpec commands[] = {
+    {"status", 0, 0, 0, RunStatus,
+     "Aufruf: zeb-cli [--port P] status\n"
+     "Fragt den Status des UniLog ab. Ausgabe: die Statuszeile (Speicher, Firmware,\n"
+     "Seriennummer), dann die sieben Einstellungen als SCHLÜSSEL=WERT, eine je Zeile,\n"
+     "so wie zeb-cli set sie annimmt.\n"},
+    {"set", 1, -1, OptYes, RunSet,
+     "Aufruf: zeb-cli [--port P] set [--yes] SCHLÜSSEL=WERT ...\n"
+     "Liest die Einstellungen des UniLog, ändert nur die genannten und schreibt sie.\n"
+     "Im Terminal wird vorher gefragt; ohne Terminal ist --yes nötig.\n"
+     "\n"
+     "  rate=1/16s|1/8s|1/4s|1/2s|1s|2s|5s|10s   Speicherrate\n"
+     "  blades=1..99                              Blattzahl des Propellers\n"
+     "  autostart-current=off|on|0..125A          Autostart bei Strom\n"
+     "  autostart-time=off|on|5..125s             Autostart nach Sekunden (Schritte von 5)\n"
+     "  rx-start=off|on|rx|1.1ms..1.9ms           Start beim Empfängersignal (rx: RX akt)\n"
+     "  sensor=20A|80A|150A|400A                  Stromsensor\n"
+     "  a1-mode=temperatur|millivolt|speed250|speed450\n"
+     "\n"
+     "off/on schalten nur ein und aus und lassen den Wert stehen. Wie im Dialog\n"
+     "schließen sich rx-start und die beiden Autostarts aus: wird das eine\n"
+     "eingeschaltet, wird das andere ausgeschaltet.\n"},
+    {"clear", 0, 0, OptYes, RunClear,
+     "Aufruf: zeb-cli [--port P] clear [--yes]\n"
+     "Markiert den Speicher des UniLog zum Löschen. Im Terminal wird vorher gefragt;\n"
+     "ohne Terminal ist --yes nötig.\n"},
+    {"start", 0, 0, 0, RunStart, "Aufruf: zeb-cli [--port P] start\nSendet 'S': der UniLog beginnt aufzuzeichnen.\n"},
+    {"stop", 0, 0, 0, RunStop, "Aufruf: zeb-cli [--port P] stop\nSendet 's': der UniLog hört auf aufzuzeichnen.\n"},
+    {"readout", 1, 1, OptCsvFormat, RunReadout,
+     "Aufruf: zeb-cli [--port P] [--csv-format de|en] readout AUS\n"
+     "Liest den ganzen Speicher des UniLog ein und speichert alle Aufzeichnungen in\n"
+     "AUS: .lov als LogView-Datei, sonst als CSV-Datei. Im Terminal zeigt ein Balken\n"
+     "Datensätze, Aufzeichnungen und Zeit. Strg-C beendet das Einlesen; was gelesen\n"
+     "ist, wird gespeichert. Blieb das Einlesen unvollständig, ist der\n"
+     "Rückgabewert 1 (nach Strg-C der des Abbruchs), auch wenn gespeichert wurde.\n"},
+    {"live", 0, 0, OptCount, RunLive,
+     "Aufruf: zeb-cli [--port P] live [--count N]\n"
+     "Fragt die Live-Werte fünfmal pro Sekunde ab und schreibt je Abfrage eine\n"
+     "Zeile mit den acht Werten, durch Tabulatoren getrennt, nach einer Kopfzeile.\n"
+     "Eine Abfrage ohne gültige Antwort ergibt eine Zeile aus '-'. Ende nach N\n"
+     "Abfragen oder mit Strg-C.\n"},
+    {"convert", 2, 2, OptCsvFormat, RunConvert,
+     "Aufruf: zeb-cli [--csv-format de|en] convert EIN.lov AUS\n"
+     "Liest eine .lov-Datei und speichert ihre Aufzeichnungen in AUS: .lov als\n"
+     "LogView-Datei, sonst als CSV-Datei.\n"},
+    {"info", 1, 1, 0, RunInfo,
+     "Aufruf: zeb-cli info EIN.lov\n"
+     "Zeigt je Aufzeichnung Nummer, Datensätze, Aufzeichnungszeit, Kapazität und\n"
+     "Minimum und Maximum jedes Kanals, wie der Dialog Minimum / Maximum.\n"},
+    {"plot", 2, 2, OptRecording | OptScale, RunPlot,
+     "Aufruf: zeb-cli plot EIN.lov AUS.png [--recording R] [--scale N]\n"
+     "Zeichnet den Graphen der Aufzeichnung R (1 ist die erste, ohne: die letzte)\n"
+     "so, wie der Dialog Graph ihn zeigt, und speichert den Bildschirm als PNG,\n"
+     "N-fach vergrößert (1 bis 8, ohne: 1). Kurven, Farben und Werte wie in den\n"
+     "Einstellungen.\n"},
+};
+
+const CommandSpec* FindCommand(const std::string& name) {
+    for (const CommandSpec& c : commands) {
+        if (name == c.name) return &c;
+    }
+    return nullptr;
+}
+
+int UsageError(const std::string& problem) {
+    PrintErr(L"zeb-cli: " + Wide(problem));
+    PrintErr(L"Aufruf: zeb-cli [OPTIONEN] BEFEHL [ARGUMENTE] (zeb-cli --help zeigt alle)");
+    return ExitUsage;
+}
+
+// A whole decimal number within low..high.
+bool ParseNumber(const std::string& text, long low, long high, long* value) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v < low || v > high) return false;
+    *value = v;
+    return true;
+}
+
+struct ValueOption {
+    const char* name;
+    long low, high;  // for numbers; low > high: a text
+    unsigned bit;    // CommandOption bit, 0 for the general options
+};
+
+const ValueOption valueOptions[] = {
+    {"--port", 1, 0, 0},          {"--timeout", 1, 65535, 0}, {"--tries", 1, 255, 0},
+    {"--settings", 1, 0, 0},      {"--csv-format", 1, 0, OptCsvFormat},
+    {"--count", 1, 100000000, OptCount}, {"--recording", 1, MaxRecordings, OptRecording},
+    {"--scale", 1, 8, OptScale},
+};
+
+bool TakeValue(CliOptions& o, const ValueOption& opt, const std::string& value, std::string* problem) {
+    std::string name = opt.name;
+    if (value.empty()) {
+        *problem = name + " braucht einen Wert";
+        return false;
+    }
+    long number = 0;
+    if (opt.low <= opt.high && !ParseNumber(value, opt.low, opt.high, &number)) {
+        *problem = name + " braucht eine ganze Zahl von " + std::to_string(opt.low) + " bis " + std::to_string(opt.high);
+        return false;
+    }
+    if (name == "--port") o.port = value;
+    else if (name == "--timeout") o.timeoutMs = number;
+    else if (name == "--tries") o.tries = number;
+    else if (name == "--settings") o.settingsFile = value;
+    else if (name == "--count") o.count = number;
+    else if (name == "--recording") o.recording = number;
+    else if (name == "--scale") o.scale = number;
+    else if (value == "de" || value == "en") o.germanCsv = value == "de" ? 1 : 0;
+    else {
+        *problem = "--csv-format nimmt de oder en";
+        return false;
+    }
+    o.given |= opt.bit;
+    return true;
+}
+
+// Options may stand before or after the command word; "--" ends them.
+bool ParseArguments(int argc, char** argv, CliOptions& o, std::string* problem) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            if (o.command.empty()) o.command = a;
+            else o.args.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (a == "--yes" || a == "-y") {
+            o.yes = true;
+            o.given |= OptYes;
+            continue;
+        }
+        std::string name = a.substr(0, a.find('='));
+        const ValueOption* opt = nullptr;
+        for (const ValueOption& v : valueOptions) {
+            if (name == v.name) opt = &v;
+        }
+        if (!opt) {
+            *problem = "unbekannte Option " + a;
+            return false;
+        }
+        std::string value;
+        if (name.size() < a.size()) value = a.substr(name.size() + 1);
+        else if (i + 1 < argc) value = argv[++i];
+        else {
+            *problem = name + " braucht einen Wert";
+            return false;
+        }
+        if (!TakeValue(o, *opt, value, problem)) return false;
+    }
+    return true;
+}
+
+bool CheckCommand(const CliOptions& o, const CommandSpec& c, std::string* problem) {
+    unsigned foreign = o.given & ~c.options;
+    if (foreign) {
+        static const char* const names[] = {"--yes", "--count", "--recording", "--scale", "--csv-format"};
+        for (int bit = 0; bit < 5; bit++) {
+            if (foreign & (1u << bit)) *problem = std::string(names[bit]) + " gilt nicht für " + c.name;
+        }
+        return false;
+    }
+    int n = (int)o.args.size();
+    if (n < c.minArgs) *problem = std::string(c.name) + ": zu wenige Argumente";
+    else if (c.maxArgs >= 0 && n > c.maxArgs) *problem = std::string(c.name) + ": zu viele Argumente (" + o.args[c.maxArgs] + ")";
+    else return true;
+    return false;
+}
+
+int ShowHelp(const CliOptions& o) {
+    std::string topic = o.command == "help" && !o.args.empty() ? o.args[0] : o.command;
+    if (topic.empty() || topic == "help") {
+        std::fputs(GeneralHelp, stdout);
+        return ExitDone;
+    }
+    const CommandSpec* c = FindCommand(topic);
+    if (!c) return UsageError("unbekannter Befehl " + topic);
+    std::fputs(c->help, stdout);
+    return ExitDone;
+}
+
+// The platform runs headless: nothing is ever shown, every message box is
+// answered at once and recorded, and numbers keep their decimal point
+// whatever the user's locale says.
+bool StartPlatform(const CliOptions& o) {
+    if (!o.settingsFile.empty()) setenv("ZEB_SETTINGS", o.settingsFile.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt's own warnings (a missing runtime folder and the like) are noise in
+    // a script's error output; a user who wants them sets the rules himself.
+    setenv("QT_LOGGING_RULES", "*.warning=false", 0);
+    static char name[] = "zeb-cli";
+    static char* platformArgv[] = {name, nullptr};
+    int platformArgc = 1;
+    if (!PlatformInit(platformArgc, platformArgv)) return false;
+    ScriptMessageBoxes(true);
+    ScriptFileDialogs(true);
+    std::setlocale(LC_NUMERIC, "C");
+    return true;
+}
+
+// "COM3:" or "COM3": a name of the settings, with its colon.
+bool PortName(const std::string& text, std::wstring* name) {
+    if (text.size() < 4 || text.size() > 5 || (text.compare(0, 3, "COM") != 0 && text.compare(0, 3, "com") != 0)) return false;
+    if (text[3] < '1' || text[3] > '9') return false;
+    if (text.size() == 5 && text[4] != ':') return false;
+    *name = Wide(text.substr(0, 4)) + L":";
+    return true;
+}
+
+void SetComPort(const std::wstring& name) {
+    std::wcsncpy(appSettings.comPort, name.c_str(), 5);
+    appSettings.comPort[5] = L'\0';
+}
+
+// A device path keeps the port name of the settings (it goes into the .lov
+// header), so that name is pointed at the device for this run.
+bool ApplyPort(const std::string& port, std::string* problem) {
+    std::wstring name;
+    size_t sep = port.find(":=");
+    if (port[0] == '/') {
+        if (!PortName(Utf8(appSettings.comPort), &name)) name = L"COM1:";
+        SerialOverridePort(name.c_str(), port.c_str());
+    } else if (sep != std::string::npos && PortName(port.substr(0, sep + 1), &name) && port.size() > sep + 2) {
+        SerialOverridePort(name.c_str(), port.c_str() + sep + 2);
+    } else if (!PortName(port, &name)) {
+        *problem = "--port nimmt COM1: bis COM9:, COMn:=GERÄT oder einen Gerätepfad wie /dev/ttyUSB0";
+        return false;
+    }
+    SetComPort(name);
+    return true;
+}
+
+bool ApplySettingOverrides(const CliOptions& o, std::string* problem) {
+    if (!o.port.empty() && !ApplyPort(o.port, problem)) return false;
+    if (o.timeoutMs >= 0) appSettings.timeOutMs = (uint16_t)o.timeoutMs;
+    if (o.tries >= 0) appSettings.tryOuts = (uint8_t)o.tries;
+    if (o.germanCsv >= 0) appSettings.germanCsv = o.germanCsv == 1;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CliOptions o{};
+    o.timeoutMs = -1;
+    o.tries = -1;
+    o.germanCsv = -1;
+    o.count = -1;
+    o.scale = 1;
+    std::string problem;
+    if (!ParseArguments(argc, argv, o, &problem)) return UsageError(problem);
+    if (o.help || o.command == "help") return ShowHelp(o);
+    if (o.command.empty()) return UsageError("kein Befehl angegeben");
+    const CommandSpec* command = FindCommand(o.command);
+    if (!command) return UsageError("unbekannter Befehl " + o.command);
+    if (!CheckCommand(o, *command, &problem)) return UsageError(problem);
+    if (!o.settingsFile.empty() && access(o.settingsFile.c_str(), R_OK) != 0) {
+        PrintErr(L"Einstellungsdatei nicht lesbar: " + Wide(o.settingsFile));
+        return ExitFile;
+    }
+    if (!StartPlatform(o)) return ExitUsage;
+    CreateStore(3);
+    LoadSettings();
+    if (!ApplySettingOverrides(o, &problem)) return UsageError(problem);
+    InstallStatusSink();
+    int code = command->run(o);
+    ReportMessageBoxes();
+    ClosePort();
+    std::fflush(stdout);
+    return code;
+}

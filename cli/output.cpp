@@ -1,0 +1,134 @@
+// What zeb-cli says: lines in UTF-8 on standard output and error, the link's
+// status texts and the message boxes the core would have shown, hidden
+// dialogs whose controls the views fill, and the Ctrl-C of a running loop.
+#include "cli/cli.h"
+
+#include "link/serial_link.h"
+#include "platform/serial.h"
+#include "platform/testing.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cwchar>
+
+#include <unistd.h>
+
+namespace {
+
+std::wstring lastStatus;
+volatile sig_atomic_t interruptRequested = 0;
+
+void CaptureStatus(HWindow, int, const wchar_t* text) {
+    lastStatus = text ? text : L"";
+}
+
+void OnInterrupt(int) { interruptRequested = 1; }
+
+intptr_t PassiveProc(HWindow, MessageKind, uintptr_t, intptr_t) { return 0; }
+
+}  // namespace
+
+std::string Utf8(const std::wstring& text) {
+    std::vector<char> buffer(text.size() * 4 + 1);
+    WideToUtf8(text.c_str(), buffer.data(), (int)buffer.size());
+    return buffer.data();
+}
+
+std::wstring Wide(const std::string& utf8) {
+    std::vector<wchar_t> buffer(utf8.size() + 1);
+    Utf8ToWide(utf8.c_str(), buffer.data(), (int)buffer.size());
+    return buffer.data();
+}
+
+void PrintOut(const std::wstring& line) {
+    std::fputs((Utf8(line) + "\n").c_str(), stdout);
+    // Scripts that read a live run line by line see each line at once.
+    std::fflush(stdout);
+}
+
+void PrintErr(const std::wstring& line) {
+    std::fflush(stdout);
+    std::fputs((Utf8(line) + "\n").c_str(), stderr);
+}
+
+void InstallStatusSink() { SetStatusSink(CaptureStatus); }
+
+const std::wstring& LastStatusText() { return lastStatus; }
+
+int ReportMessageBoxes() {
+    const std::vector<RecordedMessageBox>& boxes = RecordedMessageBoxes();
+    int count = (int)boxes.size();
+    for (const RecordedMessageBox& box : boxes) {
+        std::wstring text = box.text;
+        // The boxes break their lines for a narrow screen; here they read as one.
+        for (size_t i = 0; i < text.size(); i++) {
+            if (text[i] == L'\n') text[i] = L' ';
+        }
+        PrintErr(box.caption + L": " + text);
+    }
+    ClearRecordedMessageBoxes();
+    return count;
+}
+
+int LoggerFailed() {
+    PrintErr(lastStatus.empty() ? std::wstring(L"Kein UniLog gefunden!") : lastStatus);
+    // The open fails mostly on the wrong device or missing rights; naming
+    // the device spares the user the search.
+    if (lastStatus.compare(0, 13, L"ComPort-Open ") == 0) {
+        char path[512];
+        if (SerialDevicePath(appSettings.comPort, path, sizeof path)) {
+            PrintErr(std::wstring(L"Schnittstelle ") + appSettings.comPort + L" = " + Wide(path));
+        }
+    }
+    return ExitLogger;
+}
+
+std::wstring Trimmed(const std::wstring& text) {
+    size_t first = text.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return L"";
+    size_t last = text.find_last_not_of(L' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::wstring PadRight(const std::wstring& text, size_t width) {
+    return text.size() >= width ? text : text + std::wstring(width - text.size(), L' ');
+}
+
+std::wstring PadLeft(const std::wstring& text, size_t width) {
+    return text.size() >= width ? text : std::wstring(width - text.size(), L' ') + text;
+}
+
+HWindow OpenHiddenDialog(int templateId, WindowProc proc) {
+    const DialogTemplate* tpl = FindDialogTemplate(templateId);
+    return tpl ? OpenDialogForTest(tpl, nullptr, proc ? proc : PassiveProc, 0) : nullptr;
+}
+
+std::wstring ControlTextOf(HWindow dialog, int id) {
+    wchar_t text[128];
+    text[0] = L'\0';
+    GetControlText(dialog, id, text, 128);
+    return text;
+}
+
+void CatchInterrupt() {
+    interruptRequested = 0;
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    // A second Ctrl-C finds the default action again and ends the program.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool InterruptRequested() { return interruptRequested != 0; }
+
+void ExitByInterrupt() {
+    ClosePort();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+    _exit(130);
+}
