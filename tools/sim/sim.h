@@ -41,6 +41,7 @@ struct SimOptions {
     FaultTarget extraByte;          // one byte too many
     FaultTarget missingByte;        // the last byte left out
     FaultTarget badChecksum;        // checksum off by one
+    FaultTarget nonData;            // a 24-byte answer turned into a non-data record (kind 1)
     int badChecksumEvery;           // every k-th record answer damaged
     int badChecksumRun;             // the first n answers for one position damaged
     int badChecksumAt;              // ... at this position
