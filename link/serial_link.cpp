@@ -64,6 +64,9 @@ void WriteStatusLine(HWindow dialog, int id, const wchar_t* text) {
 }
 
 bool ConnectLogger(HWindow dialog, int statusId) {
+    // A port whose adapter was pulled out stays dead even when it is plugged
+    // in again; open it anew rather than handshake into the void.
+    if (serialPort.handle && SerialHungUp(serialPort.handle)) ClosePort();
     if (!serialPort.handle && !OpenPort(dialog, statusId)) return false;
     for (unsigned attempt = 0; attempt < appSettings.tryOuts; attempt++) {
         if (HandshakeOnce()) return true;

@@ -49,5 +49,8 @@ bool SerialSetLine115200_8N1(HSerial port);
 bool SerialRead(HSerial port, uint8_t* data, int count, int* received);
 // Writes all bytes within writeTotalMultiplier * count + writeTotalConstant ms.
 bool SerialWrite(HSerial port, const uint8_t* data, int count, int* written);
+// True when the device has gone away under an open port (adapter unplugged,
+// the other end of a pseudo-terminal closed): only a new open can help then.
+bool SerialHungUp(HSerial port);
 // Restores the line settings found at open and closes.
 void SerialClose(HSerial port);

@@ -291,6 +291,12 @@ bool SerialWrite(HSerial port, const uint8_t* data, int count, int* written) {
     return ok && done == count;
 }
 
+bool SerialHungUp(HSerial port) {
+    if (!port) return false;
+    pollfd p = {port->fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void SerialClose(HSerial port) {
     if (!port) return;
     if (port->haveOriginal) {

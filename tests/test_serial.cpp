@@ -205,6 +205,19 @@ TEST_F(Link, UnpluggedLoggerFailsSendsAndReads) {
     EXPECT_LT(MsSince(start), 25 * 20) << "a hung-up line does not wait for its time-out";
 }
 
+TEST_F(Link, RepluggedLoggerIsFoundAgain) {
+    ASSERT_TRUE(StartSim(sim));
+    ASSERT_TRUE(ConnectLogger(nullptr, 1));
+    EndSimProcess(sim);
+    // The dead port is given up and the device looked for anew: it is gone.
+    EXPECT_FALSE(ConnectLogger(nullptr, 1));
+    EXPECT_EQ(statusText, L"ComPort-Open Fehler!");
+    EXPECT_TRUE(serialPort.handle == nullptr);
+    // Plugged in again under the same name.
+    ASSERT_TRUE(StartSim(sim));
+    EXPECT_TRUE(ConnectLogger(nullptr, 1));
+}
+
 TEST_F(Link, NoStatusLineMeansSilentFailures) {
     SerialOverridePort(L"COM2:", "/nonexistent/zeb-port");
     std::wcscpy(appSettings.comPort, L"COM2:");
