@@ -17,6 +17,7 @@ enum : int { MaxConsecutiveErrors = 50, RepaintEvery = 8, TextCapacity = 32 };
 // line would keep the readout (and the interface) busy for ever.
 enum : uint32_t { MaxSkippedRecords = 65535 };
 
+uint32_t skipLimit = MaxSkippedRecords;
 ReadoutProgressHook progressHook = nullptr;
 ReadoutCancelHook cancelHook = nullptr;
 
@@ -96,7 +97,7 @@ bool TakeReply(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
     run.errorCount = 0;
     run.nextRequest = LetterNext;
     if ((frameBuffer[RecTag] & 7) != 0) {
-        if (++run.skipped < MaxSkippedRecords) return true;
+        if (++run.skipped < skipLimit) return true;
         *end = ReadoutTooManyErrors;
         return false;
     }
@@ -129,6 +130,7 @@ void TellEnd(HWindow dialog, ReadoutEnd end) {
 
 void SetReadoutProgressHook(ReadoutProgressHook hook) { progressHook = hook; }
 void SetReadoutCancelHook(ReadoutCancelHook hook) { cancelHook = hook; }
+void LimitSkippedRecords(uint32_t limit) { skipLimit = limit ? limit : MaxSkippedRecords; }
 
 ReadoutEnd ReadOutMemory(HWindow dialog) {
     ReadoutRun run = {0, 0.0f, 0, LetterNext, 0};

@@ -30,5 +30,9 @@ void SetReadoutProgressHook(ReadoutProgressHook hook);
 typedef bool (*ReadoutCancelHook)();
 void SetReadoutCancelHook(ReadoutCancelHook hook);
 
+// Test seam: how many records that are not data one readout skips before it
+// gives up on the line (0 restores the default of 65535).
+void LimitSkippedRecords(uint32_t limit);
+
 ReadoutEnd ReadOutMemory(HWindow dialog);
 void ShowReadoutProgress(HWindow dialog, int progressId, float accumulatedSeconds, uint16_t total);

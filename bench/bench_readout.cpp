@@ -1,0 +1,184 @@
+// How fast a whole logger memory (65535 records) is read out of zeb-sim over
+// a pseudo-terminal: (a) unpaced, where only the software limits the speed
+// (records per second, CPU time per record, peak memory), with and without
+// the readout dialog repainting its figures; (b) paced at 115200 baud, against
+// the line's own limit of 25 bytes of 10 bits per record. Prints a table and
+// how the figures stand against the goals: (a) at least 20 000 records/s,
+// (b) within 5 % of the line's limit.
+//
+//   bench_readout [--records N] [--skip-paced]
+#include "link/dialogs.h"
+#include "link/readout.h"
+#include "link/serial_link.h"
+#include "model/store.h"
+#include "platform/platform.h"
+#include "platform/serial.h"
+#include "platform/testing.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Sim {
+    pid_t pid = 0;
+    int stdinFd = -1;  // the simulator ends when this pipe closes
+    std::string device;
+};
+
+bool StartSim(Sim& sim, std::vector<std::string> options) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return false;
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[1]);
+        close(out[0]);
+        options.insert(options.begin(), ZEB_SIM_PATH);
+        std::vector<char*> argv;
+        for (std::string& o : options) argv.push_back(&o[0]);
+        argv.push_back(nullptr);
+        execv(ZEB_SIM_PATH, argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    sim.pid = pid;
+    sim.stdinFd = in[1];
+    char c;
+    pollfd p = {out[0], POLLIN, 0};
+    while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') sim.device += c;
+    close(out[0]);
+    return !sim.device.empty();
+}
+
+void StopSim(Sim& sim) {
+    ClosePort();
+    if (sim.pid > 0) {
+        kill(sim.pid, SIGTERM);
+        waitpid(sim.pid, nullptr, 0);
+    }
+    if (sim.stdinFd >= 0) close(sim.stdinFd);
+    sim = Sim();
+}
+
+double CpuSeconds() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return (double)u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + (double)u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+long PeakKb() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+struct Run {
+    const char* name;
+    bool ok;          // the whole memory arrived
+    unsigned samples;
+    double seconds;   // wall time of ReadOutMemory
+    double cpu;       // CPU time of this process during it
+};
+
+Run ReadOut(const char* name, const std::vector<std::string>& simOptions, bool withDialog, unsigned records) {
+    Run run = {name, false, 0, 0, 0};
+    Sim sim;
+    if (!StartSim(sim, simOptions)) {
+        std::fprintf(stderr, "bench_readout: cannot start %s\n", ZEB_SIM_PATH);
+        return run;
+    }
+    SerialOverridePort(L"COM1:", sim.device.c_str());
+    HWindow dialog = withDialog ? OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0) : nullptr;
+    double cpuBefore = CpuSeconds();
+    auto begin = std::chrono::steady_clock::now();
+    ReadoutEnd end = ReadOutMemory(dialog);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    run.cpu = CpuSeconds() - cpuBefore;
+    run.samples = sampleStore.sampleCount;
+    run.ok = end == ReadoutComplete && run.samples == records;
+    if (dialog) CloseTestDialog(dialog);
+    StopSim(sim);
+    return run;
+}
+
+void PrintRun(const Run& r, unsigned records) {
+    double perSecond = r.samples / r.seconds;
+    std::printf("%-34s %8u %9.3f s %11.0f /s %9.2f us %s\n", r.name, r.samples, r.seconds, perSecond,
+                r.samples ? r.cpu / r.samples * 1e6 : 0.0, r.ok ? "" : "(incomplete!)");
+    (void)records;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned records = MaxSamples;
+    bool paced = true;
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--records") && i + 1 < argc) records = (unsigned)std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--skip-paced")) paced = false;
+    }
+    if (records == 0 || records > (unsigned)MaxSamples) records = MaxSamples;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char folder[] = "/tmp/zeb-bench-XXXXXX";
+    if (!mkdtemp(folder)) return 2;
+    setenv("ZEB_SETTINGS", (std::string(folder) + "/settings.ini").c_str(), 1);
+    if (!PlatformInit(argc, argv)) return 2;
+    ScriptMessageBoxes(true);
+    LoadSettings();
+    std::wcscpy(appSettings.comPort, L"COM1:");
+    appSettings.timeOutMs = 200;
+    appSettings.tryOuts = 3;
+    long peakAtStart = PeakKb();
+    CreateStore(3);
+
+    std::string count = std::to_string(records);
+    std::vector<std::string> memory = {"--records", count, "--recordings", "12"};
+    std::printf("Readout of %u records from zeb-sim over a pseudo-terminal\n\n", records);
+    std::printf("%-34s %8s %11s %14s %12s\n", "run", "records", "time", "rate", "CPU/record");
+    Run core = ReadOut("(a) unpaced, no dialog", memory, false, records);
+    PrintRun(core, records);
+    long peakAfterCore = PeakKb();
+    Run shown = ReadOut("(a) unpaced, dialog repainting", memory, true, records);
+    PrintRun(shown, records);
+    Run line = {"(b) paced at 115200 baud", false, 0, 0, 0};
+    if (paced) {
+        std::vector<std::string> pacedMemory = memory;
+        pacedMemory.push_back("--paced");
+        line = ReadOut(line.name, pacedMemory, true, records);
+        PrintRun(line, records);
+    }
+
+    std::printf("\nPeak memory: %ld KB at start (Qt and the program), %ld KB after the readout (+%ld KB; "
+                "the store itself is %zu KB)\n",
+                peakAtStart, peakAfterCore, peakAfterCore - peakAtStart,
+                (size_t)(records + 1) * sizeof(Sample) / 1024);
+    double coreRate = core.samples / core.seconds;
+    std::printf("Goal (a): >= 20000 records/s: %.0f records/s without, %.0f with the dialog -> %s\n", coreRate,
+                shown.samples / shown.seconds, coreRate >= 20000 && shown.samples / shown.seconds >= 20000 ? "met" : "NOT met");
+    if (paced) {
+        double limit = records * 25.0 * 10.0 / 115200.0;
+        double over = (line.seconds / limit - 1.0) * 100.0;
+        std::printf("Goal (b): within 5 %% of the line's limit %.2f s (%.3f ms/record): %.2f s (%.3f ms/record), "
+                    "%+.1f %% -> %s\n",
+                    limit, limit / records * 1e3, line.seconds, line.seconds / records * 1e3, over,
+                    line.ok && over <= 5.0 ? "met" : "NOT met");
+    }
+    std::string cleanup = std::string("rm -rf '") + folder + "'";
+    return std::system(cleanup.c_str()) == 0 && core.ok && shown.ok && (!paced || line.ok) ? 0 : 1;
+}

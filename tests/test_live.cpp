@@ -1,0 +1,162 @@
+// The live view against zeb-sim: its counters and percentage, the labels
+// that follow the sensor flags, polls that fail, and the stored samples that
+// the polls must leave alone.
+#include "link/dialogs.h"
+#include "link/serial_link.h"
+#include "model/format.h"
+#include "model/store.h"
+#include "platform/testing.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
+#include "tests/support/sim.h"
+#include "tests/support/views_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Text(HWindow dialog, int id) {
+    wchar_t text[64];
+    GetControlText(dialog, id, text, 64);
+    return text;
+}
+
+std::vector<std::wstring> Values(HWindow dialog) {
+    std::vector<std::wstring> values;
+    for (int id = 2510; id <= 2517; id++) values.push_back(Text(dialog, id));
+    return values;
+}
+
+class Live : public ::testing::Test {
+protected:
+    SimRun sim;
+    HWindow dialog = nullptr;
+    std::vector<Sample> stored;
+
+    void SetUp() override {
+        StartStore();
+        LoadSettings();
+        UseLinkTiming(20, 2);
+        AppendRecording(1, 3, [](int i, RecordValues& v) { v.current = 100 * i; });
+        AppendRecording(2, 2, [](int i, RecordValues& v) { v.rpm = 1000u + (uint32_t)i; });
+        stored.assign(sampleStore.samples, sampleStore.samples + sampleStore.sampleCount);
+        dialog = OpenDialogForTest(&liveDialogTemplate, nullptr, LiveDialogProc, 0);
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override {
+        CloseTestDialog(dialog);
+        StopSim(sim);
+    }
+    void Tick() { SendMessageTo(dialog, MsgTimer, 1, 0); }
+    // Puts another logger on the line of a running view; the port is opened on
+    // it by hand, as the running view does not handshake again.
+    void SwapLogger(const std::vector<std::string>& options) {
+        ASSERT_TRUE(StartSim(sim, options));
+        ASSERT_TRUE(ConnectLogger(nullptr, 0));
+    }
+    bool StoredSamplesUntouched() {
+        return sampleStore.sampleCount == stored.size() && recordingIndex.recordingCount == 2 &&
+               std::memcmp(stored.data(), sampleStore.samples, stored.size() * sizeof(Sample)) == 0;
+    }
+    const Sample& Spare() { return sampleStore.samples[sampleStore.sampleCount]; }
+};
+
+TEST_F(Live, FirstGoodPollShowsLabelsAndAllValues) {
+    ASSERT_TRUE(StartSim(sim, {"--sensor-flags", "0"}));
+    EXPECT_EQ(Text(dialog, 2503), L"");
+    TapControl(dialog, 2501);
+    EXPECT_EQ(Text(dialog, 2501), L"Stop");
+    EXPECT_TRUE(TimerRunning(dialog, 1));
+    ClearSimRequests(sim);
+    Tick();
+    EXPECT_EQ(Text(dialog, 2502), L"1. Satz (0% Fehler)");
+    EXPECT_EQ(SimRequests(sim, 1), std::vector<std::string>{"76"}) << "a poll is one 'v', no handshake";
+    EXPECT_EQ(Text(dialog, 2503), L"Temp. (°C)");
+    EXPECT_EQ(Text(dialog, 2504), L"A2 Temp");
+    EXPECT_EQ(Text(dialog, 2505), L"A3 Temp");
+    for (int k = 0; k < 8; k++) {
+        wchar_t expected[FormatCapacity];
+        FormatChannelValue(expected, FormatCapacity, Spare(), k);
+        EXPECT_EQ(Text(dialog, 2510 + k), expected) << "channel " << k;
+    }
+    EXPECT_NE(Text(dialog, 2510), L"") << "the simulated receiver has a voltage";
+    EXPECT_TRUE(StoredSamplesUntouched());
+}
+
+TEST_F(Live, FailedPollsCountAndChangeNothing) {
+    ASSERT_TRUE(StartSim(sim, {"--sensor-flags", "0xC0"}));
+    TapControl(dialog, 2501);
+    for (int i = 0; i < 5; i++) Tick();
+    EXPECT_EQ(Text(dialog, 2502), L"5. Satz (0% Fehler)");
+    std::vector<std::wstring> shown = Values(dialog);
+    Sample spare = Spare();
+    // Each failing poll meets a logger with another fault.
+    const char* const faults[][2] = {{"--non-data", "live"}, {"--bad-checksum", "live"}, {"--missing-byte", "live"}};
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault[0]);
+        SwapLogger({"--sensor-flags", "0x30", fault[0], fault[1]});
+        Tick();
+        EXPECT_EQ(Values(dialog), shown);
+        EXPECT_EQ(0, std::memcmp(&spare, &Spare(), sizeof(Sample)));
+    }
+    EXPECT_EQ(Text(dialog, 2502), L"8. Satz (37% Fehler)");
+    EXPECT_EQ(Text(dialog, 2505), L"Temp. Intern (°C)") << "labels of the last good sample";
+    EXPECT_TRUE(StoredSamplesUntouched());
+}
+
+TEST_F(Live, StopAndStartResetTheCountersButNotTheLabels) {
+    ASSERT_TRUE(StartSim(sim, {"--sensor-flags", "0", "--bad-checksum", "live"}));
+    TapControl(dialog, 2501);
+    Tick();
+    EXPECT_EQ(Text(dialog, 2502), L"1. Satz (100% Fehler)");
+    EXPECT_EQ(Text(dialog, 2503), L"") << "no good sample, no labels";
+    SwapLogger({"--sensor-flags", "0"});
+    Tick();
+    EXPECT_EQ(Text(dialog, 2502), L"2. Satz (50% Fehler)");
+    EXPECT_EQ(Text(dialog, 2505), L"A3 Temp") << "flags 0 still set the labels at the first good poll";
+
+    TapControl(dialog, 2501);
+    EXPECT_EQ(Text(dialog, 2502), L"Status");
+    EXPECT_EQ(Text(dialog, 2501), L"Start");
+    EXPECT_FALSE(TimerRunning(dialog, 1));
+    Tick();
+    EXPECT_EQ(Text(dialog, 2502), L"Status") << "a late tick of a stopped view does nothing";
+
+    SetControlText(dialog, 2505, L"kept");
+    TapControl(dialog, 2501);
+    Tick();
+    EXPECT_EQ(Text(dialog, 2502), L"1. Satz (0% Fehler)");
+    EXPECT_EQ(Text(dialog, 2505), L"kept") << "same flags: the labels are not set again";
+
+    SwapLogger({"--sensor-flags", "0x30"});
+    Tick();
+    EXPECT_EQ(Text(dialog, 2502), L"2. Satz (0% Fehler)");
+    EXPECT_EQ(Text(dialog, 2504), L"Servoimpuls (ms)");
+    EXPECT_EQ(Text(dialog, 2505), L"A3 Temp");
+}
+
+TEST_F(Live, UnreachableLoggerLeavesTheViewStopped) {
+    UseLinkTiming(20, 1);
+    ASSERT_TRUE(StartSim(sim, {"--silent"}));
+    TapControl(dialog, 2501);
+    EXPECT_EQ(Text(dialog, 2502), L"Kein UniLog gefunden!");
+    EXPECT_EQ(Text(dialog, 2501), L"Start");
+    EXPECT_FALSE(TimerRunning(dialog, 1));
+}
+
+TEST_F(Live, ClosingWhileRunningStopsTheTimer) {
+    ASSERT_TRUE(StartSim(sim));
+    TapControl(dialog, 2501);
+    ASSERT_TRUE(TimerRunning(dialog, 1));
+    SendMessageTo(dialog, MsgCommand, 1, 0);
+    intptr_t result = -1;
+    EXPECT_TRUE(DialogHasEnded(dialog, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(TimerRunning(dialog, 1));
+}
+
+}  // namespace

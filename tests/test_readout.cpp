@@ -1,0 +1,363 @@
+// The memory readout and the readout dialog against zeb-sim on a
+// pseudo-terminal: what is asked, what is stored, what the dialog shows, and
+// how damaged, silent or babbling lines end the readout.
+#include "files/files.h"
+#include "link/dialogs.h"
+#include "link/readout.h"
+#include "link/serial_link.h"
+#include "model/store.h"
+#include "platform/testing.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
+#include "tests/support/sim.h"
+#include "tests/support/views_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const StatusFrame = "C0 03 01 00 00 00 00 00 00 00 00 00 00 00 04";
+const wchar_t* const AbortText = L"Einlesen wegen\nVerbindungsfehler\nabgebrochen!";
+
+// What the progress hook saw: samples and the bar's position at each repaint.
+struct ProgressCall {
+    unsigned samples;
+    int bar;
+    std::wstring time;
+};
+std::vector<ProgressCall> progressCalls;
+HWindow shownDialog = nullptr;
+
+std::wstring Text(HWindow dialog, int id) {
+    wchar_t text[128];
+    GetControlText(dialog, id, text, 128);
+    return text;
+}
+
+void RecordProgress(unsigned samples, unsigned, float, unsigned) {
+    progressCalls.push_back({samples, ProgressPos(shownDialog, ReadoutProgressId), Text(shownDialog, ReadoutTimeId)});
+}
+
+// The cancel hook of a test: what it does at the n-th record request.
+std::function<bool(int)> onRequest;
+int requestCalls = 0;
+bool AskCancel() { return onRequest ? onRequest(++requestCalls) : false; }
+
+// The requests after the readout's 'r', as one string of letters.
+std::string RecordRequests(const SimRun& sim) {
+    std::vector<std::string> lines = SimRequests(sim);
+    std::string letters;
+    bool started = false;
+    for (const std::string& l : lines) {
+        if (l == "72") started = true;
+        else if (started) letters += l == "6C" ? 'l' : l == "77" ? 'w' : '?';
+    }
+    return letters;
+}
+
+bool RecordIndexClosed() {
+    return recordingIndex.firstSample[recordingIndex.recordingCount] == sampleStore.sampleCount;
+}
+
+class Readout : public ::testing::Test {
+protected:
+    SimRun sim;
+    HWindow dialog = nullptr;
+
+    void SetUp() override {
+        StartStore();
+        LoadSettings();
+        UseLinkTiming(20, 3);
+        ClearRecordedMessageBoxes();
+        progressCalls.clear();
+        onRequest = nullptr;
+        requestCalls = 0;
+        SetReadoutProgressHook(RecordProgress);
+        SetReadoutCancelHook(AskCancel);
+        dialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        shownDialog = dialog;
+    }
+    void TearDown() override {
+        SetReadoutProgressHook(nullptr);
+        SetReadoutCancelHook(nullptr);
+        FailStoreResizeAt(0);
+        LimitSkippedRecords(0);
+        CloseTestDialog(dialog);
+        StopSim(sim);
+    }
+    // Presses "Daten einlesen" with a simulator of these options.
+    void ReadOut(const std::vector<std::string>& options) {
+        ASSERT_TRUE(StartSim(sim, options));
+        TapControl(dialog, 4016);
+    }
+    bool PanelVisible() { return IsControlVisible(dialog, 4006) && IsControlVisible(dialog, 4015); }
+};
+
+TEST_F(Readout, CompleteMemoryIsStoredAndShown) {
+    ReadOut({"--records", "500", "--recordings", "3"});
+    std::vector<std::string> lines = SimRequests(sim);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "54");
+    EXPECT_EQ(lines[1], StatusFrame);
+    EXPECT_EQ(lines[2], "72");
+    EXPECT_EQ(RecordRequests(sim), std::string(500, 'l'));
+
+    EXPECT_EQ(sampleStore.sampleCount, 500);
+    ASSERT_EQ(recordingIndex.recordingCount, 3);
+    EXPECT_TRUE(RecordIndexClosed());
+    for (unsigned i = 0; i < sampleStore.sampleCount; i++) {
+        const Sample& s = sampleStore.samples[i];
+        ASSERT_EQ(FrameChecksum(s.raw), (uint16_t)(s.raw[22] << 8 | s.raw[23])) << "sample " << i << " kept as received";
+    }
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(Text(dialog, 4001).substr(0, 9), L"Speicher ");
+    EXPECT_EQ(Text(dialog, 4002), L"500");
+    EXPECT_EQ(Text(dialog, 4003), L"3");
+    EXPECT_EQ(ProgressPos(dialog, 4005), 100);
+
+    EXPECT_TRUE(PanelVisible());
+    ASSERT_EQ(TabCount(dialog, 4006), 3);
+    const wchar_t* labels[] = {L" Aufz.Nr   1 ", L" Aufz.Nr   2 ", L" Aufz.Nr   3 "};
+    for (int t = 0; t < 3; t++) {
+        wchar_t tab[32];
+        TabText(dialog, 4006, t, tab, 32);
+        EXPECT_STREQ(tab, labels[t]);
+    }
+    EXPECT_EQ(TabSelection(dialog, 4006), 2);
+    EXPECT_EQ(std::wcstoul(Text(dialog, 4013).c_str(), nullptr, 10), RecordingSampleCount(2));
+}
+
+TEST_F(Readout, BarRunsFromZeroToFullEveryEightSamples) {
+    onRequest = [this](int n) {
+        if (n == 1) {
+            EXPECT_EQ(ProgressPos(dialog, 4005), 0);
+            EXPECT_EQ(Text(dialog, 4002), L"") << "totals are cleared before the logger is asked";
+        }
+        return false;
+    };
+    SetControlText(dialog, 4002, L"old");
+    ProgressSetPos(dialog, 4005, 77);
+    ReadOut({"--records", "100", "--recordings", "1"});
+    ASSERT_EQ(progressCalls.size(), 100u / 8 + 1);
+    for (size_t i = 0; i + 1 < progressCalls.size(); i++) {
+        EXPECT_EQ(progressCalls[i].samples, 8 * (i + 1));
+        EXPECT_EQ(progressCalls[i].bar, (int)(8 * (i + 1)));
+    }
+    EXPECT_EQ(progressCalls.back().samples, 100u);
+    EXPECT_EQ(progressCalls.back().bar, 100);
+    // The running recording counts with its newest sample (250 ms steps).
+    EXPECT_EQ(progressCalls[0].time, L"   1.750");
+}
+
+TEST_F(Readout, DamagedRepliesAreAskedForAgain) {
+    // Every other answer is damaged: the error count must restart at each good
+    // one, or 50 damaged answers among the 400 would end the readout.
+    ReadOut({"--records", "200", "--recordings", "2", "--bad-checksum-every", "2"});
+    EXPECT_EQ(sampleStore.sampleCount, 200);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    std::string expected = "l";
+    for (int i = 1; i < 200; i++) expected += "lw";
+    EXPECT_EQ(RecordRequests(sim), expected);
+}
+
+TEST_F(Readout, FortyNineErrorsInARowAreBorne) {
+    ReadOut({"--records", "60", "--recordings", "1", "--bad-checksum-run", "49", "--bad-checksum-at", "10"});
+    EXPECT_EQ(sampleStore.sampleCount, 60);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(RecordRequests(sim), std::string(11, 'l') + std::string(49, 'w') + std::string(49, 'l'));
+}
+
+TEST_F(Readout, FiftyBadRepliesEndTheReadout) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"wrong checksums", {"--records", "100", "--bad-checksum-every", "1"}},
+        {"frames of zeros", {"--records", "100", "--zero-frames"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearRecordedMessageBoxes();
+        ReadOut(c.options);
+        EXPECT_EQ(RecordRequests(sim), "l" + std::string(49, 'w'));
+        EXPECT_EQ(sampleStore.sampleCount, 0);
+        EXPECT_EQ(recordingIndex.recordingCount, 0);
+        EXPECT_TRUE(RecordIndexClosed());
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(RecordedMessageBoxes()[0].text, AbortText);
+        EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
+        EXPECT_EQ(RecordedMessageBoxes()[0].style, (uint32_t)(BoxOk | BoxIconExclamation));
+        EXPECT_FALSE(PanelVisible());
+    }
+}
+
+TEST_F(Readout, SilentLineEndsQuietlyWithWhatWasRead) {
+    ReadOut({"--records", "1000", "--recordings", "4", "--silent-after", "300"});
+    EXPECT_EQ(sampleStore.sampleCount, 300);
+    EXPECT_TRUE(RecordIndexClosed());
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(Text(dialog, 4002), L"300");
+    EXPECT_EQ(ProgressPos(dialog, 4005), 30);
+    EXPECT_EQ(RecordRequests(sim), std::string(301, 'l'));
+}
+
+TEST_F(Readout, NonDataRecordsAreSkipped) {
+    ReadOut({"--records", "100", "--recordings", "2", "--non-data-at", "5", "--non-data-at", "50"});
+    EXPECT_EQ(sampleStore.sampleCount, 100);
+    for (unsigned i = 0; i < sampleStore.sampleCount; i++) ASSERT_EQ(SampleRecordTag(sampleStore.samples[i]) & 7, 0);
+    EXPECT_EQ(recordingIndex.recordingCount, 2);
+    EXPECT_EQ(RecordRequests(sim), std::string(102, 'l'));
+}
+
+TEST_F(Readout, EndlessNonDataRecordsEndTheReadout) {
+    LimitSkippedRecords(100);
+    ReadOut({"--records", "1000", "--status-total", "10", "--non-data", "records"});
+    EXPECT_EQ(RecordRequests(sim), std::string(100, 'l'));
+    EXPECT_EQ(sampleStore.sampleCount, 0);
+    EXPECT_TRUE(RecordIndexClosed());
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, AbortText);
+}
+
+TEST_F(Readout, ZeroTotalStillAsksOnce) {
+    ReadOut({"--records", "10", "--status-total", "0"});
+    EXPECT_EQ(RecordRequests(sim), "l");
+    EXPECT_EQ(sampleStore.sampleCount, 1) << "the record that came is kept";
+    EXPECT_EQ(ProgressPos(dialog, 4005), 100);
+
+    ReadOut({"--records", "0"});
+    EXPECT_EQ(RecordRequests(sim), "l");
+    EXPECT_EQ(sampleStore.sampleCount, 0);
+    EXPECT_EQ(ProgressPos(dialog, 4005), 100) << "an empty logger is read out completely";
+    EXPECT_EQ(Text(dialog, 4004), L"   0.000");
+    EXPECT_FALSE(PanelVisible());
+}
+
+TEST_F(Readout, RecordingTimesAreSummedOnce) {
+    struct Case {
+        std::vector<uint32_t> lastTimes;  // per recording
+        const wchar_t* shown;
+    };
+    const Case cases[] = {{{12345}, L"  12.345"}, {{10000, 5000}, L"  15.000"}};
+    std::string path = std::string(std::getenv("ZEB_TEST_DIR")) + "/times.lov";
+    std::wstring widePath(path.begin(), path.end());
+    for (const Case& c : cases) {
+        StartStore();
+        uint8_t number = 1;
+        for (uint32_t last : c.lastTimes) {
+            AppendRecording(number++, 3, [&](int i, RecordValues& v) { v.timeMs = last / 2 * (uint32_t)i + (i == 2 ? last % 2 : 0); });
+        }
+        ASSERT_TRUE(WriteLovFile(widePath.c_str(), nullptr));
+        ReadOut({"--lov", path});
+        ASSERT_EQ(recordingIndex.recordingCount, c.lastTimes.size());
+        EXPECT_EQ(Text(dialog, 4004), c.shown);
+    }
+}
+
+TEST_F(Readout, MoreThan249RecordingsStopAtTheTable) {
+    ReadOut({"--records", "600", "--recordings", "255"});
+    EXPECT_EQ(recordingIndex.recordingCount, MaxRecordings);
+    EXPECT_TRUE(RecordIndexClosed());
+    EXPECT_LT(sampleStore.sampleCount, 600);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
+    EXPECT_NE(RecordedMessageBoxes()[0].text.find(L"249"), std::wstring::npos);
+    EXPECT_EQ(TabCount(dialog, 4006), MaxRecordings);
+    EXPECT_EQ(Text(dialog, 4002), std::to_wstring(sampleStore.sampleCount));
+}
+
+TEST_F(Readout, StoreThatCannotGrowKeepsWhatWasRead) {
+    FailStoreResizeAt(51);  // the reset, then 49 samples, then no more room
+    ReadOut({"--records", "100"});
+    EXPECT_EQ(sampleStore.sampleCount, 49);
+    EXPECT_TRUE(RecordIndexClosed());
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, L"Nicht genügend Speicher !");
+}
+
+TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
+    onRequest = [this](int n) {
+        if (n == 21) EndSimProcess(sim);
+        return false;
+    };
+    ReadOut({"--records", "100"});
+    EXPECT_EQ(sampleStore.sampleCount, 20);
+    EXPECT_TRUE(RecordIndexClosed());
+    EXPECT_EQ(Text(dialog, 4001), L"ComPort-Sende Fehler!");
+    EXPECT_EQ(Text(dialog, 4002), L"16") << "no final repaint after a failed send";
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+TEST_F(Readout, CancelKeepsWhatWasRead) {
+    onRequest = [](int n) { return n == 42; };
+    ASSERT_TRUE(StartSim(sim, {"--records", "100"}));
+    EXPECT_EQ(ReadOutMemory(nullptr), ReadoutCancelled);
+    EXPECT_EQ(sampleStore.sampleCount, 41);
+    EXPECT_TRUE(RecordIndexClosed());
+    EXPECT_EQ(progressCalls.back().samples, 41u);
+}
+
+TEST_F(Readout, UnreachableLoggerEmptiesTheStore) {
+    AppendRecording(1, 5, [](int, RecordValues&) {});
+    UseLinkTiming(20, 1);
+    ReadOut({"--silent"});
+    EXPECT_EQ(Text(dialog, 4001), L"Kein UniLog gefunden!");
+    EXPECT_EQ(sampleStore.sampleCount, 0);
+    EXPECT_EQ(recordingIndex.recordingCount, 0);
+    EXPECT_FALSE(PanelVisible());
+    EXPECT_EQ(RecordRequests(sim), "");
+}
+
+// The dialog without a readout: what it shows of the store it finds.
+class ReadoutPanel : public Readout {};
+
+TEST_F(ReadoutPanel, HiddenWithAnEmptyStore) {
+    EXPECT_FALSE(PanelVisible());
+    for (int id = 4006; id <= 4015; id++) EXPECT_FALSE(IsControlVisible(dialog, id)) << id;
+    EXPECT_TRUE(IsControlVisible(dialog, 4016));
+    EXPECT_EQ(Text(dialog, 4001), L"Status");
+    EXPECT_EQ(Text(dialog, 4002), L"");
+    EXPECT_EQ(ProgressPos(dialog, 4005), 0);
+}
+
+TEST_F(ReadoutPanel, ShowsTheStoreItFindsAndFollowsTheTabs) {
+    CloseTestDialog(dialog);
+    // Recording numbers as the logger gives them: they need not start at 1.
+    AppendRecording(5, 4, [](int, RecordValues& v) { v.current = 1000; });
+    AppendRecording(6, 2, [](int, RecordValues& v) { v.current = 200; });
+    AppendRecording(32, 3, [](int, RecordValues&) {});
+    dialog = shownDialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
+    EXPECT_TRUE(PanelVisible());
+    ASSERT_EQ(TabCount(dialog, 4006), 3);
+    wchar_t tab[32];
+    TabText(dialog, 4006, 0, tab, 32);
+    EXPECT_STREQ(tab, L" Aufz.Nr   5 ");
+    TabText(dialog, 4006, 2, tab, 32);
+    EXPECT_STREQ(tab, L" Aufz.Nr  32 ");
+    EXPECT_EQ(TabSelection(dialog, 4006), 2);
+    EXPECT_EQ(Text(dialog, 4013), L"       3");
+    EXPECT_EQ(Text(dialog, 4014), L"0.200");
+    EXPECT_EQ(Text(dialog, 4002), L"") << "totals stay empty until a readout";
+
+    for (int id = 4001; id <= 4004; id++) SetControlText(dialog, id, L"kept");
+    SelectTab(dialog, 4006, 0);
+    EXPECT_EQ(Text(dialog, 4013), L"       4");
+    EXPECT_EQ(Text(dialog, 4014), L"0.300");
+    EXPECT_EQ(Text(dialog, 4015), L"0.8") << "10 A for 0.3 s";
+    for (int id = 4001; id <= 4004; id++) EXPECT_EQ(Text(dialog, id), L"kept") << id;
+    EXPECT_EQ(TabCount(dialog, 4006), 3);
+
+    SendMessageTo(dialog, MsgCommand, 1, 0);
+    intptr_t result = -1;
+    EXPECT_TRUE(DialogHasEnded(dialog, &result));
+    EXPECT_EQ(result, 0);
+}
+
+}  // namespace
