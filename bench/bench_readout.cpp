@@ -4,7 +4,9 @@
 // the readout dialog repainting its figures; (b) paced at 115200 baud, against
 // the line's own limit of 25 bytes of 10 bits per record. Prints a table and
 // how the figures stand against the goals: (a) at least 20 000 records/s,
-// (b) within 5 % of the line's limit.
+// (b) within 5 % of the line's limit. Beside them stands the floor of the
+// machine: the same request and answer bounced between two bare processes
+// over a pseudo-terminal, which no readout can beat.
 //
 //   bench_readout [--records N] [--skip-paced]
 #include "link/dialogs.h"
@@ -24,8 +26,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +92,84 @@ long PeakKb() {
     rusage u;
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+void MakeRaw(int fd) {
+    termios t;
+    if (tcgetattr(fd, &t) != 0) return;
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+}
+
+// The answering side of the floor: 24 bytes for every request byte, paced
+// the way the simulator paces them when asked to.
+void Echo(int master, bool paced) {
+    uint8_t request[64], answer[24] = {};
+    for (;;) {
+        ssize_t n = read(master, request, sizeof request);
+        if (n <= 0 || request[0] == 'q') _exit(0);
+        if (!paced) {
+            if (write(master, answer, sizeof answer) < 0) _exit(0);
+            continue;
+        }
+        timespec next;
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        for (int i = 0; i < 24; i++) {
+            if (write(master, answer + i, 1) < 0) _exit(0);
+            next.tv_nsec += 86806;
+            if (next.tv_nsec >= 1000000000L) {
+                next.tv_nsec -= 1000000000L;
+                next.tv_sec++;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        }
+    }
+}
+
+// Seconds per request and answer between two bare processes.
+double PtyFloor(unsigned records, bool paced) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 0;
+    MakeRaw(master);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) return 0;
+    MakeRaw(slave);
+    pid_t pid = fork();
+    if (pid == 0) Echo(master, paced);
+    uint8_t letter = 'l', answer[24];
+    auto begin = std::chrono::steady_clock::now();
+    for (unsigned i = 0; i < records; i++) {
+        if (write(slave, &letter, 1) != 1) break;
+        for (int got = 0; got < 24;) {
+            pollfd p = {slave, POLLIN, 0};
+            if (poll(&p, 1, 1000) <= 0) break;
+            ssize_t n = read(slave, answer + got, (size_t)(24 - got));
+            if (n <= 0) break;
+            got += (int)n;
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    letter = 'q';
+    if (write(slave, &letter, 1) != 1) kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    close(slave);
+    close(master);
+    return seconds / records;
+}
+
+// CPU time of one refresh of the readout dialog's figures, as the readout
+// does it every 8 samples.
+double RepaintCpuSeconds() {
+    HWindow dialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
+    const int rounds = 500;
+    double before = CpuSeconds();
+    for (int i = 0; i < rounds; i++) {
+        ShowReadoutProgress(dialog, ReadoutProgressId, (float)i, 1000);
+        for (int id = ReadoutSamplesId; id <= ReadoutProgressId; id++) RedrawControlNow(dialog, id);
+    }
+    double cpu = (CpuSeconds() - before) / rounds;
+    CloseTestDialog(dialog);
+    return cpu;
 }
 
 struct Run {
@@ -156,12 +240,20 @@ int main(int argc, char** argv) {
     long peakAfterCore = PeakKb();
     Run shown = ReadOut("(a) unpaced, dialog repainting", memory, true, records);
     PrintRun(shown, records);
+    unsigned floorRecords = records < 20000 ? records : 20000;
+    double floor = PtyFloor(floorRecords, false);
+    std::printf("%-34s %8u %9.3f s %11.0f /s\n", "    floor: bare pty, unpaced", floorRecords, floor * floorRecords, 1 / floor);
     Run line = {"(b) paced at 115200 baud", false, 0, 0, 0};
+    double pacedFloor = 0;
     if (paced) {
         std::vector<std::string> pacedMemory = memory;
         pacedMemory.push_back("--paced");
         line = ReadOut(line.name, pacedMemory, true, records);
         PrintRun(line, records);
+        unsigned pacedFloorRecords = records < 2000 ? records : 2000;
+        pacedFloor = PtyFloor(pacedFloorRecords, true);
+        std::printf("%-34s %8u %9.3f s %11.0f /s\n", "    floor: bare pty, paced", pacedFloorRecords,
+                    pacedFloor * pacedFloorRecords, 1 / pacedFloor);
     }
 
     std::printf("\nPeak memory: %ld KB at start (Qt and the program), %ld KB after the readout (+%ld KB; "
@@ -171,6 +263,8 @@ int main(int argc, char** argv) {
     double coreRate = core.samples / core.seconds;
     std::printf("Goal (a): >= 20000 records/s: %.0f records/s without, %.0f with the dialog -> %s\n", coreRate,
                 shown.samples / shown.seconds, coreRate >= 20000 && shown.samples / shown.seconds >= 20000 ? "met" : "NOT met");
+    std::printf("          the bare pty allows %.0f round trips/s on this machine now: the readout reaches %.0f %% of it\n",
+                1 / floor, coreRate * floor * 100.0);
     if (paced) {
         double limit = records * 25.0 * 10.0 / 115200.0;
         double over = (line.seconds / limit - 1.0) * 100.0;
@@ -178,7 +272,12 @@ int main(int argc, char** argv) {
                     "%+.1f %% -> %s\n",
                     limit, limit / records * 1e3, line.seconds, line.seconds / records * 1e3, over,
                     line.ok && over <= 5.0 ? "met" : "NOT met");
+        std::printf("          the bare paced pty takes %.3f ms/record on this machine now: the readout is %+.1f %% of it\n",
+                    pacedFloor * 1e3, (line.seconds / records / pacedFloor - 1.0) * 100.0);
     }
+    double repaint = RepaintCpuSeconds();
+    std::printf("One refresh of the dialog's four figures (every 8 records): %.0f us CPU, %.1f us per record\n",
+                repaint * 1e6, repaint * 1e6 / 8);
     std::string cleanup = std::string("rm -rf '") + folder + "'";
     return std::system(cleanup.c_str()) == 0 && core.ok && shown.ok && (!paced || line.ok) ? 0 : 1;
 }
