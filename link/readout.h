@@ -16,7 +16,7 @@ enum ReadoutEnd {
     ReadoutNotStarted,   // store reset, status query or 'r' failed
     ReadoutComplete,     // sampleCount reached total
     ReadoutLineSilent,   // a read returned no byte
-    ReadoutTooManyErrors,// 50 consecutive bad replies
+    ReadoutTooManyErrors,// 50 consecutive bad replies, or endless records that are not data
     ReadoutOutOfMemory,  // the store could not grow
     ReadoutSendFailed,   // a request could not be sent
     ReadoutTableFull,    // more recordings or samples than the store holds
