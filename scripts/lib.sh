@@ -27,7 +27,8 @@ install_missing() {
             exit 1
         fi
     fi
-    "${sudo[@]}" apt-get update
+    # One unreachable extra source should not stop the install from Debian's own.
+    "${sudo[@]}" apt-get update || echo "apt-get update reported errors; installing anyway" >&2
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
