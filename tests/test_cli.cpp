@@ -1,0 +1,609 @@
+// zeb-cli as scripts and users run it: the real program against zeb-sim on a
+// pseudo-terminal, its output, its exit codes, and files that must equal what
+// the app's own readout, writers and graph produce.
+#include "files/files.h"
+#include "link/readout.h"
+#include "link/serial_link.h"
+#include "model/store.h"
+#include "platform/testing.h"
+#include "resources/resources.h"
+#include "settings/settings.h"
+#include "tests/support/sim.h"
+#include "tests/support/views_fixture.h"
+#include "views/views.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const char* const Fast[] = {"--timeout", "20", "--tries", "1"};
+
+struct CliRun {
+    int pid = 0;
+    int outFd = -1;    // standard output
+    int errFd = -1;    // standard error (the terminal's master side for a terminal run)
+    int inFd = -1;     // standard input (the same master for a terminal run)
+};
+
+struct CliResult {
+    int code = -1;       // exit code, or -1 when ended by a signal
+    int signal = 0;      // the signal that ended it
+    std::string out;     // standard output
+    std::string err;     // standard error (terminal runs: all the terminal saw)
+};
+
+std::string TestDir() {
+    const char* dir = std::getenv("ZEB_TEST_DIR");
+    return dir ? dir : "/tmp";
+}
+
+std::string TestPath(const std::string& name) { return TestDir() + "/" + name; }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Test paths are plain ASCII.
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// Opens a pseudo-terminal; returns the master and the slave's path.
+int OpenTerminal(std::string* slavePath) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return -1;
+    *slavePath = ptsname(master);
+    return master;
+}
+
+// Starts zeb-cli. With `terminal` its standard input and error are a
+// pseudo-terminal (the master stays with the test); otherwise standard input
+// is empty and both outputs are pipes.
+CliRun StartCli(const std::vector<std::string>& args, bool terminal = false) {
+    CliRun run;
+    int out[2], err[2] = {-1, -1};
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::string slave;
+    if (terminal) {
+        run.errFd = run.inFd = OpenTerminal(&slave);
+        EXPECT_GE(run.errFd, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, slave.c_str(), O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    } else {
+        EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        run.errFd = err[0];
+    }
+    std::vector<std::string> all = {ZEB_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, ZEB_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (err[1] >= 0) close(err[1]);
+    run.pid = pid;
+    run.outFd = out[0];
+    return run;
+}
+
+// Collects both outputs until the program ends (at most 20 s).
+CliResult FinishCli(CliRun& run) {
+    CliResult result;
+    int fds[2] = {run.outFd, run.errFd};
+    std::string* sinks[2] = {&result.out, &result.err};
+    for (int waited = 0; (fds[0] >= 0 || fds[1] >= 0) && waited < 20000;) {
+        pollfd p[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+        if (poll(p, 2, 100) == 0) {
+            waited += 100;
+            continue;
+        }
+        for (int i = 0; i < 2; i++) {
+            if (fds[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buffer[4096];
+            ssize_t n = read(fds[i], buffer, sizeof buffer);
+            if (n > 0) sinks[i]->append(buffer, (size_t)n);
+            else fds[i] = -1;  // EOF, or EIO once the terminal's last user has gone
+        }
+    }
+    int status = 0;
+    if (fds[0] >= 0 || fds[1] >= 0) {
+        ADD_FAILURE() << "zeb-cli did not end";
+        kill(run.pid, SIGKILL);
+    }
+    waitpid(run.pid, &status, 0);
+    close(run.outFd);
+    close(run.errFd);
+    if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
+
+CliResult RunCli(const std::vector<std::string>& args) {
+    CliRun run = StartCli(args);
+    return FinishCli(run);
+}
+
+// The global options that point zeb-cli at the simulator, quickly.
+std::vector<std::string> AtSim(const SimRun& sim, std::vector<std::string> args) {
+    std::vector<std::string> all = {"--port", sim.device};
+    all.insert(all.end(), std::begin(Fast), std::end(Fast));
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    std::string line;
+    while (std::getline(s, line)) lines.push_back(line);
+    return lines;
+}
+
+// The save time "DD.MM.YYYY, hh:mm:ss" is the only part of a .lov file that
+// differs between two saves of the same recordings.
+std::string MaskSaveTimes(const std::string& bytes) {
+    static const std::regex saveTime("[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}");
+    return std::regex_replace(bytes, saveTime, "<save time>");
+}
+
+size_t CountOf(const std::vector<std::string>& requests, const std::string& request) {
+    return (size_t)std::count(requests.begin(), requests.end(), request);
+}
+
+// A store of three recordings with distinct curves, saved as a .lov file.
+std::string WriteSampleLov(const std::string& name) {
+    StartStore();
+    for (uint8_t rec = 1; rec <= 3; rec++) {
+        AppendRecording(rec, 150 + 100 * rec, [rec](int i, RecordValues& v) {
+            v.rxVoltage = (uint16_t)(480 + i % 20);
+            v.voltage = (int16_t)(1200 - i * rec);
+            v.current = 100 * rec + (i % 50) * 10;
+            v.rpm = (uint32_t)(i * 40 * rec);
+            v.altitude = (int16_t)(i * 3);
+            v.analog[0] = (int16_t)(200 + i);
+            v.analog[1] = (int16_t)(-50 + i / 2);
+            v.analog[2] = rec == 2 ? -1000 : 250;
+        });
+    }
+    std::string path = TestPath(name);
+    EXPECT_TRUE(WriteLovFile(Wide(path).c_str(), nullptr));
+    return path;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!sampleStore.samples) CreateStore(3);
+        LoadSettings();
+        UseLinkTiming(20, 2);
+        ClearRecordedMessageBoxes();
+    }
+    void TearDown() override { StopSim(sim); }
+    SimRun sim;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Command line
+
+TEST_F(Cli, BadArgumentsAreUsageErrorsAndReachNoLogger) {
+    ASSERT_TRUE(StartSim(sim));
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"status", "extra"},
+        {"--timeout", "0", "status"},
+        {"--port", "LPT1", "status"},
+        {"--port"},
+        {"--bogus", "status"},
+        {"status", "--yes"},
+        {"readout"},
+        {"set"},
+        {"set", "--yes", "rate=3s"},
+        {"set", "--yes", "autostart-time=33"},
+        {"set", "--yes", "speed=1"},
+        {"set", "--yes", "rate=1s", "rate=2s"},
+        {"set", "--yes", "rx-start=rx", "autostart-time=30"},
+        {"set", "rate=1s"},  // no terminal to ask, no --yes
+        {"clear"},
+        {"--csv-format", "fr", "convert", "a.lov", "b.csv"},
+        {"plot", "a.lov", "b.png", "--scale", "9"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::vector<std::string> all = {"--port", sim.device};
+        all.insert(all.end(), args.begin(), args.end());
+        CliResult r = RunCli(all);
+        std::string shown;
+        for (const std::string& a : args) shown += a + " ";
+        EXPECT_EQ(r.code, 2) << shown << r.err;
+        EXPECT_NE(r.err, "") << shown;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+    EXPECT_TRUE(SimRequests(sim).empty());
+}
+
+TEST_F(Cli, HelpForEveryCommand) {
+    CliResult general = RunCli({"--help"});
+    EXPECT_EQ(general.code, 0);
+    for (const char* command : {"status", "set", "clear", "start", "stop", "readout", "live", "convert", "info", "plot"}) {
+        EXPECT_NE(general.out.find(std::string(" ") + command + " "), std::string::npos) << command;
+        CliResult own = RunCli({command, "--help"});
+        EXPECT_EQ(own.code, 0) << command;
+        EXPECT_EQ(own.out.rfind("Aufruf: zeb-cli", 0), 0u) << command;
+        EXPECT_NE(own.out.find(std::string(" ") + command), std::string::npos) << command;
+    }
+    CliResult set = RunCli({"help", "set"});
+    EXPECT_EQ(set.code, 0);
+    EXPECT_NE(set.out.find("rx-start=off|on|rx|1.1ms..1.9ms"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Talking to the logger
+
+TEST_F(Cli, StatusPrintsStatusTextAndSettingsAsSetTakesThem) {
+    ASSERT_TRUE(StartSim(sim, {"--records", "2590", "--settings", "5,3,0x8C,0x0F,0x9E,3,2", "--serial", "815"}));
+    CliResult r = RunCli(AtSim(sim, {"status"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Speicher 10% Firmware v1.05 (SN815)\n"
+              "rate=2s\nblades=3\nautostart-current=12A\nautostart-time=30s\nrx-start=off\nsensor=20A\n"
+              "a1-mode=speed250\n");
+    std::vector<std::string> requests = SimRequests(sim, 2);
+    EXPECT_EQ(requests.front(), "54");
+    EXPECT_EQ(requests.back(), "C0 03 01 00 00 00 00 00 00 00 00 00 00 00 04");
+}
+
+TEST_F(Cli, UnreachableOrWrongLoggerExitsOneWithTheStatusText) {
+    struct Case {
+        std::vector<std::string> simOptions;
+        std::vector<std::string> commands;  // the commands that meet the fault
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"--silent"}, {"start", "readout"}, "Kein UniLog gefunden!\n"},
+        {{"--answer-w"}, {"stop", "set", "clear", "live"}, "UniLog nicht bereit!\n"},
+        {{"--bad-checksum", "status"}, {"status", "set", "readout"}, "Verbindungsfehler!\n"},
+        {{"--missing-byte", "status"}, {"status", "readout"}, "Keine Antwort!\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(StartSim(sim, c.simOptions));
+        for (const std::string& command : c.commands) {
+            std::vector<std::string> args = {command};
+            if (command == "readout") args.push_back(TestPath("never.lov"));
+            if (command == "set") args = {"set", "--yes", "blades=3"};
+            if (command == "clear") args.push_back("--yes");
+            CliResult r = RunCli(AtSim(sim, args));
+            EXPECT_EQ(r.code, 1) << command << " " << c.text;
+            EXPECT_EQ(r.err, c.text) << command;
+        }
+        EXPECT_FALSE(FileExists(TestPath("never.lov")));
+    }
+    CliResult gone = RunCli({"--port", TestPath("no-such-device"), "--timeout", "20", "status"});
+    EXPECT_EQ(gone.code, 1);
+    EXPECT_NE(gone.err.find("ComPort-Open Fehler!"), std::string::npos) << gone.err;
+    EXPECT_NE(gone.err.find(TestPath("no-such-device")), std::string::npos) << gone.err;
+}
+
+TEST_F(Cli, SetChangesOnlyTheGivenKeys) {
+    ASSERT_TRUE(StartSim(sim, {"--settings", "2,2,0x85,0x8F,0,0,3"}));
+    CliResult r = RunCli(AtSim(sim, {"set", "--yes", "rate=1 s", "autostart-time=30s", "sensor=400A"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Einstellungen gesetzt.\n");
+    // The autostart switches the receiver start off but keeps its pulse width.
+    EXPECT_EQ(SimRequests(sim).back(), "C0 03 02 04 02 85 0F 9E 02 03 00 00 00 00 42");
+
+    ClearSimRequests(sim);
+    r = RunCli(AtSim(sim, {"set", "--yes", "rx-start=1,9ms", "a1-mode=Millivolt"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    // Now the receiver start switches both autostarts off.
+    EXPECT_EQ(SimRequests(sim).back(), "C0 03 02 04 02 05 93 1E 02 01 00 00 00 00 C4");
+
+    ClearSimRequests(sim);
+    r = RunCli(AtSim(sim, {"set", "--yes", "rate=1s", "blades=2"}));
+    EXPECT_EQ(r.out, "Einstellungen unverändert.\n");
+    for (const std::string& request : SimRequests(sim)) EXPECT_NE(request.rfind("C0 03 02", 0), 0u) << request;
+
+    ASSERT_TRUE(StartSim(sim, {"--ack-byte", "0x55"}));
+    r = RunCli(AtSim(sim, {"set", "--yes", "blades=4"}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Übertragungsfehler!\n");
+}
+
+TEST_F(Cli, SetAndClearAskOnATerminal) {
+    ASSERT_TRUE(StartSim(sim));
+    struct Case {
+        std::vector<std::string> args;
+        std::string answer;
+        std::string frameStart;  // the frame that changes the logger
+        bool sent;
+    };
+    const Case cases[] = {
+        {{"set", "blades=5"}, "n\n", "C0 03 02", false},
+        {{"set", "blades=5"}, "j\n", "C0 03 02", true},
+        {{"clear"}, "\n", "C0 03 03", false},
+        {{"clear"}, "ja\n", "C0 03 03", true},
+    };
+    for (const Case& c : cases) {
+        ClearSimRequests(sim);
+        CliRun run = StartCli(AtSim(sim, c.args), true);
+        // The question comes before anything is changed.
+        std::string seen;
+        for (int waited = 0; seen.find("[j/N]") == std::string::npos && waited < 5000; waited += 10) {
+            char buffer[256];
+            pollfd p = {run.errFd, POLLIN, 0};
+            if (poll(&p, 1, 10) > 0) {
+                ssize_t n = read(run.errFd, buffer, sizeof buffer);
+                if (n > 0) seen.append(buffer, (size_t)n);
+            }
+        }
+        EXPECT_NE(seen.find("wirklich"), std::string::npos) << seen;
+        ASSERT_EQ(write(run.inFd, c.answer.data(), c.answer.size()), (ssize_t)c.answer.size());
+        CliResult r = FinishCli(run);
+        EXPECT_EQ(r.code, 0) << seen << r.err;
+        bool sent = false;
+        for (const std::string& request : SimRequests(sim)) sent = sent || request.rfind(c.frameStart, 0) == 0;
+        EXPECT_EQ(sent, c.sent) << c.args[0] << " " << c.answer;
+    }
+}
+
+TEST_F(Cli, ClearStartAndStopSendTheirCommands) {
+    ASSERT_TRUE(StartSim(sim));
+    CliResult r = RunCli(AtSim(sim, {"clear", "--yes"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Löschinfo im UniLog gesetzt.\n");
+    EXPECT_EQ(SimRequests(sim).back(), "C0 03 03 00 00 00 00 00 00 00 00 00 00 00 06");
+    EXPECT_EQ(RunCli(AtSim(sim, {"start"})).code, 0);
+    EXPECT_EQ(SimRequests(sim, 1).back(), "53");
+    EXPECT_EQ(RunCli(AtSim(sim, {"stop"})).code, 0);
+    EXPECT_EQ(SimRequests(sim, 1).back(), "73");
+
+    ASSERT_TRUE(StartSim(sim, {"--ack-byte", "0x00"}));
+    r = RunCli(AtSim(sim, {"clear", "--yes"}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Fehler bei Löschung!\n");
+}
+
+TEST_F(Cli, LivePrintsAHeaderAndOneLineOfEightValuesPerPoll) {
+    ASSERT_TRUE(StartSim(sim, {"--sensor-flags", "0x30"}));
+    CliResult r = RunCli(AtSim(sim, {"live", "--count", "3"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[0], "RX-Spannung (V)\tSpannung (V)\tStrom (A)\tDrehzahl\tHöhe (m)\tTemp. (°C)\tServoimpuls (ms)\tA3 Temp");
+    const std::regex values("([-0-9.]+|%)(\t([-0-9.]+|%)){7}");
+    for (size_t i = 1; i < lines.size(); i++) EXPECT_TRUE(std::regex_match(lines[i], values)) << lines[i];
+    EXPECT_EQ(r.err, "3 Abfragen (0% Fehler)\n");
+    EXPECT_EQ(CountOf(SimRequests(sim), "76"), 3u);
+
+    // Polls without a valid record keep the rhythm and show it.
+    ASSERT_TRUE(StartSim(sim, {"--bad-checksum", "live"}));
+    r = RunCli(AtSim(sim, {"live", "--count", "2"}));
+    EXPECT_EQ(r.code, 1);
+    lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[1], "-\t-\t-\t-\t-\t-\t-\t-");
+    EXPECT_EQ(r.err, "2 Abfragen (100% Fehler)\n");
+}
+
+// ---------------------------------------------------------------------------
+// Readout
+
+// What the readout dialog's "Daten einlesen" followed by "Speichern" writes for
+// the memory the simulator holds. The port is given back for the next run.
+std::string AppReadout(const std::string& name) {
+    EXPECT_EQ(ReadOutMemory(nullptr), ReadoutComplete);
+    ClosePort();
+    std::wstring path = Wide(TestPath(name));
+    EXPECT_TRUE(NameSelectsLov(path.c_str()) ? WriteLovFile(path.c_str(), nullptr) : WriteCsvFile(path.c_str(), nullptr));
+    return ReadFile(TestPath(name));
+}
+
+// Files are compared whole; a difference is reported by where it starts, not
+// by printing megabytes.
+::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at byte " << at;
+}
+
+TEST_F(Cli, ReadoutSavesWhatTheAppsReadoutSaves) {
+    ASSERT_TRUE(StartSim(sim, {"--records", "700", "--recordings", "3", "--non-data-at", "100"}));
+    CliResult r = RunCli(AtSim(sim, {"readout", TestPath("cli.lov")}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "700 Datensätze in 3 Aufzeichnungen gespeichert: " + TestPath("cli.lov") + "\n");
+    EXPECT_EQ(r.err, "");  // no terminal, so no progress bar
+    std::string app = AppReadout("app.lov");
+    EXPECT_EQ(app.size(), 150u + 3 * 736 + 700 * 32 + 4);
+    EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFile(TestPath("cli.lov"))), MaskSaveTimes(app)));
+
+    for (const char* format : {"de", "en"}) {
+        std::string name = std::string("cli-") + format + ".csv";
+        r = RunCli(AtSim(sim, {"--csv-format", format, "readout", TestPath(name)}));
+        EXPECT_EQ(r.code, 0) << r.err;
+        appSettings.germanCsv = std::string(format) == "de";
+        EXPECT_TRUE(SameBytes(ReadFile(TestPath(name)), AppReadout(std::string("app-") + format + ".csv"))) << format;
+    }
+}
+
+TEST_F(Cli, ReadoutShowsProgressOnlyOnATerminal) {
+    ASSERT_TRUE(StartSim(sim, {"--records", "200"}));
+    CliRun run = StartCli(AtSim(sim, {"readout", TestPath("bar.lov")}), true);
+    CliResult r = FinishCli(run);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("\r[########################] 100%  200/200 Datensätze  4 Aufzeichnungen"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("  8/200 Datensätze"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, ReadoutThatEndsEarlySavesWhatWasReadAndSaysSo) {
+    ASSERT_TRUE(StartSim(sim, {"--records", "1000", "--silent-after", "300"}));
+    CliResult r = RunCli(AtSim(sim, {"readout", TestPath("part.lov")}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("300 von 1000"), std::string::npos) << r.err;
+    ASSERT_TRUE(ReadLovFileNamed(Wide(TestPath("part.lov")).c_str(), nullptr));
+    EXPECT_EQ(sampleStore.sampleCount, 300u);
+
+    // Fifty damaged answers in a row: the readout's own message, and an empty
+    // readout writes no file over one that may hold flights.
+    ASSERT_TRUE(StartSim(sim, {"--zero-frames"}));
+    std::ofstream(TestPath("keep.lov")) << "old flights";
+    r = RunCli(AtSim(sim, {"readout", TestPath("keep.lov")}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Hinweis: Einlesen wegen Verbindungsfehler abgebrochen!"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(TestPath("keep.lov")), "old flights");
+
+    // A file that cannot be written is found before the logger is asked.
+    ClearSimRequests(sim);
+    r = RunCli(AtSim(sim, {"readout", TestPath("no-dir/x.lov")}));
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("no-dir/x.lov"), std::string::npos);
+    EXPECT_TRUE(SimRequests(sim).empty());
+}
+
+TEST_F(Cli, CtrlCEndsTheReadoutAndSavesWhatWasRead) {
+    ASSERT_TRUE(StartSim(sim, {"--records", "3000", "--paced"}));
+    CliRun run = StartCli(AtSim(sim, {"readout", TestPath("cut.lov")}));
+    for (int waited = 0; CountOf(SimRequests(sim), "6C") < 40 && waited < 5000; waited += 20) usleep(20000);
+    kill(run.pid, SIGINT);
+    CliResult r = FinishCli(run);
+    EXPECT_EQ(r.signal, SIGINT) << r.err;
+    EXPECT_NE(r.err.find("abgebrochen"), std::string::npos) << r.err;
+    ASSERT_TRUE(ReadLovFileNamed(Wide(TestPath("cut.lov")).c_str(), nullptr));
+    EXPECT_GE(sampleStore.sampleCount, 40u);
+    EXPECT_LT(sampleStore.sampleCount, 3000u);
+    EXPECT_EQ(recordingIndex.firstSample[recordingIndex.recordingCount], sampleStore.sampleCount);
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+TEST_F(Cli, ConvertRoundTrips) {
+    std::string lov = WriteSampleLov("in.lov");
+    CliResult r = RunCli({"convert", lov, TestPath("out.lov")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1050 Datensätze in 3 Aufzeichnungen gespeichert: " + TestPath("out.lov") + "\n");
+    EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFile(TestPath("out.lov"))), MaskSaveTimes(ReadFile(lov))));
+
+    for (const char* format : {"de", "en"}) {
+        std::string csv = TestPath(std::string("out-") + format + ".CSV");
+        EXPECT_EQ(RunCli({"convert", lov, csv, "--csv-format", format}).code, 0);
+        appSettings.germanCsv = std::string(format) == "de";
+        ASSERT_TRUE(WriteCsvFile(Wide(TestPath("app.csv")).c_str(), nullptr));
+        EXPECT_TRUE(SameBytes(ReadFile(csv), ReadFile(TestPath("app.csv")))) << format;
+    }
+
+    std::ofstream(TestPath("short.lov"), std::ios::binary) << ReadFile(lov).substr(0, 3000);
+    r = RunCli({"convert", TestPath("short.lov"), TestPath("never.csv")});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("Fehler: Daten konnte nicht gelesen werden !"), std::string::npos) << r.err;
+    EXPECT_FALSE(FileExists(TestPath("never.csv")));
+    r = RunCli({"convert", lov, TestPath("no-dir/x.lov")});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("Fehler: Daten konnte nicht geschrieben werden !"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, InfoShowsTheFiguresOfEveryRecording) {
+    StartStore();
+    AppendRecording(1, 3, [](int i, RecordValues& v) {
+        v.timeMs = 1800000u * (uint32_t)i;  // the last sample at one hour
+        v.current = 100 * (i + 1);
+        v.rpm = i == 1 ? 200000 : 65000;
+        v.analog[1] = i == 0 ? -1000 : 1500;
+        v.sensorFlags = 0x30;
+    });
+    AppendRecording(6, 1, [](int, RecordValues& v) { v.rxVoltage = 291; });
+    std::string lov = TestPath("info.lov");
+    ASSERT_TRUE(WriteLovFile(Wide(lov).c_str(), nullptr));
+    CliResult r = RunCli({"info", lov});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u + 2 * 14) << r.out;
+    // The columns line up; what matters is what stands in them.
+    for (std::string& line : lines) line = std::regex_replace(line, std::regex("^ +| +$"), "");
+    for (std::string& line : lines) line = std::regex_replace(line, std::regex(" {2,}"), " | ");
+    EXPECT_EQ(lines[0], lov + ": 2 Aufzeichnungen, 4 Datensätze");
+    EXPECT_EQ(lines[2], "Aufzeichnung 1 (Aufz.Nr 1)");
+    EXPECT_EQ(lines[3], "Datensätze | 3");
+    EXPECT_EQ(lines[4], "Dauer (s) | 3600.000");
+    EXPECT_EQ(lines[5], "Kapazität (mAh) | 2000.0");
+    EXPECT_EQ(lines[6], "Minimum | Maximum");
+    EXPECT_EQ(lines[8], "Spannung (V) | 0.00 | 0.00");
+    EXPECT_EQ(lines[9], "Strom (A) | 1.00 | 3.00");
+    EXPECT_EQ(lines[10], "Drehzahl | 65000 | 200000");
+    EXPECT_EQ(lines[13], "Servoimpuls (ms) | -1.000 | 1.500");
+    EXPECT_EQ(lines[16], "Aufzeichnung 2 (Aufz.Nr 6)");
+    EXPECT_EQ(lines[21], "RX-Spg (V) | 2.91 | 2.91");
+
+    EXPECT_EQ(RunCli({"info", TestPath("missing.lov")}).code, 3);
+}
+
+// The app's scripted run opens the file and the graph, as a user would.
+std::string AppGraphPng(const std::string& lov, const std::string& png, const char* scale) {
+    std::string command = std::string(ZEB_APP_PATH) + " --snapshot '" + png + "' --scale " + scale + " --file '" + lov +
+                          "' --steps '1100 1240' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return ReadFile(png);
+}
+
+TEST_F(Cli, PlotDrawsTheGraphAsTheAppDoes) {
+    std::string lov = WriteSampleLov("plot.lov");
+    for (const char* scale : {"1", "2"}) {
+        std::string png = TestPath(std::string("cli-") + scale + ".png");
+        CliResult r = RunCli({"plot", lov, png, "--scale", scale});
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::string app = AppGraphPng(lov, TestPath(std::string("app-") + scale + ".png"), scale);
+        EXPECT_GT(app.size(), 1000u);
+        EXPECT_TRUE(SameBytes(ReadFile(png), app)) << "scale " << scale;
+    }
+
+    // Another recording is drawn as the graph draws it after the display
+    // options have chosen it.
+    EXPECT_EQ(RunCli({"plot", lov, TestPath("first.png"), "--recording", "1"}).code, 0);
+    ASSERT_TRUE(ReadLovFileNamed(Wide(lov).c_str(), nullptr));
+    HWindow graph = OpenDialogForTest(FindDialogTemplate(5500), nullptr, GraphDialogProc, 0);
+    currentRecording = 0;
+    InitGraphView(graph);
+    ASSERT_TRUE(SaveDeviceScreenPng(TestPath("first-app.png").c_str(), 1));
+    SendMessageTo(graph, MsgClose, 0, 0);
+    CloseTestDialog(graph);
+    EXPECT_TRUE(SameBytes(ReadFile(TestPath("first.png")), ReadFile(TestPath("first-app.png"))));
+    EXPECT_NE(ReadFile(TestPath("first.png")), ReadFile(TestPath("cli-1.png")));
+
+    EXPECT_EQ(RunCli({"plot", lov, TestPath("x.png"), "--recording", "4"}).code, 2);
+    EXPECT_EQ(RunCli({"plot", TestPath("missing.lov"), TestPath("x.png")}).code, 3);
+    EXPECT_EQ(RunCli({"plot", lov, TestPath("no-dir/x.png")}).code, 3);
+    StartStore();
+    CloseRecordings();
+    ASSERT_TRUE(WriteLovFile(Wide(TestPath("empty.lov")).c_str(), nullptr));
+    CliResult empty = RunCli({"plot", TestPath("empty.lov"), TestPath("x.png")});
+    EXPECT_EQ(empty.code, 3);
+    EXPECT_NE(empty.err.find("keine Aufzeichnung"), std::string::npos);
+    EXPECT_FALSE(FileExists(TestPath("x.png")));
+}
