@@ -11,8 +11,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,24 @@ private:
         default:
             return false;
         }
+    }
+};
+
+// Fusion with a narrower drop-down arrow: the lists of the templates are
+// narrow, and their entries should not hide behind the arrow.
+class DeviceStyle : public QProxyStyle {
+public:
+    DeviceStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override {
+        if (control != CC_ComboBox || (part != SC_ComboBoxArrow && part != SC_ComboBoxEditField)) {
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        }
+        const QRect& r = option->rect;
+        const int arrow = 14;
+        QRect result = part == SC_ComboBoxArrow ? QRect(r.right() - arrow + 1, r.top(), arrow, r.height())
+                                                : QRect(r.left() + 3, r.top() + 1, r.width() - arrow - 4, r.height() - 2);
+        return visualRect(option->direction, r, result);
     }
 };
 
@@ -278,7 +298,7 @@ bool PlatformInit(int& argc, char** argv) {
     ChooseDisplay(platform.run);
     platform.app = new QApplication(argc, argv);
     platform.app->setQuitOnLastWindowClosed(false);
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setStyle(new DeviceStyle());
     QApplication::setPalette(QApplication::style()->standardPalette());
     LoadFont();
     QApplication::setFont(DialogFont(8));

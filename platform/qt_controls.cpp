@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,7 @@ public:
     HWindow dialog;
     int index;
     QString text;
+    bool oneLine = false;  // the box holds a single line: no wrapping
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -126,7 +128,26 @@ void StaticWidget::paintEvent(QPaintEvent*) {
     int align = (c.style & StyleCenter) ? Qt::AlignHCenter : (c.style & StyleRight) ? Qt::AlignRight : Qt::AlignLeft;
     p.setPen(isEnabled() ? ToQColor(c.textColor) : palette().color(QPalette::Disabled, QPalette::WindowText));
     p.setClipRect(inner);
-    p.drawText(inner, align | Qt::AlignTop | Qt::TextWordWrap, text);
+    p.drawText(inner, align | Qt::AlignTop | (oneLine ? Qt::TextSingleLine : Qt::TextWordWrap), text);
+}
+
+// A plain one-line text may reach past its box: with the dialogs' larger font
+// a label would otherwise lose its end or the feet of its letters. Framed and
+// coloured texts keep their box.
+void LayoutStatic(Control& c) {
+    StaticWidget* w = static_cast<StaticWidget*>(c.widget);
+    QFontMetrics fm(w->font());
+    w->oneLine = c.box.height() < 2 * fm.height();
+    if (!w->oneLine || (c.style & (StyleBorder | StyleNotify))) {
+        w->setGeometry(c.box);
+        return;
+    }
+    int width = std::max(c.box.width(), fm.horizontalAdvance(w->text) + 1);
+    int height = std::max(c.box.height(), fm.height());
+    int x = c.box.left();
+    if (c.style & StyleRight) x = c.box.left() + c.box.width() - width;
+    if (c.style & StyleCenter) x = c.box.left() - (width - c.box.width()) / 2;
+    w->setGeometry(x, c.box.top(), width, height);
 }
 
 void StaticWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -355,9 +376,12 @@ void CreateControls(HWindow dialog) {
         c.style = t.style;
         dialog->controls.push_back(c);
         QWidget* w = MakeControlWidget(dialog, i, t, dialog->client);
-        w->setGeometry(ControlGeometry(t));
-        dialog->controls.back().widget = w;
-        if (IsScrollBar(dialog->controls.back())) ShowBarState(dialog->controls.back());
+        Control& made = dialog->controls.back();
+        made.widget = w;
+        made.box = ControlGeometry(t);
+        w->setGeometry(made.box);
+        if (made.kind == CtlStatic) LayoutStatic(made);
+        if (IsScrollBar(made)) ShowBarState(made);
     }
     // Frames and tab controls lie behind the controls drawn over them,
     // wherever they stand in the template.
@@ -379,7 +403,7 @@ Control* FindControl(HWindow dialog, int id) {
 
 void AskStaticColors(HWindow dialog, const QRect& area) {
     for (Control& c : dialog->controls) {
-        if (c.kind == CtlStatic && c.widget->geometry().intersects(area)) AskStaticColor(dialog, c);
+        if (c.kind == CtlStatic && c.box.intersects(area)) AskStaticColor(dialog, c);
     }
 }
 
@@ -394,7 +418,10 @@ void SetControlText(HWindow dialog, int id, const wchar_t* text) {
     QString s = FromWide(text);
     QSignalBlocker block(c->widget);
     switch (c->kind) {
-    case CtlStatic: static_cast<StaticWidget*>(c->widget)->text = s; break;
+    case CtlStatic:
+        static_cast<StaticWidget*>(c->widget)->text = s;
+        LayoutStatic(*c);
+        break;
     case CtlGroupBox: static_cast<GroupWidget*>(c->widget)->text = s; break;
     case CtlEdit: static_cast<QLineEdit*>(c->widget)->setText(s); break;
     case CtlCheckBox:
@@ -649,7 +676,7 @@ std::vector<std::wstring> DumpControls(HWindow window) {
 Rect ControlRect(HWindow dialog, int id) {
     Control* c = FindControl(dialog, id);
     if (!c) return Rect{0, 0, 0, 0};
-    QRect g = c->widget->geometry();
+    const QRect& g = c->box;
     return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 

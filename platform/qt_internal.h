@@ -30,6 +30,7 @@ struct Control {
     ControlKind kind;
     uint32_t style;      // ControlStyle bits of the template
     QWidget* widget;
+    QRect box;           // the template's rectangle in client pixels
     // Scroll bars keep the range and position the procedure set: the visible
     // bar only follows the user while a thumb is dragged.
     int barMin, barMax, barPos;
