@@ -414,8 +414,9 @@ TEST_F(Cli, LivePrintsAHeaderAndOneLineOfEightValuesPerPoll) {
 // ---------------------------------------------------------------------------
 // Readout
 
-// What the readout dialog's "Daten einlesen" followed by "Speichern" writes for
-// the memory the simulator holds. The port is given back for the next run.
+// What the readout that "Daten einlesen" runs, followed by the writer that
+// "Speichern" chooses, writes for the memory the simulator holds. The port is
+// given back for the next run.
 std::string AppReadout(const std::string& name) {
     EXPECT_EQ(ReadOutMemory(nullptr), ReadoutComplete);
     ClosePort();
@@ -439,7 +440,11 @@ TEST_F(Cli, ReadoutSavesWhatTheAppsReadoutSaves) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "700 Datensätze in 3 Aufzeichnungen gespeichert: " + TestPath("cli.lov") + "\n");
     EXPECT_EQ(r.err, "");  // no terminal, so no progress bar
-    std::string app = AppReadout("app.lov");
+    // The app reads out ("Einlesen", "Daten einlesen", "OK") and saves ("Speichern").
+    std::string command = std::string(ZEB_APP_PATH) + " --snapshot '" + TestPath("readout.png") + "' --port COM1:=" +
+                          sim.device + " --file '" + TestPath("app.lov") + "' --steps '1210 4016 1 1110' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string app = ReadFile(TestPath("app.lov"));
     EXPECT_EQ(app.size(), 150u + 3 * 736 + 700 * 32 + 4);
     EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFile(TestPath("cli.lov"))), MaskSaveTimes(app)));
 
