@@ -101,8 +101,3 @@ bool OutputWritable(const std::string& path, std::wstring* problem);
 int SaveStore(const std::string& path);
 // "N Datensätze in R Aufzeichnungen gespeichert: PATH" on standard output.
 void PrintSaved(const std::string& path);
-// Asks on the terminal; false without a terminal (the caller has refused
-// already) or when the answer is not yes.
-bool ConfirmOnTerminal(const std::wstring& question);
-// Refuses a change of the logger without --yes when nobody can be asked.
-bool MayChangeLogger(const CliOptions& o);

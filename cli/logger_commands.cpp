@@ -58,14 +58,14 @@ int SendLetter(uint8_t letter) {
     return ExitDone;
 }
 
-}  // namespace
-
+// A change of the logger without --yes needs somebody to ask.
 bool MayChangeLogger(const CliOptions& o) {
     if (o.yes || isatty(STDIN_FILENO)) return true;
     PrintErr(L"zeb-cli: " + Wide(o.command) + L" ändert den UniLog; ohne Terminal für die Rückfrage ist --yes nötig");
     return false;
 }
 
+// The dialogs' safety question, answered on the terminal; anything but yes is no.
 bool ConfirmOnTerminal(const std::wstring& question) {
     if (!isatty(STDIN_FILENO)) return false;
     std::fputs(Utf8(question + L" [j/N] ").c_str(), stderr);
@@ -74,6 +74,8 @@ bool ConfirmOnTerminal(const std::wstring& question) {
     if (!std::getline(std::cin, answer)) return false;
     return answer == "j" || answer == "J" || answer == "ja" || answer == "Ja" || answer == "y" || answer == "yes";
 }
+
+}  // namespace
 
 int RunStatus(const CliOptions&) {
     if (!QueryStatus(nullptr, StatusLine)) return LoggerFailed();

@@ -73,7 +73,7 @@ int ReportMessageBoxes() {
 }
 
 int LoggerFailed() {
-    PrintErr(lastStatus.empty() ? std::wstring(L"Kein UniLog gefunden!") : lastStatus);
+    PrintErr(lastStatus.empty() ? std::wstring(L"Keine Verbindung zum UniLog.") : lastStatus);
     // The open fails mostly on the wrong device or missing rights; naming
     // the device spares the user the search.
     if (lastStatus.compare(0, 13, L"ComPort-Open ") == 0) {
