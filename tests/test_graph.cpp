@@ -215,8 +215,8 @@ protected:
         StartStore();
     }
     void TearDown() override {
-        if (dialog) CloseTestDialog(dialog);
         SetModalScript(nullptr, nullptr);
+        if (dialog) Finish(dialog);
     }
     void Open() {
         dialog = OpenDialogForTest(&graphDialogTemplate, nullptr, GraphDialogProc, 0);
@@ -429,12 +429,12 @@ TEST_F(GraphTest, StartPositionOfOddAndEvenCounts) {
     ConstantRecording(11);
     Open();
     EXPECT_EQ(graphState.position, 5);
-    CloseTestDialog(dialog);
+    Finish(dialog);
     StartStore();
     ConstantRecording(10);
     Open();
     EXPECT_EQ(graphState.position, 4);
-    CloseTestDialog(dialog);
+    Finish(dialog);
     StartStore();
     ConstantRecording(1);
     Open();

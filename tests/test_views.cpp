@@ -24,8 +24,8 @@ protected:
         StartStore();
     }
     void TearDown() override {
-        if (dialog) CloseTestDialog(dialog);
         SetModalScript(nullptr, nullptr);
+        if (dialog) Finish(dialog);
     }
     void Open(const DialogTemplate* tpl, WindowProc proc, intptr_t param) {
         dialog = OpenDialogForTest(tpl, nullptr, proc, param);

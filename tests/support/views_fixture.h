@@ -4,6 +4,7 @@
 
 #include "link/serial_link.h"
 #include "model/store.h"
+#include "platform/testing.h"
 #include "settings/settings.h"
 
 #include <cstring>
@@ -65,4 +66,11 @@ inline void DefaultViewSettings() {
         viewSettings.colorIndex[c] = c;
     }
     viewSettings.timeShown = 1;
+}
+
+// Closes a test dialog the way the user would, so that it releases its
+// drawing objects, then destroys it.
+inline void Finish(HWindow dialog) {
+    if (!DialogHasEnded(dialog, nullptr)) SendMessageTo(dialog, MsgClose, 0, 0);
+    CloseTestDialog(dialog);
 }
