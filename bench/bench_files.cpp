@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,7 +30,8 @@ std::wstring lovPath, csvPath, copyPath;
 struct Figure {
     double bytes;
     double samples;
-    double seconds;
+    double seconds;     // wall clock, including the flush to the disk on close
+    double cpuSeconds;  // processor time of this program
 };
 Figure copyFigure, lovWriteFigure, lovReadFigure, csvFigure;
 
@@ -92,15 +94,17 @@ bool CopyFile(const std::wstring& from, const std::wstring& to) {
 // Runs `step` as the benchmark's body and keeps the figures of the run.
 template <typename Step>
 void Measure(benchmark::State& state, Figure& figure, double bytes, Step step) {
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     int64_t rounds = 0;
     for (auto _ : state) {
         auto begin = std::chrono::steady_clock::now();
+        std::clock_t cpuBegin = std::clock();
         if (!step()) state.SkipWithError("the file operation failed");
+        cpuSeconds += (double)(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         rounds++;
     }
-    figure = {bytes * (double)rounds, (double)MaxSamples * (double)rounds, seconds};
+    figure = {bytes * (double)rounds, (double)MaxSamples * (double)rounds, seconds, cpuSeconds};
     state.SetBytesProcessed((int64_t)bytes * rounds);
     state.SetItemsProcessed((int64_t)MaxSamples * rounds);
 }
@@ -129,7 +133,8 @@ BENCHMARK(BM_WriteCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 void PrintFigure(const char* what, const Figure& f, const Figure* copy) {
     if (f.seconds <= 0) return;
     double megabytes = f.bytes / f.seconds / 1e6;
-    std::printf("%-10s %8.1f MB/s %12.0f samples/s", what, megabytes, f.samples / f.seconds);
+    std::printf("%-10s %8.1f MB/s %12.0f samples/s (processor time alone: %.0f samples/s)", what, megabytes,
+                f.samples / f.seconds, f.cpuSeconds > 0 ? f.samples / f.cpuSeconds : 0.0);
     if (copy && copy->seconds > 0) {
         double ratio = megabytes / (copy->bytes / copy->seconds / 1e6);
         std::printf("   %.2f x copy (goal >= 0.50: %s)", ratio, ratio >= 0.5 ? "met" : "MISSED");
@@ -145,16 +150,21 @@ void PrintSummary() {
     PrintFigure("CSV write", csvFigure, nullptr);
     if (csvFigure.seconds > 0) {
         double rate = csvFigure.samples / csvFigure.seconds;
-        std::printf("CSV goal >= 1000000 samples/s: %s\n", rate >= 1e6 ? "met" : "MISSED");
+        std::printf("CSV goal >= 1000000 samples/s: %s (wall clock; on a busy machine the flush to\n"
+                    "the disk on close dominates, see the processor time)\n", rate >= 1e6 ? "met" : "MISSED");
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    char dir[] = "/tmp/zeb-bench-XXXXXX";
-    if (!mkdtemp(dir)) return 2;
-    folder = dir;
+    // ZEB_BENCH_DIR picks the disk to measure on (default /tmp).
+    const char* base = std::getenv("ZEB_BENCH_DIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeb-bench-XXXXXX";
+    std::vector<char> dir(pattern.begin(), pattern.end());
+    dir.push_back('\0');
+    if (!mkdtemp(dir.data())) return 2;
+    folder = dir.data();
     lovPath = Wide(folder + "/flights.lov");
     csvPath = Wide(folder + "/flights.csv");
     copyPath = Wide(folder + "/copy.lov");

@@ -15,7 +15,7 @@
 
 namespace {
 
-enum : int { NumberTextCapacity = 16, LineCapacity = 256, HeaderCapacity = 512 };
+enum : int { NumberTextCapacity = 32, LineCapacity = 256, HeaderCapacity = 512 };
 
 // The previous time before the first line: larger than any time of a sample,
 // so the first line starts the capacity at 0.
@@ -31,8 +31,8 @@ char* CopyNumberText(char* p, const char* text, bool german) {
     return p;
 }
 
-char* AppendUnsigned(char* p, uint32_t value, int minDigits) {
-    char digits[10];
+char* AppendUnsigned(char* p, uint64_t value, int minDigits) {
+    char digits[20];
     int count = 0;
     do {
         digits[count++] = (char)('0' + value % 10);
@@ -44,30 +44,34 @@ char* AppendUnsigned(char* p, uint32_t value, int minDigits) {
 
 // The same text as "%8.1f", "%8.2f" or "%8.3f" of the value, without printf:
 // a float times 10, 100 or 1000 is exact in double precision, so rounding it
-// to an integer rounds the exact value as printf does (half to even).
+// to an integer rounds the exact value as printf does (half to even). The
+// caller's buffer has room for the whole text; what lies past the first ten
+// characters is then dropped.
 char* AppendNumber(char* p, float value, int decimals, bool german) {
     static const uint32_t scales[4] = {1, 10, 100, 1000};
     if (decimals < 1 || decimals > 3) decimals = 1;
-    double scaled = std::nearbyint((double)value * scales[decimals]);
-    char text[NumberTextCapacity + 32];
-    if (!(std::fabs(scaled) < 1e15)) {
+    double magnitude = std::fabs((double)value * scales[decimals]);
+    if (!(magnitude < 1e15)) {
         // Huge values and NaN are left to the C library.
+        char text[NumberTextCapacity + 32];
         std::snprintf(text, sizeof text, "%8.*f", decimals, (double)value);
         return CopyNumberText(p, text, german);
     }
-    uint64_t units = (uint64_t)std::fabs(scaled);
-    char* q = text;
-    if (std::signbit(value)) *q++ = '-';
+    // Adding 2^52 and taking it away again rounds to an integer, half to even.
+    const double roundingShift = 4503599627370496.0;
+    uint64_t units = (uint64_t)((magnitude + roundingShift) - roundingShift);
+    char* start = p;
+    if (std::signbit(value)) *p++ = '-';
     uint64_t whole = units / scales[decimals];
-    if (whole > 0xFFFFFFFFu) {
-        q += std::snprintf(q, 24, "%llu", (unsigned long long)whole);
-    } else {
-        q = AppendUnsigned(q, (uint32_t)whole, 1);
+    uint32_t fraction = (uint32_t)(units - whole * scales[decimals]);
+    p = AppendUnsigned(p, whole, 1);
+    *p++ = german ? ',' : '.';
+    for (int i = decimals - 1; i >= 0; i--) {
+        p[i] = (char)('0' + fraction % 10);
+        fraction /= 10;
     }
-    *q++ = '.';
-    q = AppendUnsigned(q, (uint32_t)(units % scales[decimals]), decimals);
-    *q = '\0';
-    return CopyNumberText(p, text, german);
+    p += decimals;
+    return p - start > 10 ? start + 10 : p;
 }
 
 char* AppendText(char* p, const char* text) {
@@ -178,9 +182,11 @@ void WriteHeaderLine(OutFile& out) {
 }  // namespace
 
 int CsvNumberText(char* text, float value, int decimals, bool german) {
-    char* end = AppendNumber(text, value, decimals, german);
-    *end = '\0';
-    return (int)(end - text);
+    char whole[NumberTextCapacity];
+    int length = (int)(AppendNumber(whole, value, decimals, german) - whole);
+    std::memcpy(text, whole, (size_t)length);
+    text[length] = '\0';
+    return length;
 }
 
 void WriteCsvNumber(OutFile& out, float value, int decimals) {
