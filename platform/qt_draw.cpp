@@ -88,18 +88,23 @@ Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
 // heights of the dialog templates and the graph mean it; the glyphs get the
 // em size that fills such a line.
 HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) {
+    // Ascent and descent of the shipped face per pixel of em size.
+    static double ascentPerEm = 0, linePerEm = 0;
+    if (linePerEm == 0) {
+        QFont probe(platform.fontFamily);
+        probe.setPixelSize(100);
+        QFontMetricsF m(probe);
+        ascentPerEm = m.ascent() / 100;
+        linePerEm = (m.ascent() + m.descent()) / 100;
+    }
     int cell = std::max(pixelHeight, 1);
-    QFont probe(platform.fontFamily);
-    probe.setPixelSize(100);
-    QFontMetricsF m(probe);
-    double line = m.ascent() + m.descent();
     HFont font = new PlatformFont();
     font->font = QFont(platform.fontFamily);
-    font->font.setPixelSize(std::max(1, qRound(cell * 100.0 / line)));
+    font->font.setPixelSize(std::max(1, qRound(cell / linePerEm)));
     font->font.setStyleStrategy(QFont::NoAntialias);
     font->font.setHintingPreference(QFont::PreferFullHinting);
     font->cell = cell;
-    font->ascent = qRound(cell * m.ascent() / line);
+    font->ascent = qRound(cell * ascentPerEm / linePerEm);
     return font;
 }
 

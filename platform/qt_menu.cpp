@@ -44,14 +44,17 @@ PlatformMenu* MakePopup(HWindow window, const MenuPopupTemplate& tpl, QWidget* p
 QToolButton* MakeMenuButton(const QString& title, QMenu* popup, QWidget* bar, int x) {
     QToolButton* button = new QToolButton(bar);
     button->setText(title);
-    button->setMenu(popup);
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet("QToolButton { padding: 0px 6px; } QToolButton::menu-indicator { image: none; }");
+    button->setStyleSheet("QToolButton { padding: 0px 6px; }");
     int width = button->fontMetrics().horizontalAdvance(title) + 14;
     button->setGeometry(x, 2, width, MenuBarHeight - 4);
+    // The popup opens upwards from the bar, as on the handheld.
+    QObject::connect(button, &QToolButton::pressed, [button, popup]() {
+        QPoint top = button->mapToGlobal(QPoint(0, 0));
+        popup->popup(top - QPoint(0, popup->sizeHint().height()));
+    });
     return button;
 }
 

@@ -22,7 +22,9 @@ void* modalScriptContext = nullptr;
 // Enter and Escape into the commands a dialog gets from them.
 class FrameWidget : public QWidget {
 public:
-    FrameWidget(HWindow window, QWidget* parent) : QWidget(parent), window(window) {}
+    FrameWidget(HWindow window, QWidget* parent) : QWidget(parent), window(window) {
+        setFocusPolicy(Qt::ClickFocus);  // keys reach a dialog even without a focusable control
+    }
     HWindow window;
 
 protected:
@@ -102,7 +104,11 @@ HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
     if (dialog->ended) return dialog;
     dialog->frame->show();
     RaiseDeviceLayers();
-    if (focus) GiveDefaultFocus(dialog);
+    if (focus) {
+        GiveDefaultFocus(dialog);
+    } else {
+        dialog->frame->setFocus(Qt::OtherFocusReason);
+    }
     AskStaticColors(dialog, ClientQRect(dialog));
     return dialog;
 }
