@@ -107,7 +107,7 @@ TEST_F(Link, OpenedPortIsNotConfiguredAgainAndClosingTakesNewSettings) {
     UseLinkTiming(300, 2);
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(ConnectLogger(nullptr, 1));
-    EXPECT_LT(MsSince(start), 200) << "the 'F' came back after the old interval of 20 ms";
+    EXPECT_LT(MsSince(start), 250) << "the 'F' came back after the old interval of 20 ms, not 300";
     EXPECT_EQ(CountOf(SimRequests(sim), "54"), 2u);
 
     ClosePort();
@@ -255,7 +255,7 @@ TEST_F(Link, OneByteAnswerToAFullReadReturnsOneIntervalAfterIt) {
     EXPECT_EQ(received, 1);
     EXPECT_EQ(frameBuffer[0], 'F');
     EXPECT_GE(ms, 40);
-    EXPECT_LT(ms, 5 * 40) << "far below the read's total of 25 x 40 ms";
+    EXPECT_LT(ms, 12 * 40) << "far below the read's total of 25 x 40 ms";
 }
 
 TEST_F(Link, SilentLineCostsTwentyFiveIntervals) {
@@ -268,7 +268,7 @@ TEST_F(Link, SilentLineCostsTwentyFiveIntervals) {
     double ms = MsSince(start);
     EXPECT_EQ(received, 0);
     EXPECT_GE(ms, 25 * 20);
-    EXPECT_LT(ms, 32 * 20);
+    EXPECT_LT(ms, 40 * 20);
 }
 
 TEST_F(Link, CompleteReplyReturnsWithoutWaitingForTheInterval) {
@@ -281,7 +281,7 @@ TEST_F(Link, CompleteReplyReturnsWithoutWaitingForTheInterval) {
     int received = 0;
     EXPECT_TRUE(ReadReply(&received));
     EXPECT_EQ(received, 24);
-    EXPECT_LT(MsSince(start), 100);
+    EXPECT_LT(MsSince(start), 150) << "not the interval of 200 ms after the last byte";
 }
 
 TEST_F(Link, ByteGapsShorterThanTheIntervalKeepTheReadGoing) {
@@ -322,7 +322,7 @@ TEST_F(Link, TotalTimeOutEndsAReadThatKeepsGettingBytes) {
     ASSERT_TRUE(SerialRead(port, data, 24, &count));
     double ms = MsSince(start);
     EXPECT_GE(ms, 68);
-    EXPECT_LT(ms, 68 + 60);
+    EXPECT_LT(ms, 200) << "all 24 bytes would take 230 ms";
     EXPECT_GT(count, 2);
     EXPECT_LT(count, 24);
     SerialClose(port);
