@@ -108,6 +108,7 @@ ReadoutEnd RequestLoop(HWindow dialog, ReadoutRun& run) {
     ReadoutEnd end = ReadoutComplete;
     for (;;) {
         if (cancelHook && cancelHook()) return ReadoutCancelled;
+        DiscardStaleBytes(run.nextRequest == LetterRepeat);
         frameBuffer[0] = run.nextRequest;
         if (!SendBytes(dialog, ReadoutStatusId, 1)) return ReadoutSendFailed;
         if (!TakeReply(dialog, run, &end)) return end;

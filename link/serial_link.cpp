@@ -111,6 +111,18 @@ bool ReceiveBytes(HWindow dialog, int statusId, int count) {
     return true;
 }
 
+// The logger sends only when asked, so a byte waiting before a request
+// belongs to an earlier answer: one byte too many, or the rest of an answer
+// that was broken by a pause. Read as the start of the next answer it would
+// shift every later answer against its 24-byte frame, and no repeat request
+// could bring the line back into step. The wait is bounded, so that a line
+// that never stops babbling still costs each request only two time-outs.
+void DiscardStaleBytes(bool afterDamagedAnswer) {
+    if (!serialPort.handle) return;
+    uint32_t quietMs = afterDamagedAnswer ? appSettings.timeOutMs : 0;
+    SerialDiscardInput(serialPort.handle, quietMs, 2 * quietMs);
+}
+
 uint16_t ReadBigEndian16(int offset) {
     if (offset < 0 || offset > FrameSize - 2) return 0;
     return (uint16_t)(frameBuffer[offset] * 256 + frameBuffer[offset + 1]);

@@ -25,6 +25,9 @@ bool ReceiveBytes(HWindow dialog, int statusId, int count);
 // One read of up to 24 bytes into the frame buffer; false on a device error.
 bool ReadReply(int* received);
 uint16_t ReadBigEndian16(int offset);
+// Forgets bytes that arrived while no answer was awaited; after a damaged
+// answer also waits until its rest has come (quiet for timeOutMs).
+void DiscardStaleBytes(bool afterDamagedAnswer);
 // Shows "Nicht genügend Speicher !" when block is null; true if shown.
 bool ReportOutOfMemory(const void* block, HWindow owner);
 // 1 + bytes 0..21 as unsigned 16-bit.

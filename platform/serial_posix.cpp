@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/serial.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -289,6 +290,23 @@ bool SerialWrite(HSerial port, const uint8_t* data, int count, int* written) {
     }
     if (written) *written = done;
     return ok && done == count;
+}
+
+void SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs) {
+    if (!port) return;
+    const int64_t end = NowUs() + (int64_t)limitMs * 1000;
+    for (;;) {
+        (void)tcflush(port->fd, TCIFLUSH);
+        if (quietMs == 0) return;
+        int64_t left = end - NowUs();
+        if (left <= 0) return;
+        int wait = (int)std::min<int64_t>(quietMs, (left + 999) / 1000);
+        pollfd p = {port->fd, POLLIN, 0};
+        int r = poll(&p, 1, wait);
+        if (r < 0 && errno == EINTR) continue;
+        // Quiet for the whole wait, or a device that has gone: nothing more will come.
+        if (r <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) || !(p.revents & POLLIN)) return;
+    }
 }
 
 bool SerialHungUp(HSerial port) {
