@@ -68,6 +68,12 @@ const char* const Usage =
     "  --bad-checksum-at I    position for --bad-checksum-run\n"
     "  --zero-frames          every answer to 'l'/'w' is 24 zero bytes\n"
     "  --silent-after N       no answer to 'l'/'w' once N memory positions have been served\n"
+    "  --zero-frame WHAT      a 24-byte answer sent as 24 zero bytes\n"
+    "  --no-answer WHAT       the answer left out (a burst of silence)\n"
+    "  --pause-in WHAT        the answer sent in two halves with a pause between them\n"
+    "  --pause-ms MS          length of that pause (default 50)\n"
+    "  --hang-up-at I         when position I is asked for, close the terminal and exit,\n"
+    "                         as a logger whose adapter is pulled out\n"
     "\n"
     "Memory positions count the records as served by 'l', from 0, non-data records\n"
     "included. 'r' starts the readout at position 0, 'l' sends the next record, 'w'\n"
@@ -161,6 +167,8 @@ void SetDefaults(SimOptions& o) {
     o.recordings = 4;
     o.sensorFlags = 0xC0;
     o.silentAfter = -1;
+    o.pauseMs = 50;
+    o.hangUpAt = -1;
     o.statusTotal = -1;
     o.firmware = 105;
     o.serialNumber = 4711;
@@ -177,6 +185,17 @@ struct NumberOption {
     int* value;
 };
 
+// The fault options that take a WHAT, or null.
+FaultTarget* TargetOption(const std::string& name, SimOptions& o) {
+    const struct { const char* name; FaultTarget* target; } targets[] = {
+        {"--extra-byte", &o.extraByte}, {"--missing-byte", &o.missingByte}, {"--bad-checksum", &o.badChecksum},
+        {"--non-data", &o.nonData},     {"--zero-frame", &o.zeroFrame},     {"--no-answer", &o.noAnswer},
+        {"--pause-in", &o.pauseIn}};
+    for (const auto& t : targets)
+        if (name == t.name) return t.target;
+    return nullptr;
+}
+
 bool ParseOptions(int argc, char** argv, SimOptions& o) {
     SetDefaults(o);
     const NumberOption numbers[] = {
@@ -187,6 +206,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o) {
         {"--bad-checksum-run", 0, 1000000, &o.badChecksumRun},
         {"--bad-checksum-at", 0, 70000, &o.badChecksumAt}, {"--silent-after", 0, 70000, &o.silentAfter},
         {"--status-total", 0, 65535, &o.statusTotal}, {"--firmware", 0, 255, &o.firmware},
+        {"--pause-ms", 0, 60000, &o.pauseMs},         {"--hang-up-at", 0, 70000, &o.hangUpAt},
         {"--serial", 0, 65535, &o.serialNumber},      {"--ack-byte", 0, 255, &o.ackByte},
     };
     for (int i = 1; i < argc; i++) {
@@ -213,9 +233,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o) {
             long v;
             ok = value && ParseNumber(value, 0, 65535, &v);
             if (ok) o.nonDataAt.push_back((int)v);
-        } else if (a == "--extra-byte" || a == "--missing-byte" || a == "--bad-checksum" || a == "--non-data") {
-            FaultTarget* t = a == "--extra-byte" ? &o.extraByte : a == "--missing-byte" ? &o.missingByte
-                           : a == "--non-data" ? &o.nonData : &o.badChecksum;
+        } else if (FaultTarget* t = TargetOption(a, o)) {
             ok = value && ParseTarget(value, t);
         } else {
             used = false;
@@ -318,8 +336,10 @@ void Answer(unsigned kind, int position, const uint8_t* data, size_t count) {
     const SimOptions& o = sim.options;
     if (o.silent) return;
     if (position >= 0) sim.answersAt[position]++;
+    if (Targets(o.noAnswer, kind, position)) return;
     uint8_t out[SimRecordSize + 1];
     std::memcpy(out, data, count);
+    if (count == SimRecordSize && Targets(o.zeroFrame, kind, position)) std::memset(out, 0, count);
     if (count == SimRecordSize && Targets(o.nonData, kind, position)) {
         out[5] = (uint8_t)((out[5] & 0xF8) | 1);
         SealRecord(out);
@@ -328,7 +348,12 @@ void Answer(unsigned kind, int position, const uint8_t* data, size_t count) {
     if (Targets(o.missingByte, kind, position) && count > 0) count--;
     if (Targets(o.extraByte, kind, position)) out[count++] = 0x55;
     SleepUs((int64_t)o.delayMs * 1000);
-    Transmit(out, count);
+    size_t half = Targets(o.pauseIn, kind, position) ? count / 2 : count;
+    Transmit(out, half);
+    if (half < count) {
+        SleepUs((int64_t)o.pauseMs * 1000);
+        Transmit(out + half, count - half);
+    }
 }
 
 void AnswerByte(unsigned kind, uint8_t byte) { Answer(kind, -1, &byte, 1); }
@@ -360,6 +385,11 @@ void AnswerRecord(int position) {
     const SimOptions& o = sim.options;
     if (position < 0 || position >= (int)sim.memory.size()) return;
     if (o.silentAfter >= 0 && position >= o.silentAfter) return;
+    if (position == o.hangUpAt) {
+        // The terminal goes with the process, as a device whose adapter is pulled out.
+        stopRequested = 1;
+        return;
+    }
     sim.recordAnswers++;
     SimRecord r = sim.memory[position];
     bool damaged = (o.badChecksumEvery > 0 && sim.recordAnswers % o.badChecksumEvery == 0) ||

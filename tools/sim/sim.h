@@ -47,6 +47,11 @@ struct SimOptions {
     int badChecksumAt;              // ... at this position
     std::vector<int> nonDataAt;     // non-data records inserted before these data records
     bool zeroFrames;                // every record answer is 24 zero bytes
+    FaultTarget zeroFrame;          // a 24-byte answer sent as 24 zero bytes
+    FaultTarget noAnswer;           // the answer left out
+    FaultTarget pauseIn;            // the answer sent in two halves with a pause between
+    int pauseMs;                    // ... of this length
+    int hangUpAt;                   // close the terminal and exit when this position is asked for (-1: never)
     int silentAfter;                // record requests beyond this position get no answer (-1: never)
     int statusTotal;                // record count reported by the status reply (-1: the real one)
     bool statusByte9;               // status reply byte 9 set
