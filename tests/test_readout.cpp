@@ -157,12 +157,12 @@ TEST_F(Readout, BarRunsFromZeroToFullEveryEightSamples) {
 
 TEST_F(Readout, DamagedRepliesAreAskedForAgain) {
     // Every other answer is damaged: the error count must restart at each good
-    // one, or 50 damaged answers among the 400 would end the readout.
-    ReadOut({"--records", "200", "--recordings", "2", "--bad-checksum-every", "2"});
-    EXPECT_EQ(sampleStore.sampleCount, 200);
+    // one, or the 50th of the 79 damaged answers would end the readout.
+    ReadOut({"--records", "80", "--recordings", "2", "--bad-checksum-every", "2"});
+    EXPECT_EQ(sampleStore.sampleCount, 80);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     std::string expected = "l";
-    for (int i = 1; i < 200; i++) expected += "lw";
+    for (int i = 1; i < 80; i++) expected += "lw";
     EXPECT_EQ(RecordRequests(sim), expected);
 }
 
