@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then builds
 # a second tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# the whole suite again. Exits non-zero on any failure.
+# the whole suite again; then runs each fuzz target for a minute
+# (ZEB_FUZZ_SECONDS). Exits non-zero on any failure.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ZEB_ROOT/scripts/lib.sh"
@@ -21,6 +22,10 @@ echo "== Build and test with AddressSanitizer + UndefinedBehaviorSanitizer =="
 build_tree "$ZEB_ROOT/build/sanitize" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_BENCH=OFF -DZEB_SANITIZE=ON
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ZEB_ROOT/scripts/lsan.supp:print_suppressions=0}
 ctest --test-dir "$ZEB_ROOT/build/sanitize" --output-on-failure --no-tests=error
 
-echo "All tests passed, plain and under the sanitizers."
+echo "== Fuzz: every libFuzzer target for ${ZEB_FUZZ_SECONDS:-60} s =="
+bash "$ZEB_ROOT/scripts/fuzz.sh" "${ZEB_FUZZ_SECONDS:-60}"
+
+echo "All tests passed, plain and under the sanitizers; the fuzzers found nothing."
