@@ -182,6 +182,9 @@ struct MenuTemplate {
 // --dump) from argc/argv. Must be called first; returns false on bad options
 // (a message is printed on standard error).
 bool PlatformInit(int& argc, char** argv);
+// Ends the platform before the program returns from main: windows, dialogs and
+// the application are released (nothing is sent to their procedures).
+void PlatformShutdown();
 
 // Single instance. Returns true when another instance of this user runs; it has
 // then been asked to come to the front with its open dialog.

@@ -253,6 +253,7 @@ QWidget* MakeTaskBar(QWidget* screen) {
 
 void Finish(int code) {
     StoreSync();
+    PlatformShutdown();
     fflush(stdout);
     fflush(stderr);
     std::exit(code);
@@ -302,13 +303,38 @@ bool PlatformInit(int& argc, char** argv) {
     QApplication::setPalette(QApplication::style()->standardPalette());
     LoadFont();
     QApplication::setFont(DialogFont(8));
-    platform.app->installEventFilter(new ModalInputFilter());
+    platform.inputFilter = new ModalInputFilter();
+    platform.app->installEventFilter(platform.inputFilter);
     if (platform.run.active) {
         ScriptMessageBoxes(true);
         ScriptFileDialogs(true);
         for (const std::wstring& f : platform.run.files) QueueFileDialogAnswer(f);
     }
     return true;
+}
+
+// The windows and the application go in order: the procedures hear nothing
+// more, the widgets go before the records their signals refer to, and the
+// application last, which also hands back what the font library holds.
+void PlatformShutdown() {
+    if (!platform.app) return;
+    std::vector<HWindow> windows = platform.dialogs;
+    if (platform.mainWindow) windows.push_back(platform.mainWindow);
+    for (HWindow w : windows) w->destroyed = true;
+    StopListening();
+    delete platform.screen;
+    platform.screen = nullptr;
+    platform.taskBar = nullptr;
+    for (HWindow w : windows) {
+        for (PlatformMenu* m : w->menus) delete m;
+        delete w;
+    }
+    platform.dialogs.clear();
+    platform.mainWindow = nullptr;
+    delete platform.inputFilter;
+    platform.inputFilter = nullptr;
+    delete platform.app;
+    platform.app = nullptr;
 }
 
 const ScriptedRun& GetScriptedRun() { return platform.run; }

@@ -74,3 +74,8 @@ void ListenForOtherInstances() {
 }
 
 void RemoveInstanceSocket() { QLocalServer::removeServer(InstanceServerName()); }
+
+void StopListening() {
+    delete server;  // closes the socket and removes its name
+    server = nullptr;
+}

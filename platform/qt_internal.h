@@ -100,6 +100,7 @@ struct DrawContext {
 
 struct PlatformState {
     QApplication* app;
+    QObject* inputFilter;      // keeps windows under a modal dialog inactive
     QWidget* screen;           // the device screen, a top-level widget
     QWidget* taskBar;
     QLabel* caption;
@@ -137,6 +138,7 @@ Color FromQColor(const QColor& color);
 // qt_instance.cpp
 QString InstanceServerName();
 void RemoveInstanceSocket();  // one left behind by an instance that died
+void StopListening();
 
 // qt_controls.cpp
 void CreateControls(HWindow dialog);

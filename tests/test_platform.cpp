@@ -71,7 +71,7 @@ bool procMovesBars = false;
 
 intptr_t RecordingProc(HWindow dialog, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
     if (kind == MsgCtlColorStatic) {
-        if (lParam != IdCell) return 0;
+        if (lParam != IdCell || !cellBrush) return 0;
         SetBackColor((DrawContext*)wParam, BrushColor(cellBrush));
         return (intptr_t)cellBrush;
     }
@@ -100,6 +100,7 @@ protected:
     void TearDown() override {
         if (dialog) CloseTestDialog(dialog);
         DeleteBrush(cellBrush);
+        cellBrush = nullptr;
         SetModalScript(nullptr, nullptr);
         ClearRecordedMessageBoxes();
     }
