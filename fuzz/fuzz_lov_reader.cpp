@@ -1,0 +1,48 @@
+// Any bytes as a .lov file: "Öffnen" either replaces store and index by a
+// consistent pair that the file really holds, or refuses the file and leaves
+// everything as it was, the live value in the spare slot included.
+#include "files/files.h"
+#include "fuzz/support/fuzz_support.h"
+#include "model/store.h"
+#include "platform/testing.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// What the file adds per sample record beyond the headers: a refused file
+// could otherwise hide a reader that invents samples.
+enum : size_t { LovRecordBytes = 32 };
+
+std::string path;
+std::wstring widePath;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    StartFuzzPlatform();
+    path = FuzzFolder() + "/input.lov";
+    widePath = WidePath(path);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FillStore(5, 3);
+    StoreSnapshot before = TakeStoreSnapshot();
+    WriteFuzzFile(path, data, size);
+    bool taken = ReadLovFileNamed(widePath.c_str(), nullptr);
+    CheckStoreConsistent();
+    if (taken) {
+        FuzzCheck(RecordedMessageBoxes().empty(), "a file that was read showed an error box");
+        FuzzCheck((size_t)sampleStore.sampleCount * LovRecordBytes <= size, "more samples than the file has records");
+        FuzzCheck(SamplesEqual(sampleStore.samples[sampleStore.sampleCount], before.samples[before.sampleCount]),
+                  "the live value in the spare slot was lost");
+    } else {
+        FuzzCheck(StoreEquals(before), "a refused file changed store or index");
+        FuzzCheck(RecordedMessageBoxes().size() == 1, "a refused file did not show exactly one error box");
+    }
+    ClearRecordedMessageBoxes();
+    return 0;
+}
