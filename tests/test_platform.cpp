@@ -739,6 +739,22 @@ TEST(ScriptedRunTest, StepsDumpAndPicture) {
     EXPECT_EQ(main.width(), 240);
     EXPECT_EQ(main.height(), 320);
 
+    // A step that opens a dialog leaves it to the next step: the colour picker
+    // opened by tapping the third row's cell takes the red swatch, then the
+    // display options show that row's cell red.
+    RunApp("--snapshot '" + dir + "/picked.png' --steps '1150 6022 7001'", &status);
+    EXPECT_EQ(status, 0);
+    QImage picked(QString::fromStdString(dir + "/picked.png"));
+    EXPECT_EQ(picked.pixel(160, 102) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(picked.pixel(160, 84) & 0xFFFFFFu, 0x00FF00u);
+
+    // Message boxes are answered and printed on one line each.
+    out = RunApp("--snapshot '" + dir + "/box.png' --port COM1:=/nonexistent/tty --steps 1190", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.rfind("MessageBox: ", 0), 0u) << out;
+    EXPECT_NE(out.find("\\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+
     RunApp("--snapshot x.png --steps 'eins'", &status);
     EXPECT_NE(status, 0);
     RunApp("--dump", &status);
