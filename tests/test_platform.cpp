@@ -423,9 +423,12 @@ TEST_F(PlatformTest, ATimerTickDueWhileBlockedComesOnce) {
 // Drawing
 
 void (*paintJob)(DrawContext*) = nullptr;
+int paints = 0, ticks = 0;
 
 intptr_t PaintProc(HWindow, MessageKind kind, uintptr_t, intptr_t lParam) {
     if (kind == MsgPaint && paintJob) paintJob((DrawContext*)lParam);
+    paints += kind == MsgPaint;
+    ticks += kind == MsgTimer;
     return 0;
 }
 
@@ -576,7 +579,15 @@ TEST_F(DrawTest, InvalidatingARectRepaintsOnlyThatRect) {
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_RECT(taken[0], 10, 5, 20, 9);
     EXPECT_TRUE(TakeInvalidatedRects(window).empty());
+    // The repaint happens at once and runs nothing else: a timer that is due
+    // stays due.
+    StartTimer(window, 1, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    paints = ticks = 0;
     RedrawControlNow(window, 0);
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(ticks, 0);
+    StopTimer(window, 1);
     px = RenderWindowPixels(window, &w, &h);  // includes the popup's one-pixel frame
     EXPECT_EQ(At(1 + 10, 1 + 5), kBlue);
     EXPECT_EQ(At(1 + 19, 1 + 8), kBlue);
