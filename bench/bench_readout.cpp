@@ -265,6 +265,8 @@ int main(int argc, char** argv) {
                 shown.samples / shown.seconds, coreRate >= 20000 && shown.samples / shown.seconds >= 20000 ? "met" : "NOT met");
     std::printf("          the bare pty allows %.0f round trips/s on this machine now: the readout reaches %.0f %% of it\n",
                 1 / floor, coreRate * floor * 100.0);
+    std::printf("          the readout's own CPU time (%.1f us/record) would allow %.0f records/s on a free line\n",
+                core.cpu / core.samples * 1e6, core.samples / core.cpu);
     if (paced) {
         double limit = records * 25.0 * 10.0 / 115200.0;
         double over = (line.seconds / limit - 1.0) * 100.0;
