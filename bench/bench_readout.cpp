@@ -126,6 +126,24 @@ void Echo(int master, bool paced) {
     }
 }
 
+// Asks `records` records over an open pseudo-terminal, one 'l' and one
+// 24-byte answer at a time, as plainly as it can be done; seconds per record.
+double BareExchanges(int fd, unsigned records) {
+    uint8_t letter = 'l', answer[24];
+    auto begin = std::chrono::steady_clock::now();
+    for (unsigned i = 0; i < records; i++) {
+        if (write(fd, &letter, 1) != 1) break;
+        for (int got = 0; got < 24;) {
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 1000) <= 0) return 0;
+            ssize_t n = read(fd, answer + got, (size_t)(24 - got));
+            if (n <= 0) return 0;
+            got += (int)n;
+        }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / records;
+}
+
 // Seconds per request and answer between two bare processes.
 double PtyFloor(unsigned records, bool paced) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -136,25 +154,30 @@ double PtyFloor(unsigned records, bool paced) {
     MakeRaw(slave);
     pid_t pid = fork();
     if (pid == 0) Echo(master, paced);
-    uint8_t letter = 'l', answer[24];
-    auto begin = std::chrono::steady_clock::now();
-    for (unsigned i = 0; i < records; i++) {
-        if (write(slave, &letter, 1) != 1) break;
-        for (int got = 0; got < 24;) {
-            pollfd p = {slave, POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0) break;
-            ssize_t n = read(slave, answer + got, (size_t)(24 - got));
-            if (n <= 0) break;
-            got += (int)n;
-        }
-    }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    letter = 'q';
-    if (write(slave, &letter, 1) != 1) kill(pid, SIGTERM);
+    double perRecord = BareExchanges(slave, records);
+    uint8_t quit = 'q';
+    if (write(slave, &quit, 1) != 1) kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     close(slave);
     close(master);
-    return seconds / records;
+    return perRecord;
+}
+
+// Seconds per record when a bare client reads zeb-sim's memory: what the
+// simulator itself costs on top of the bare pseudo-terminal.
+double SimFloor(const std::vector<std::string>& simOptions, unsigned records) {
+    Sim sim;
+    if (!StartSim(sim, simOptions)) return 0;
+    double perRecord = 0;
+    int fd = open(sim.device.c_str(), O_RDWR | O_NOCTTY);
+    if (fd >= 0) {
+        MakeRaw(fd);
+        uint8_t start = 'r';
+        if (write(fd, &start, 1) == 1) perRecord = BareExchanges(fd, records);
+        close(fd);
+    }
+    StopSim(sim);
+    return perRecord;
 }
 
 // CPU time of one refresh of the readout dialog's figures, as the readout
@@ -243,6 +266,9 @@ int main(int argc, char** argv) {
     unsigned floorRecords = records < 20000 ? records : 20000;
     double floor = PtyFloor(floorRecords, false);
     std::printf("%-34s %8u %9.3f s %11.0f /s\n", "    floor: bare pty, unpaced", floorRecords, floor * floorRecords, 1 / floor);
+    double simFloor = SimFloor(memory, floorRecords);
+    std::printf("%-34s %8u %9.3f s %11.0f /s\n", "    floor: bare client and zeb-sim", floorRecords, simFloor * floorRecords,
+                1 / simFloor);
     Run line = {"(b) paced at 115200 baud", false, 0, 0, 0};
     double pacedFloor = 0;
     if (paced) {
@@ -265,6 +291,8 @@ int main(int argc, char** argv) {
                 shown.samples / shown.seconds, coreRate >= 20000 && shown.samples / shown.seconds >= 20000 ? "met" : "NOT met");
     std::printf("          the bare pty allows %.0f round trips/s on this machine now: the readout reaches %.0f %% of it\n",
                 1 / floor, coreRate * floor * 100.0);
+    std::printf("          a bare client gets %.0f records/s out of zeb-sim now: the readout reaches %.0f %% of it\n",
+                1 / simFloor, coreRate * simFloor * 100.0);
     std::printf("          the readout's own CPU time (%.1f us/record) would allow %.0f records/s on a free line\n",
                 core.cpu / core.samples * 1e6, core.samples / core.cpu);
     if (paced) {
