@@ -16,6 +16,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -298,6 +299,10 @@ bool PlatformInit(int& argc, char** argv) {
     platform.run = options.run;
     ChooseDisplay(platform.run);
     platform.app = new QApplication(argc, argv);
+    // QApplication takes the user's locale for the C library too; on a German
+    // system every number the core prints would get a decimal comma, and the
+    // CSV's own choice of decimal sign would be overruled.
+    std::setlocale(LC_NUMERIC, "C");
     platform.app->setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new DeviceStyle());
     QApplication::setPalette(QApplication::style()->standardPalette());

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     ScriptMessageBoxes(true);
     ScriptFileDialogs(true);
     int result = RUN_ALL_TESTS();
+    PlatformShutdown();
     std::string cleanup = std::string("rm -rf '") + dir + "'";
     if (std::system(cleanup.c_str()) != 0) return result ? result : 1;
     return result;
