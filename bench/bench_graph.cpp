@@ -3,6 +3,7 @@
 // at one sample per column, against a paint of the grid tiles alone.
 #include "views/views.h"
 
+#include "bench/long_flight.h"
 #include "link/serial_link.h"
 #include "model/store.h"
 #include "platform/testing.h"
@@ -19,32 +20,6 @@
 namespace {
 
 HWindow graph = nullptr;
-
-void Put16(int offset, int value) {
-    frameBuffer[offset] = (uint8_t)(value & 0xFF);
-    frameBuffer[offset + 1] = (uint8_t)((value >> 8) & 0xFF);
-}
-
-// A long flight: every channel moves, so every row is scaled and drawn.
-void FillLongFlight() {
-    CreateStore(3);
-    for (int i = 0; i < MaxSamples; i++) {
-        double t = i / 50.0;
-        std::memset(frameBuffer, 0, FrameSize);
-        uint32_t ms = (uint32_t)i * 100u;
-        for (int b = 0; b < 4; b++) frameBuffer[b] = (uint8_t)(ms >> (8 * b));
-        Put16(RecRxWord, 500 + (int)(20 * std::sin(t)));
-        Put16(RecVoltage, 1200 - i / 100);
-        Put16(RecCurrentRaw, 2000 + (int)(1500 * std::sin(t / 3)));
-        Put16(RecRpmRaw, 20000 + (int)(15000 * std::sin(t / 3)));
-        Put16(RecAltitudeRaw, (int)(1500 + 1400 * std::sin(t / 40)) - 20000);
-        Put16(RecAnalog1, 200 + i / 500);
-        Put16(RecAnalog2, 150 + (int)(50 * std::cos(t)));
-        Put16(RecAnalog3, 300 - i / 700);
-        AppendSample(nullptr);
-    }
-    CloseRecordings();
-}
 
 void ShowAll(bool on) {
     for (int c = 0; c < 8; c++) {

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Reads the outputs that scripts/bench.sh kept in RESULTS and prints the one
+table of the README: each figure beside what it is measured against."""
+import json
+import os
+import re
+import sys
+
+LINE_RATE = 115200 / (25 * 10)   # records/s: 1 request + 24 answer bytes of 10 bits
+FRAME_BUDGET_MS = 4.2             # one frame at 240 Hz
+
+
+def text(results, name):
+    try:
+        with open(os.path.join(results, name), encoding="utf-8") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def benchmarks(results, name):
+    try:
+        with open(os.path.join(results, name), encoding="utf-8") as f:
+            return {b["name"]: b for b in json.load(f)["benchmarks"]}
+    except (OSError, ValueError, KeyError):
+        return {}
+
+
+def readout_rate(output, run):
+    m = re.search(re.escape(run) + r"\s+(\d+)\s+([\d.]+) s\s+(\d+) /s", output)
+    return (int(m.group(1)), float(m.group(3))) if m else (None, None)
+
+
+def main():
+    results = sys.argv[1]
+    rows = []
+
+    readout = text(results, "readout.txt")
+    for label, run in (("Readout, unpaced, dialog repainting", "(a) unpaced, dialog repainting"),
+                       ("Readout, paced at 115200 baud", "(b) paced at 115200 baud")):
+        records, rate = readout_rate(readout, run)
+        if rate is not None:
+            rows.append((label, f"{rate:,.0f} records/s ({records} records)",
+                         f"line limit {LINE_RATE:.1f} records/s", f"{rate / LINE_RATE:.2f} ×"))
+
+    files = benchmarks(results, "files.json")
+    copy = files.get("BM_CopyFile", {}).get("bytes_per_second")
+    for label, name in ((".lov write, 65535 samples", "BM_WriteLov"), (".lov read, 65535 samples", "BM_ReadLov"),
+                        ("CSV write, 65535 samples", "BM_WriteCsv")):
+        speed = files.get(name, {}).get("bytes_per_second")
+        if speed and copy:
+            rows.append((label, f"{speed / 1e6:.1f} MB/s", f"file copy {copy / 1e6:.1f} MB/s", f"{speed / copy:.2f} ×"))
+
+    graph = benchmarks(results, "graph.json")
+    for label, name in (("Graph paint, whole 65535-sample recording", "FullRecordingPerPlot"),
+                        ("Graph paint, one sample per column", "OneSamplePerColumn"),
+                        ("Graph paint, grid tiles only", "TilesOnly")):
+        b = graph.get(name)
+        if b and b.get("time_unit") == "ms":
+            ms = b["real_time"]
+            rows.append((label, f"{ms:.2f} ms", f"frame budget {FRAME_BUDGET_MS} ms", f"{ms / FRAME_BUDGET_MS:.2f} ×"))
+
+    app = text(results, "app.txt")
+    m = re.search(r"start-up: first painted main window\s+([\d.]+) ms\s+([\d.]+) ms\s+([\d.]+) ms\s+(\d+) KB", app)
+    if m:
+        rows.append(("Start-up to the first painted main window", f"{float(m.group(1)):.0f} ms",
+                     f"to exit {float(m.group(2)):.0f} ms, CPU {float(m.group(3)):.0f} ms", ""))
+        rows.append(("Peak memory, empty store", f"{int(m.group(4)) / 1024:.1f} MB", "", ""))
+    m = re.search(r"full store: open 65535 samples, graph\s+([\d.]+) ms\s+[\d.]+ ms\s+[\d.]+ ms\s+(\d+) KB", app)
+    store = re.search(r"store of 65535 samples itself: (\d+) KB", app)
+    if m:
+        rows.append(("Peak memory, full 65535-sample store, graph open", f"{int(m.group(2)) / 1024:.1f} MB",
+                     f"the store itself {int(store.group(1)) / 1024:.1f} MB" if store else "",
+                     f"start, open, paint: {float(m.group(1)):.0f} ms"))
+
+    if not rows:
+        print("bench_table: no figures found in " + results, file=sys.stderr)
+        return 1
+    widths = [max(len(r[i]) for r in rows + [("Figure", "Measured", "Against", "Ratio")]) for i in range(4)]
+    header = ("Figure", "Measured", "Against", "Ratio")
+    print("| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |")
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
