@@ -22,8 +22,9 @@ enum MenuCommand {
 };
 
 int AppMain(int argc, char** argv);
-// Creates the main window with its menu bar above the menu bar strip, shows
-// it and paints it once; nullptr when it cannot be made. Tests start here too.
+// Creates the main window and its menu bar, ends the window above the menu
+// bar, shows it and paints it once; nullptr when it cannot be made. Tests
+// start here too.
 HWindow OpenMainWindow();
 intptr_t MainWindowProc(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
 void DispatchMenuCommand(HWindow window, int id);
