@@ -23,7 +23,21 @@ build_tree "$ZEB_ROOT/build/sanitize" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ZEB_ROOT/scripts/lsan.supp:print_suppressions=0}
-ctest --test-dir "$ZEB_ROOT/build/sanitize" --output-on-failure --no-tests=error
+# Every process writes its reports to a file of its own: the tests start
+# zeb-sim, zeb and zeb-cli, whose findings would otherwise pass unseen when
+# the test does not look at how they ended.
+reports=$ZEB_ROOT/build/sanitize/reports
+rm -rf "$reports"
+mkdir -p "$reports"
+status=0
+ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$reports/asan" UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/ubsan" \
+    ctest --test-dir "$ZEB_ROOT/build/sanitize" --output-on-failure --no-tests=error || status=$?
+if [ -n "$(ls -A "$reports")" ]; then
+    echo "Sanitizer reports (of the tests or of a program they started):" >&2
+    cat "$reports"/* >&2
+    status=1
+fi
+[ "$status" -eq 0 ] || exit "$status"
 
 echo "== Fuzz: every libFuzzer target for ${ZEB_FUZZ_SECONDS:-60} s =="
 bash "$ZEB_ROOT/scripts/fuzz.sh" "${ZEB_FUZZ_SECONDS:-60}"

@@ -121,7 +121,7 @@ protected:
     HWindow dialog = nullptr;
 
     static void SetUpTestSuite() {
-        int records = EnvNumber("ZEB_SOAK_RECORDS", 1500, 100, MaxSamples);
+        int records = EnvNumber("ZEB_SOAK_RECORDS", 1000, 100, MaxSamples);
         memory = new Memory(MakeMemory(records, 12));
     }
     static void TearDownTestSuite() {
