@@ -21,7 +21,7 @@ def text(results, name):
 def benchmarks(results, name):
     try:
         with open(os.path.join(results, name), encoding="utf-8") as f:
-            return {b["name"]: b for b in json.load(f)["benchmarks"]}
+            return {b["name"].split("/")[0]: b for b in json.load(f)["benchmarks"]}
     except (OSError, ValueError, KeyError):
         return {}
 
@@ -61,17 +61,24 @@ def main():
             rows.append((label, f"{ms:.2f} ms", f"frame budget {FRAME_BUDGET_MS} ms", f"{ms / FRAME_BUDGET_MS:.2f} ×"))
 
     app = text(results, "app.txt")
-    m = re.search(r"start-up: first painted main window\s+([\d.]+) ms\s+([\d.]+) ms\s+([\d.]+) ms\s+(\d+) KB", app)
-    if m:
-        rows.append(("Start-up to the first painted main window", f"{float(m.group(1)):.0f} ms",
-                     f"to exit {float(m.group(2)):.0f} ms, CPU {float(m.group(3)):.0f} ms", ""))
-        rows.append(("Peak memory, empty store", f"{int(m.group(4)) / 1024:.1f} MB", "", ""))
-    m = re.search(r"full store: open 65535 samples, graph\s+([\d.]+) ms\s+[\d.]+ ms\s+[\d.]+ ms\s+(\d+) KB", app)
+    start = re.search(r"start-up: first painted main window\s+([\d.]+) ms\s+([\d.]+) ms\s+([\d.]+) ms\s+(\d+) KB", app)
+    full = re.search(r"full store: open 65535 samples, graph\s+([\d.]+) ms\s+[\d.]+ ms\s+[\d.]+ ms\s+(\d+) KB", app)
     store = re.search(r"store of 65535 samples itself: (\d+) KB", app)
-    if m:
-        rows.append(("Peak memory, full 65535-sample store, graph open", f"{int(m.group(2)) / 1024:.1f} MB",
-                     f"the store itself {int(store.group(1)) / 1024:.1f} MB" if store else "",
-                     f"start, open, paint: {float(m.group(1)):.0f} ms"))
+    if start:
+        startup_ms, empty_mb = float(start.group(1)), int(start.group(4)) / 1024
+        rows.append(("Start-up to the first painted main window", f"{startup_ms:.0f} ms",
+                     f"to exit {float(start.group(2)):.0f} ms, CPU {float(start.group(3)):.0f} ms", ""))
+        if full:
+            rows.append(("Start, open a full .lov, paint its graph", f"{float(full.group(1)):.0f} ms",
+                         f"start-up alone {startup_ms:.0f} ms", f"+{float(full.group(1)) - startup_ms:.0f} ms"))
+        rows.append(("Peak memory, empty store", f"{empty_mb:.1f} MB", "", ""))
+        if full:
+            full_mb = int(full.group(2)) / 1024
+            against = f"empty store {empty_mb:.1f} MB"
+            if store:
+                against += f"; the store itself {int(store.group(1)) / 1024:.1f} MB"
+            rows.append(("Peak memory, full 65535-sample store, graph open", f"{full_mb:.1f} MB", against,
+                         f"+{full_mb - empty_mb:.1f} MB"))
 
     if not rows:
         print("bench_table: no figures found in " + results, file=sys.stderr)
