@@ -9,9 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 unsigned long inputs = 0;
+std::string path;
 
 bool TerminatedWithin(const wchar_t* text, size_t capacity) {
     for (size_t i = 0; i < capacity; i++)
@@ -40,20 +44,21 @@ void CheckRecords() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     StartFuzzPlatform();
+    path = FuzzFolder() + "/settings.ini";
+    setenv("ZEB_SETTINGS", path.c_str(), 1);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A fresh name for every input: the settings store keeps parsed files
-    // for a while and tells a changed file by its size and time stamp only.
-    std::string path = FuzzFolder() + "/settings-" + std::to_string(++inputs % 1000000) + ".ini";
+    // The settings store keeps parsed files and tells a changed file by its
+    // size and time stamp only, so every input gets a time stamp of its own.
     WriteFuzzFile(path, data, size);
-    setenv("ZEB_SETTINGS", path.c_str(), 1);
+    const timespec stamp[2] = {{(time_t)++inputs, 0}, {(time_t)inputs, 0}};
+    FuzzCheck(utimensat(AT_FDCWD, path.c_str(), stamp, 0) == 0, "cannot set the time stamp");
     // Garbage in the records before, so that no field passes by chance.
     std::memset(&appSettings, 0xA5, sizeof appSettings);
     std::memset(&viewSettings, 0xA5, sizeof viewSettings);
     LoadSettings();
     CheckRecords();
-    std::remove(path.c_str());
     return 0;
 }
