@@ -170,5 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckStoreConsistent();
     CheckRecordings();
     ClearRecordedMessageBoxes();
+    DeliverPostedEvents();
     return 0;
 }

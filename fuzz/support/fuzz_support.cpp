@@ -5,6 +5,9 @@
 #include "platform/platform.h"
 #include "platform/testing.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +42,11 @@ void StartFuzzPlatform() {
     ScriptMessageBoxes(true);
     ScriptFileDialogs(true);
     FuzzCheck(CreateStore(3), "the store cannot be created");
+}
+
+void DeliverPostedEvents() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 const std::string& FuzzFolder() { return folder; }

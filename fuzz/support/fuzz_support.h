@@ -12,6 +12,9 @@
 // Starts the platform offscreen with scripted message boxes and a fresh
 // temporary folder (removed at exit); creates the store as start-up does.
 void StartFuzzPlatform();
+// Delivers the events the platform has posted, as the application's event
+// loop would between two user actions; without it they pile up run by run.
+void DeliverPostedEvents();
 // The temporary folder, without a trailing slash.
 const std::string& FuzzFolder();
 // Writes `size` bytes to `path`, replacing it; aborts when that fails.
