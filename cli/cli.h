@@ -45,8 +45,9 @@ std::string Utf8(const std::wstring& text);
 std::wstring Wide(const std::string& utf8);
 void PrintOut(const std::wstring& line);  // a line on standard output
 void PrintErr(const std::wstring& line);  // a line on standard error
-// Status line texts of the link, as the dialogs would show them.
-void InstallStatusSink();
+// Status line texts of the link, as the dialogs would show them, and the
+// message boxes of the core, kept until they are reported.
+void InstallSinks();
 const std::wstring& LastStatusText();
 // Prints the message boxes shown since the last call, one line each, and
 // forgets them; returns how many there were.
@@ -58,11 +59,6 @@ std::wstring Trimmed(const std::wstring& text);
 // Pads to `width` characters (wide characters, so umlauts count once).
 std::wstring PadRight(const std::wstring& text, size_t width);
 std::wstring PadLeft(const std::wstring& text, size_t width);
-
-// A dialog template opened without showing it, to run the views' own code
-// that writes into its controls; the text of a control read back.
-HWindow OpenHiddenDialog(int templateId, WindowProc proc);
-std::wstring ControlTextOf(HWindow dialog, int id);
 
 // Ctrl-C: the first one asks the running readout or live loop to stop; a
 // second one ends the program at once.

@@ -6,7 +6,6 @@
 #include "files/files.h"
 #include "model/stats.h"
 #include "model/store.h"
-#include "platform/testing.h"
 #include "views/views.h"
 
 #include <cwchar>
@@ -16,12 +15,7 @@
 
 namespace {
 
-enum : int {
-    MinMaxTemplate = 4500, FiguresId = 4502, AnalogLabelsId = 4505, MinimaId = 4508, MaximaId = 4516,
-    GraphTemplate = 5500, LabelWidth = 22, ValueWidth = 10
-};
-
-const wchar_t* const fixedChannelLabels[5] = {L"RX-Spg (V)", L"Spannung (V)", L"Strom (A)", L"Drehzahl", L"Höhe (m)"};
+enum : int { LabelWidth = 22, ValueWidth = 10 };
 
 bool ReadInput(const std::string& path) {
     std::wstring name = Wide(path);
@@ -37,22 +31,21 @@ std::wstring Row(const std::wstring& label, const std::wstring& a, const std::ws
     return line;
 }
 
-// The figures and minima and maxima exactly as the Min/Max dialog fills its
-// controls for recording r.
-void PrintRecording(HWindow minMax, uint8_t r) {
-    ShowMinMax(minMax, r);
+// The figures and minima and maxima exactly as the Min/Max dialog shows them
+// for recording r.
+void PrintRecording(uint8_t r) {
+    RecordingFigures figures = RecordingFiguresText(r);
+    MinMaxRow rows[ChannelCount];
+    MinMaxRows(r, rows);
     wchar_t title[64];
     std::swprintf(title, 64, L"Aufzeichnung %u (Aufz.Nr %u)", r + 1u, RecordingNumber(r));
     PrintOut(L"");
     PrintOut(title);
-    PrintOut(Row(L"Datensätze", ControlTextOf(minMax, FiguresId)));
-    PrintOut(Row(L"Dauer (s)", ControlTextOf(minMax, FiguresId + 1)));
-    PrintOut(Row(L"Kapazität (mAh)", ControlTextOf(minMax, FiguresId + 2)));
+    PrintOut(Row(L"Datensätze", figures.samples.text));
+    PrintOut(Row(L"Dauer (s)", figures.seconds.text));
+    PrintOut(Row(L"Kapazität (mAh)", figures.capacity.text));
     PrintOut(Row(L"", L"Minimum", L"Maximum"));
-    for (int c = 0; c < 8; c++) {
-        std::wstring label = c < 5 ? fixedChannelLabels[c] : ControlTextOf(minMax, AnalogLabelsId + c - 5);
-        PrintOut(Row(label, ControlTextOf(minMax, MinimaId + c), ControlTextOf(minMax, MaximaId + c)));
-    }
+    for (const MinMaxRow& row : rows) PrintOut(Row(row.label, row.minimum.text, row.maximum.text));
 }
 
 }  // namespace
@@ -102,11 +95,7 @@ int RunInfo(const CliOptions& o) {
     std::swprintf(text, 96, L": %u Aufzeichnungen, %u Datensätze", (unsigned)recordingIndex.recordingCount,
                   (unsigned)sampleStore.sampleCount);
     PrintOut(Wide(o.args[0]) + text);
-    if (recordingIndex.recordingCount == 0) return ExitDone;
-    HWindow minMax = OpenHiddenDialog(MinMaxTemplate, nullptr);
-    if (!minMax) return ExitFile;
-    for (uint8_t r = 0; r < recordingIndex.recordingCount; r++) PrintRecording(minMax, r);
-    CloseTestDialog(minMax);
+    for (uint8_t r = 0; r < recordingIndex.recordingCount; r++) PrintRecording(r);
     return ExitDone;
 }
 
@@ -128,18 +117,7 @@ int RunPlot(const CliOptions& o) {
         PrintErr(problem);
         return ExitFile;
     }
-    // The graph opens on the last recording; another one is taken up the way
-    // the display options hand it back.
-    HWindow graph = OpenHiddenDialog(GraphTemplate, GraphDialogProc);
-    if (!graph) return ExitFile;
-    if (o.recording > 0 && (uint8_t)(o.recording - 1) != currentRecording) {
-        currentRecording = (uint8_t)(o.recording - 1);
-        InitGraphView(graph);
-    }
-    bool saved = SaveDeviceScreenPng(out.c_str(), (int)o.scale);
-    SendMessageTo(graph, MsgClose, 0, 0);
-    CloseTestDialog(graph);
-    if (saved) return ExitDone;
+    if (SaveGraphPicture((int)o.recording, out.c_str(), (int)o.scale)) return ExitDone;
     PrintErr(L"Bild konnte nicht geschrieben werden: " + Wide(out));
     return ExitFile;
 }

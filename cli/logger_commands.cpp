@@ -7,7 +7,6 @@
 #include "link/serial_link.h"
 #include "model/format.h"
 #include "model/store.h"
-#include "platform/testing.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -20,7 +19,7 @@ namespace {
 
 // The link writes its texts to a status line; any id but 0 reaches the sink.
 enum : int { StatusLine = 1 };
-enum : int { LivePeriodMs = 200, LiveLabelTemplate = 2500, LiveFirstLabelId = 2503 };
+enum : int { LivePeriodMs = 200 };
 
 void PrintSettings(const LoggerSettings& s) {
     for (int k = 0; k < SettingKeyCount; k++) {
@@ -129,22 +128,19 @@ int RunStop(const CliOptions&) { return SendLetter(LetterStop); }
 namespace {
 
 struct LiveRun {
-    HWindow labels;        // hidden live dialog whose analog labels the view fills
     bool headerShown;      // a header line has been printed
     uint8_t headerFlags;   // the sensor flags the header was printed for
     unsigned long polls;   // polls so far
     unsigned long failed;  // polls without a valid live record
 };
 
-const wchar_t* const fixedLiveLabels[5] = {L"RX-Spannung (V)", L"Spannung (V)", L"Strom (A)", L"Drehzahl", L"Höhe (m)"};
-
 void PrintHeader(LiveRun& run, const Sample& s) {
     uint8_t flags = SampleSensorFlags(s);
     if (run.headerShown && run.headerFlags == flags) return;
     std::wstring line;
-    for (const wchar_t* label : fixedLiveLabels) line += std::wstring(label) + L"\t";
-    ShowAnalogLabels(run.labels, LiveFirstLabelId, SampleAnalog1Mode(s), flags);
-    for (int i = 0; i < 3; i++) line += ControlTextOf(run.labels, LiveFirstLabelId + i) + (i < 2 ? L"\t" : L"");
+    for (int k = 0; k < ChannelCount; k++) {
+        line += std::wstring(ChannelLabel(k, LabelLive, SampleAnalog1Mode(s), flags)) + (k + 1 < ChannelCount ? L"\t" : L"");
+    }
     PrintOut(line);
     run.headerShown = true;
     run.headerFlags = flags;
@@ -155,9 +151,7 @@ void PrintLiveLine(LiveRun& run, bool valid) {
     if (valid || !run.headerShown) PrintHeader(run, spare);
     std::wstring line;
     for (int k = 0; k < ChannelCount; k++) {
-        wchar_t text[FormatCapacity];
-        FormatChannelValue(text, FormatCapacity, spare, k);
-        line += (valid ? Trimmed(text) : std::wstring(L"-")) + (k + 1 < ChannelCount ? L"\t" : L"");
+        line += (valid ? Trimmed(ChannelValueText(spare, k).text) : std::wstring(L"-")) + (k + 1 < ChannelCount ? L"\t" : L"");
     }
     PrintOut(line);
 }
@@ -175,7 +169,7 @@ void WaitForTick(uint64_t* due) {
 
 int RunLive(const CliOptions& o) {
     if (!ConnectLogger(nullptr, StatusLine)) return LoggerFailed();
-    LiveRun run = {OpenHiddenDialog(LiveLabelTemplate, nullptr), false, 0, 0, 0};
+    LiveRun run = {false, 0, 0, 0};
     CatchInterrupt();
     uint64_t due = MonotonicMs();
     while ((o.count < 0 || run.polls < (unsigned long)o.count) && !InterruptRequested()) {
@@ -186,7 +180,6 @@ int RunLive(const CliOptions& o) {
         if (!valid) run.failed++;
         PrintLiveLine(run, valid);
     }
-    if (run.labels) CloseTestDialog(run.labels);
     wchar_t summary[64];
     unsigned long percent = run.polls ? run.failed * 100u / run.polls : 0;
     std::swprintf(summary, 64, L"%lu Abfragen (%lu%% Fehler)", run.polls, percent);

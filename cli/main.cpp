@@ -5,7 +5,6 @@
 #include "link/serial_link.h"
 #include "model/store.h"
 #include "platform/serial.h"
-#include "platform/testing.h"
 #include "settings/settings.h"
 
 #include <clocale>
@@ -253,8 +252,8 @@ int ShowHelp(const CliOptions& o) {
 }
 
 // The platform runs headless: nothing is ever shown, every message box is
-// answered at once and recorded, and numbers keep their decimal point
-// whatever the user's locale says.
+// answered at once and held for the output (InstallSinks), and numbers keep
+// their decimal point whatever the user's locale says.
 bool StartPlatform(const CliOptions& o) {
     if (!o.settingsFile.empty()) setenv("ZEB_SETTINGS", o.settingsFile.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -265,8 +264,6 @@ bool StartPlatform(const CliOptions& o) {
     static char* platformArgv[] = {name, nullptr};
     int platformArgc = 1;
     if (!PlatformInit(platformArgc, platformArgv)) return false;
-    ScriptMessageBoxes(true);
-    ScriptFileDialogs(true);
     std::setlocale(LC_NUMERIC, "C");
     return true;
 }
@@ -332,10 +329,10 @@ int main(int argc, char** argv) {
         return ExitFile;
     }
     if (!StartPlatform(o)) return ExitUsage;
+    InstallSinks();
     CreateStore(3);
     LoadSettings();
     if (!ApplySettingOverrides(o, &problem)) return UsageError(problem);
-    InstallStatusSink();
     int code = command->run(o);
     ReportMessageBoxes();
     ClosePort();

@@ -1,12 +1,10 @@
 // What zeb-cli says: lines in UTF-8 on standard output and error, the link's
-// status texts and the message boxes the core would have shown, hidden
-// dialogs whose controls the views fill, and the Ctrl-C of a running loop.
+// status texts and the message boxes the core would have shown, and the
+// Ctrl-C of a running loop.
 #include "cli/cli.h"
 
 #include "link/serial_link.h"
 #include "platform/serial.h"
-#include "platform/testing.h"
-#include "resources/resources.h"
 #include "settings/settings.h"
 
 #include <csignal>
@@ -17,16 +15,23 @@
 
 namespace {
 
+// A message box of the core: what the user would have read in it.
+struct HeldBox {
+    std::wstring caption;
+    std::wstring text;
+};
+
 std::wstring lastStatus;
+std::vector<HeldBox> heldBoxes;
 volatile sig_atomic_t interruptRequested = 0;
 
 void CaptureStatus(HWindow, int, const wchar_t* text) {
     lastStatus = text ? text : L"";
 }
 
-void OnInterrupt(int) { interruptRequested = 1; }
+void HoldBox(const wchar_t* caption, const wchar_t* text, uint32_t) { heldBoxes.push_back(HeldBox{caption, text}); }
 
-intptr_t PassiveProc(HWindow, MessageKind, uintptr_t, intptr_t) { return 0; }
+void OnInterrupt(int) { interruptRequested = 1; }
 
 }  // namespace
 
@@ -53,14 +58,16 @@ void PrintErr(const std::wstring& line) {
     std::fputs((Utf8(line) + "\n").c_str(), stderr);
 }
 
-void InstallStatusSink() { SetStatusSink(CaptureStatus); }
+void InstallSinks() {
+    SetStatusSink(CaptureStatus);
+    SetMessageBoxSink(HoldBox);
+}
 
 const std::wstring& LastStatusText() { return lastStatus; }
 
 int ReportMessageBoxes() {
-    const std::vector<RecordedMessageBox>& boxes = RecordedMessageBoxes();
-    int count = (int)boxes.size();
-    for (const RecordedMessageBox& box : boxes) {
+    int count = (int)heldBoxes.size();
+    for (const HeldBox& box : heldBoxes) {
         std::wstring text = box.text;
         // The boxes break their lines for a narrow screen; here they read as one.
         for (size_t i = 0; i < text.size(); i++) {
@@ -68,7 +75,7 @@ int ReportMessageBoxes() {
         }
         PrintErr(box.caption + L": " + text);
     }
-    ClearRecordedMessageBoxes();
+    heldBoxes.clear();
     return count;
 }
 
@@ -98,18 +105,6 @@ std::wstring PadRight(const std::wstring& text, size_t width) {
 
 std::wstring PadLeft(const std::wstring& text, size_t width) {
     return text.size() >= width ? text : std::wstring(width - text.size(), L' ') + text;
-}
-
-HWindow OpenHiddenDialog(int templateId, WindowProc proc) {
-    const DialogTemplate* tpl = FindDialogTemplate(templateId);
-    return tpl ? OpenDialogForTest(tpl, nullptr, proc ? proc : PassiveProc, 0) : nullptr;
-}
-
-std::wstring ControlTextOf(HWindow dialog, int id) {
-    wchar_t text[128];
-    text[0] = L'\0';
-    GetControlText(dialog, id, text, 128);
-    return text;
 }
 
 void CatchInterrupt() {

@@ -1,6 +1,7 @@
 // Scaling, number formats, labels and units of the eight channels.
 #include "model/format.h"
 
+#include "resources/channel_labels.h"
 #include "settings/settings.h"
 
 #include <cwchar>
@@ -14,6 +15,13 @@ void AppendUnit(wchar_t* buffer, size_t capacity, const wchar_t* unit) {
     if (!unit) return;
     size_t used = std::wcslen(buffer);
     if (used + 1 < capacity) std::swprintf(buffer + used, capacity - used, L" %ls", unit);
+}
+
+// The analog rows show "%" for the no-value marker -1000, except where the
+// input is a servo pulse or the internal temperature: those have no marker.
+FieldText AnalogText(int16_t value, int scaleCode, bool markerApplies) {
+    if (markerApplies && value == -1000) return FieldText{L"%"};
+    return ScaledText((float)value, scaleCode);
 }
 
 }  // namespace
@@ -30,76 +38,68 @@ void FormatUnsigned(wchar_t* buffer, size_t capacity, uint32_t value, const wcha
     AppendUnit(buffer, capacity, unit);
 }
 
-void ShowScaled(HWindow dialog, int id, float value, int scaleCode) {
-    wchar_t text[FormatCapacity];
-    FormatScaled(text, FormatCapacity, value, scaleCode, nullptr);
-    SetControlText(dialog, id, text);
+FieldText ScaledText(float value, int scaleCode) {
+    FieldText t;
+    FormatScaled(t.text, FormatCapacity, value, scaleCode, nullptr);
+    return t;
 }
 
-void ShowUnsigned(HWindow dialog, int id, uint32_t value) {
-    wchar_t text[FormatCapacity];
-    FormatUnsigned(text, FormatCapacity, value, nullptr);
-    SetControlText(dialog, id, text);
+FieldText UnsignedText(uint32_t value) {
+    FieldText t;
+    FormatUnsigned(t.text, FormatCapacity, value, nullptr);
+    return t;
 }
 
-// The analog rows show "%" for the no-value marker -1000, except where the
-// input is a servo pulse or the internal temperature: those have no marker.
-static void FormatAnalog(wchar_t* buffer, size_t capacity, int16_t value, int scaleCode, bool markerApplies) {
-    if (markerApplies && value == -1000) {
-        std::swprintf(buffer, capacity, L"%%");
-        return;
-    }
-    FormatScaled(buffer, capacity, (float)value, scaleCode, nullptr);
-}
-
-void FormatChannelValue(wchar_t* buffer, size_t capacity, const Sample& s, int channel) {
+FieldText ChannelValueText(const Sample& s, int channel) {
     uint8_t flags = SampleSensorFlags(s);
     switch (channel) {
-    case 0: FormatScaled(buffer, capacity, (float)s.rxVoltage, 1, nullptr); break;
-    case 1: FormatScaled(buffer, capacity, (float)SampleVoltage(s), 1, nullptr); break;
-    case 2: FormatScaled(buffer, capacity, (float)s.current, 1, nullptr); break;
-    case 3: FormatUnsigned(buffer, capacity, s.rpm, nullptr); break;
-    case 4: FormatScaled(buffer, capacity, (float)s.altitude, 0, nullptr); break;
-    case 5: FormatAnalog(buffer, capacity, SampleAnalog(s, 1), 0, true); break;
+    case 0: return ScaledText((float)s.rxVoltage, 1);
+    case 1: return ScaledText((float)SampleVoltage(s), 1);
+    case 2: return ScaledText((float)s.current, 1);
+    case 3: return UnsignedText(s.rpm);
+    case 4: return ScaledText((float)s.altitude, 0);
+    case 5: return AnalogText(SampleAnalog(s, 1), 0, true);
     case 6:
-        if (IsServoInput(flags)) FormatAnalog(buffer, capacity, SampleAnalog(s, 2), 2, false);
-        else FormatAnalog(buffer, capacity, SampleAnalog(s, 2), 0, true);
-        break;
+        if (IsServoInput(flags)) return AnalogText(SampleAnalog(s, 2), 2, false);
+        return AnalogText(SampleAnalog(s, 2), 0, true);
+    default: return AnalogText(SampleAnalog(s, 3), 0, !IsInternalTemperature(flags));
+    }
+}
+
+const wchar_t* ChannelLabel(int channel, LabelForm form, uint8_t analog1Mode, uint8_t sensorFlags) {
+    switch (channel) {
+    case 5:
+        return analog1Mode == 0 ? L"Temp. (°C)" : analog1Mode == 1 ? appSettings.analogName[0] : L"Geschw. (km/h)";
+    case 6: return IsServoInput(sensorFlags) ? L"Servoimpuls (ms)" : appSettings.analogName[1];
+    case 7: return IsInternalTemperature(sensorFlags) ? L"Temp. Intern (°C)" : appSettings.analogName[2];
     default:
-        FormatAnalog(buffer, capacity, SampleAnalog(s, 3), 0, !IsInternalTemperature(flags));
-        break;
+        if (channel < 0 || channel > 4) return L"";
+        return form == LabelLive ? liveChannelLabels[channel] : tableChannelLabels[channel];
     }
 }
 
-void ShowChannelValues(HWindow dialog, int firstId, const Sample& s, uint8_t mask) {
-    int id = firstId;
-    for (int k = 0; k < ChannelCount; k++) {
-        if (!(mask & (1u << k))) continue;
-        wchar_t text[FormatCapacity];
-        FormatChannelValue(text, FormatCapacity, s, k);
-        SetControlText(dialog, id, text);
-        id++;
+const wchar_t* ChannelUnit(int channel, const Sample& s) {
+    // Analog 1 follows its mode, limited to 0..2.
+    static const wchar_t* const analog1Units[3] = {L"(C°)", L"(mV)", L"(km/h)"};
+    switch (channel) {
+    case 0:
+    case 1: return L"(V)";
+    case 2: return L"(A)";
+    case 3: return L"(UpM)";
+    case 4: return L"(m)";
+    case 5: {
+        uint8_t mode = SampleAnalog1Mode(s);
+        return analog1Units[mode > 2 ? 2 : mode];
+    }
+    case 6: return IsServoInput(SampleSensorFlags(s)) ? L"(ms)" : L"(C°)";
+    default: return L"(C°)";
     }
 }
 
-void ShowAnalogLabels(HWindow dialog, int firstId, uint8_t analog1Mode, uint8_t sensorFlags) {
-    const wchar_t* first = analog1Mode == 0 ? L"Temp. (°C)"
-                         : analog1Mode == 1 ? appSettings.analogName[0]
-                                            : L"Geschw. (km/h)";
-    SetControlText(dialog, firstId, first);
-    SetControlText(dialog, firstId + 1, IsServoInput(sensorFlags) ? L"Servoimpuls (ms)" : appSettings.analogName[1]);
-    SetControlText(dialog, firstId + 2,
-                   IsInternalTemperature(sensorFlags) ? L"Temp. Intern (°C)" : appSettings.analogName[2]);
-}
-
-void FillRecordingTabs(HWindow dialog, int tabId, int selected) {
-    TabDeleteAll(dialog, tabId);
-    for (int r = 0; r < recordingIndex.recordingCount; r++) {
-        wchar_t text[FormatCapacity];
-        std::swprintf(text, FormatCapacity, L" Aufz.Nr %3u ", RecordingNumber((uint8_t)r));
-        TabInsert(dialog, tabId, r, text);
-    }
-    TabSelect(dialog, tabId, selected);
+FieldText RecordingTabText(uint8_t r) {
+    FieldText t;
+    std::swprintf(t.text, FormatCapacity, L" Aufz.Nr %3u ", RecordingNumber(r));
+    return t;
 }
 
 double ChannelRawValue(const Sample& s, int channel) {

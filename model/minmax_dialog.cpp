@@ -18,12 +18,14 @@ void ShowMinMax(HWindow dialog, uint8_t r) {
     // leaves the figures empty rather than reading past the index.
     if (r >= recordingIndex.recordingCount) return;
     ShowRecordingFigures(dialog, r, FiguresId, true);
-    ComputeRecordingStats(r);
-    const Sample& first = sampleStore.samples[recordingIndex.firstSample[r]];
-    const Sample& spare = sampleStore.samples[sampleStore.sampleCount];
-    ShowAnalogLabels(dialog, FirstLabelId, SampleAnalog1Mode(spare), SampleSensorFlags(first));
-    ShowChannelValues(dialog, FirstMinimumId, recordingStats.minSample, 0xFF);
-    ShowChannelValues(dialog, FirstMaximumId, recordingStats.maxSample, 0xFF);
+    MinMaxRow rows[ChannelCount];
+    MinMaxRows(r, rows);
+    // The five fixed labels stand in the template.
+    for (int c = 5; c < ChannelCount; c++) SetControlText(dialog, FirstLabelId + c - 5, rows[c].label);
+    for (int c = 0; c < ChannelCount; c++) {
+        SetControlText(dialog, FirstMinimumId + c, rows[c].minimum.text);
+        SetControlText(dialog, FirstMaximumId + c, rows[c].maximum.text);
+    }
 }
 
 intptr_t MinMaxDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam) {

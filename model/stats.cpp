@@ -56,9 +56,20 @@ float RecordingCapacity(uint8_t r) {
     return (float)((double)sum * (((double)t / 36000.0) / (double)n));
 }
 
-void ShowRecordingFigures(HWindow dialog, uint8_t r, int firstId, bool withCapacity) {
+RecordingFigures RecordingFiguresText(uint8_t r) {
     uint16_t e = recordingIndex.firstSample[r + 1];
-    ShowUnsigned(dialog, firstId, RecordingSampleCount(r));
-    ShowScaled(dialog, firstId + 1, (float)SampleTimeMs(sampleStore.samples[e - 1]), 2);
-    if (withCapacity) ShowScaled(dialog, firstId + 2, RecordingCapacity(r), 0);
+    return RecordingFigures{UnsignedText(RecordingSampleCount(r)),
+                            ScaledText((float)SampleTimeMs(sampleStore.samples[e - 1]), 2),
+                            ScaledText(RecordingCapacity(r), 0)};
+}
+
+void MinMaxRows(uint8_t r, MinMaxRow rows[ChannelCount]) {
+    ComputeRecordingStats(r);
+    const Sample& first = sampleStore.samples[recordingIndex.firstSample[r]];
+    const Sample& spare = sampleStore.samples[sampleStore.sampleCount];
+    for (int c = 0; c < ChannelCount; c++) {
+        rows[c] = MinMaxRow{ChannelLabel(c, LabelTable, SampleAnalog1Mode(spare), SampleSensorFlags(first)),
+                            ChannelValueText(recordingStats.minSample, c),
+                            ChannelValueText(recordingStats.maxSample, c)};
+    }
 }

@@ -2,6 +2,7 @@
 // and the Minimum / Maximum dialog.
 #pragma once
 
+#include "model/format.h"
 #include "model/store.h"
 #include "platform/platform.h"
 
@@ -14,6 +15,28 @@ extern RecordingStats recordingStats;
 void ComputeRecordingStats(uint8_t r);
 // Capacity of recording r in tenths of mAh by the mean-current rule.
 float RecordingCapacity(uint8_t r);
+
+// The figures of recording r as the dialogs show them.
+struct RecordingFigures {
+    FieldText samples;   // sample count, "%8lu"
+    FieldText seconds;   // duration in seconds, three decimals
+    FieldText capacity;  // capacity in mAh, one decimal
+};
+RecordingFigures RecordingFiguresText(uint8_t r);
+// One row of the Minimum / Maximum table.
+struct MinMaxRow {
+    const wchar_t* label;  // the channel's row label
+    FieldText minimum;
+    FieldText maximum;
+};
+// The eight rows of recording r (computes recordingStats). The analog labels
+// follow the recording's first sample's sensor flags and the analog-1 mode of
+// the store's spare slot, as the dialog has always shown them.
+void MinMaxRows(uint8_t r, MinMaxRow rows[ChannelCount]);
+
+// Into dialog controls (model/show_text.cpp): sample count, duration and,
+// when asked, capacity into firstId .. firstId + 2.
 void ShowRecordingFigures(HWindow dialog, uint8_t r, int firstId, bool withCapacity);
+// The Minimum / Maximum dialog (model/minmax_dialog.cpp).
 void ShowMinMax(HWindow dialog, uint8_t r);
 intptr_t MinMaxDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);

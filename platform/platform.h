@@ -241,6 +241,11 @@ void BringToFront(HWindow window);
 // EndDialog; returns the end result, or -1 when the dialog cannot be made.
 intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param);
 void EndDialog(HWindow dialog, intptr_t result);
+// Renders the device screen with the dialog open on it to a PNG, each logical
+// pixel scale x scale, without showing anything or running the dialog's loop:
+// the dialog is initialised with `param`, pictured, asked to close (MsgClose)
+// and destroyed. False when the dialog cannot be made or the file not written.
+bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t param, const char* path, int scale);
 // Delivers a message to a window's procedure at once and returns its answer.
 intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
 // Sizes the dialog to the full screen below the task bar and above the menu
@@ -350,6 +355,11 @@ enum MessageBoxStyle : uint32_t {
 };
 enum MessageBoxAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style);
+// A program without a screen (zeb-cli) hands every message box to a sink
+// instead of showing it: the box is answered with its default button (OK or
+// Yes), and every file dialog counts as cancelled. nullptr shows them again.
+typedef void (*MessageBoxSink)(const wchar_t* caption, const wchar_t* text, uint32_t style);
+void SetMessageBoxSink(MessageBoxSink sink);
 void ErrorBeep();
 
 // ---------------------------------------------------------------------------

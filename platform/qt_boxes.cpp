@@ -14,6 +14,7 @@
 namespace {
 
 bool boxesScripted = false;
+MessageBoxSink boxSink = nullptr;
 std::deque<int> boxAnswers;
 std::vector<RecordedMessageBox> recordedBoxes;
 int beepCount = 0;
@@ -84,7 +85,7 @@ QString WithDefaultExtension(const QString& path, const FileDialogSpec* spec) {
 bool AskFileName(const FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
     RememberSpec(spec);
     QString path;
-    if (filesScripted) {
+    if (filesScripted || boxSink) {
         if (fileAnswers.empty()) return false;
         path = QString::fromStdWString(fileAnswers.front());
         fileAnswers.pop_front();
@@ -111,6 +112,10 @@ int ShowMessageBox(HWindow, const wchar_t* text, const wchar_t* caption, uint32_
     QString t = FromWide(text), c = FromWide(caption);
     recordedBoxes.push_back(RecordedMessageBox{c.toStdWString(), t.toStdWString(), style});
     if (platform.run.active) PrintBox(c, t);
+    if (boxSink) {
+        boxSink(caption ? caption : L"", text ? text : L"", style);
+        return DefaultAnswer(style);
+    }
     if (!boxesScripted) return ShowRealBox(t, c, style);
     if (boxAnswers.empty()) return DefaultAnswer(style);
     int answer = boxAnswers.front();
@@ -130,6 +135,8 @@ bool AskSaveFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int cap
 bool AskOpenFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
     return AskFileName(spec, false, name, capacity);
 }
+
+void SetMessageBoxSink(MessageBoxSink sink) { boxSink = sink; }
 
 void ScriptMessageBoxes(bool scripted) { boxesScripted = scripted; }
 void QueueMessageBoxAnswer(int answer) { boxAnswers.push_back(answer); }

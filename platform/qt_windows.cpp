@@ -401,6 +401,15 @@ bool TimerRunning(HWindow window, int id) {
     return it != window->timers.end() && it->second->isActive();
 }
 
+bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t param, const char* path, int scale) {
+    HWindow dialog = OpenDialog(tpl, nullptr, proc, param);
+    if (!dialog) return false;
+    bool saved = SaveDeviceScreenPng(path, scale);
+    Deliver(dialog, MsgClose, 0, 0);
+    DestroyPlatformWindow(dialog);
+    return saved;
+}
+
 // ---------------------------------------------------------------------------
 // Test seams of dialogs
 

@@ -2,6 +2,8 @@
 // Minimum / Maximum dialog (4500). Positions and sizes in dialog units.
 #include "resources/resources.h"
 
+#include "resources/channel_labels.h"
+
 namespace {
 
 const uint32_t StatusLine = StyleCenter | StyleBorder;
@@ -9,15 +11,15 @@ const uint32_t StatusLine = StyleCenter | StyleBorder;
 const ControlTemplate liveControls[] = {
     {2502, CtlStatic, L"Status", 8, 8, 120, 11, StatusLine},
     {-1, CtlGroupBox, nullptr, 4, 0, 128, 24, 0},
-    {-1, CtlStatic, L"RX-Spannung (V)", 8, 32, 64, 8, StyleLeft},
+    {-1, CtlStatic, liveChannelLabels[0], 8, 32, 64, 8, StyleLeft},
     {2510, CtlStatic, nullptr, 92, 32, 36, 8, StyleRight},
-    {-1, CtlStatic, L"Spannung (V)", 8, 44, 64, 8, StyleLeft},
+    {-1, CtlStatic, liveChannelLabels[1], 8, 44, 64, 8, StyleLeft},
     {2511, CtlStatic, nullptr, 92, 44, 36, 8, StyleRight},
-    {-1, CtlStatic, L"Strom (A)", 8, 56, 64, 8, StyleLeft},
+    {-1, CtlStatic, liveChannelLabels[2], 8, 56, 64, 8, StyleLeft},
     {2512, CtlStatic, nullptr, 92, 56, 36, 8, StyleRight},
-    {-1, CtlStatic, L"Drehzahl", 8, 68, 64, 8, StyleLeft},
+    {-1, CtlStatic, liveChannelLabels[3], 8, 68, 64, 8, StyleLeft},
     {2513, CtlStatic, nullptr, 92, 68, 36, 8, StyleRight},
-    {-1, CtlStatic, L"Höhe (m)", 8, 80, 64, 8, StyleLeft},
+    {-1, CtlStatic, liveChannelLabels[4], 8, 80, 64, 8, StyleLeft},
     {2514, CtlStatic, nullptr, 92, 80, 36, 8, StyleRight},
     {2503, CtlStatic, nullptr, 8, 92, 64, 8, StyleLeft},
     {2515, CtlStatic, nullptr, 92, 92, 36, 8, StyleRight},
@@ -71,11 +73,11 @@ const ControlTemplate minMaxControls[] = {
     {4504, CtlStatic, nullptr, 100, 46, 44, 8, StyleRight},
     {-1, CtlStatic, L"Minimum", 70, 66, 40, 8, StyleRight},
     {-1, CtlStatic, L"Maximum", 114, 66, 40, 8, StyleRight},
-    {-1, CtlStatic, L"RX-Spg (V)", 4, 78, 60, 8, StyleLeft},
-    {-1, CtlStatic, L"Spannung (V)", 4, 90, 60, 8, StyleLeft},
-    {-1, CtlStatic, L"Strom (A)", 4, 102, 60, 8, StyleLeft},
-    {-1, CtlStatic, L"Drehzahl", 4, 114, 60, 8, StyleLeft},
-    {-1, CtlStatic, L"Höhe (m)", 4, 126, 60, 8, StyleLeft},
+    {-1, CtlStatic, tableChannelLabels[0], 4, 78, 60, 8, StyleLeft},
+    {-1, CtlStatic, tableChannelLabels[1], 4, 90, 60, 8, StyleLeft},
+    {-1, CtlStatic, tableChannelLabels[2], 4, 102, 60, 8, StyleLeft},
+    {-1, CtlStatic, tableChannelLabels[3], 4, 114, 60, 8, StyleLeft},
+    {-1, CtlStatic, tableChannelLabels[4], 4, 126, 60, 8, StyleLeft},
     {4505, CtlStatic, nullptr, 4, 138, 60, 8, StyleLeft},
     {4506, CtlStatic, nullptr, 4, 150, 60, 8, StyleLeft},
     {4507, CtlStatic, nullptr, 4, 162, 60, 8, StyleLeft},

@@ -79,9 +79,7 @@ TEST_F(Live, FirstGoodPollShowsLabelsAndAllValues) {
     EXPECT_EQ(Text(dialog, 2504), L"A2 Temp");
     EXPECT_EQ(Text(dialog, 2505), L"A3 Temp");
     for (int k = 0; k < 8; k++) {
-        wchar_t expected[FormatCapacity];
-        FormatChannelValue(expected, FormatCapacity, Spare(), k);
-        EXPECT_EQ(Text(dialog, 2510 + k), expected) << "channel " << k;
+        EXPECT_EQ(Text(dialog, 2510 + k), ChannelValueText(Spare(), k).text) << "channel " << k;
     }
     EXPECT_NE(Text(dialog, 2510), L"") << "the simulated receiver has a voltage";
     EXPECT_TRUE(StoredSamplesUntouched());

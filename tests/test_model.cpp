@@ -61,11 +61,7 @@ AppendResult Append(const Record& r) {
     return AppendSample(nullptr);
 }
 
-std::wstring ChannelText(const Sample& s, int channel) {
-    wchar_t text[FormatCapacity];
-    FormatChannelValue(text, FormatCapacity, s, channel);
-    return text;
-}
+std::wstring ChannelText(const Sample& s, int channel) { return ChannelValueText(s, channel).text; }
 
 std::wstring Text(HWindow dialog, int id) {
     wchar_t text[64];
@@ -375,6 +371,30 @@ TEST_F(MinMaxDialog, OpensOnTheLastRecordingAndFollowsTheTabs) {
     intptr_t result = -1;
     EXPECT_TRUE(DialogHasEnded(dialog, &result));
     EXPECT_EQ(result, 0);
+}
+
+// What zeb-cli prints is what the dialog shows, row by row and tab by tab.
+TEST_F(MinMaxDialog, RowsAndFiguresAsTextMatchTheControls) {
+    for (uint8_t r = 0; r < recordingIndex.recordingCount; r++) {
+        SCOPED_TRACE(r);
+        SelectTab(dialog, 4501, r);
+        RecordingFigures figures = RecordingFiguresText(r);
+        EXPECT_EQ(Text(dialog, 4502), figures.samples.text);
+        EXPECT_EQ(Text(dialog, 4503), figures.seconds.text);
+        EXPECT_EQ(Text(dialog, 4504), figures.capacity.text);
+        MinMaxRow rows[ChannelCount];
+        MinMaxRows(r, rows);
+        for (int c = 0; c < ChannelCount; c++) {
+            if (c >= 5) EXPECT_EQ(Text(dialog, 4505 + c - 5), rows[c].label) << "channel " << c;
+            EXPECT_EQ(Text(dialog, 4508 + c), rows[c].minimum.text) << "channel " << c;
+            EXPECT_EQ(Text(dialog, 4516 + c), rows[c].maximum.text) << "channel " << c;
+        }
+        wchar_t tab[FormatCapacity];
+        TabText(dialog, 4501, r, tab, FormatCapacity);
+        EXPECT_EQ(std::wstring(tab), RecordingTabText(r).text);
+    }
+    EXPECT_STREQ(ChannelLabel(0, LabelTable, 0, 0), L"RX-Spg (V)");
+    EXPECT_STREQ(ChannelLabel(0, LabelLive, 0, 0), L"RX-Spannung (V)");
 }
 
 TEST_F(MinMaxDialog, ChannelMaskPicksControlsInOrder) {

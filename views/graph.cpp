@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "model/stats.h"
+#include "resources/resources.h"
 #include "settings/settings.h"
 
 #include <cwchar>
@@ -67,8 +68,11 @@ void DeletePens() {
     }
 }
 
-void OpenGraph(HWindow dialog) {
-    currentRecording = (uint8_t)(recordingIndex.recordingCount > 0 ? recordingIndex.recordingCount - 1 : 0);
+// The graph opens on the last recording, or on the one the caller names.
+void OpenGraph(HWindow dialog, intptr_t recording) {
+    uint8_t count = recordingIndex.recordingCount;
+    if (recording >= 1 && recording <= count) currentRecording = (uint8_t)(recording - 1);
+    else currentRecording = (uint8_t)(count > 0 ? count - 1 : 0);
     MakePens();
     graphState.labelFont = CreateFontOfHeight(12, L"Arial");
     InitGraphView(dialog);
@@ -204,7 +208,7 @@ void RedrawPlot(HWindow dialog) {
 intptr_t GraphDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case MsgInitDialog:
-        OpenGraph(dialog);
+        OpenGraph(dialog, lParam);
         return 1;
     case MsgPaint:
         DrawGraph(dialog, reinterpret_cast<DrawContext*>(lParam));
@@ -225,4 +229,8 @@ intptr_t GraphDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, 
     default:
         return 0;
     }
+}
+
+bool SaveGraphPicture(int recording, const char* path, int scale) {
+    return SaveDialogPicture(&graphDialogTemplate, GraphDialogProc, recording, path, scale);
 }

@@ -74,26 +74,13 @@ void DrawCurves(DrawContext* dc, const ColumnSpan& columns, uint32_t first, int3
     }
 }
 
-// The graph unit of analog 1 follows the analog-1 mode, limited to 0..2.
-const wchar_t* Analog1Unit(const Sample& s) {
-    static const wchar_t* const units[3] = {L"(C°)", L"(mV)", L"(km/h)"};
-    uint8_t mode = SampleAnalog1Mode(s);
-    return units[mode > 2 ? 2 : mode];
-}
-
 void FormatValueLabel(wchar_t* text, const Sample& s, int row) {
     float v = (float)RowValue(s, row);
-    bool servo = IsServoInput(SampleSensorFlags(s));
-    switch (row) {
-    case 0: FormatScaled(text, ValueTextCapacity, v, 1, L"(V)"); break;
-    case 1: FormatScaled(text, ValueTextCapacity, v, 1, L"(V)"); break;
-    case 2: FormatScaled(text, ValueTextCapacity, v, 1, L"(A)"); break;
-    case 3: FormatUnsigned(text, ValueTextCapacity, s.rpm, L"(UpM)"); break;
-    case 4: FormatScaled(text, ValueTextCapacity, v, 0, L"(m)"); break;
-    case 5: FormatScaled(text, ValueTextCapacity, v, 0, Analog1Unit(s)); break;
-    case 6: FormatScaled(text, ValueTextCapacity, v, servo ? 2 : 0, servo ? L"(ms)" : L"(C°)"); break;
-    default: FormatScaled(text, ValueTextCapacity, v, 0, L"(C°)"); break;
-    }
+    const wchar_t* unit = ChannelUnit(row, s);
+    // Rpm is whole; the servo pulse of analog 2 is in milliseconds.
+    if (row == 3) FormatUnsigned(text, ValueTextCapacity, s.rpm, unit);
+    else if (row == 6 && IsServoInput(SampleSensorFlags(s))) FormatScaled(text, ValueTextCapacity, v, 2, unit);
+    else FormatScaled(text, ValueTextCapacity, v, row <= 2 ? 1 : 0, unit);
 }
 
 int CollectValueLabels(ValueLabel* labels, const Sample& centre) {

@@ -14,7 +14,11 @@ extern HBrush cellBrush[8];
 extern HBrush swatchBrush[PaletteSize];
 
 intptr_t DetailsDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);
+// MsgInitDialog's lParam: 0 opens the last recording, r opens recording r (1-based).
 intptr_t GraphDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);
+// The device screen with the graph of recording r (1-based, 0: the last) as
+// the dialog first shows it, saved as a PNG scaled by `scale`.
+bool SaveGraphPicture(int recording, const char* path, int scale);
 intptr_t DisplayOptionsProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);
 intptr_t ColorPickerProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);
 
