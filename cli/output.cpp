@@ -83,7 +83,7 @@ int LoggerFailed() {
     PrintErr(lastStatus.empty() ? std::wstring(L"Keine Verbindung zum UniLog.") : lastStatus);
     // The open fails mostly on the wrong device or missing rights; naming
     // the device spares the user the search.
-    if (lastStatus.compare(0, 13, L"ComPort-Open ") == 0) {
+    if (IsPortFailure(LastLinkFailure())) {
         char path[512];
         if (SerialDevicePath(appSettings.comPort, path, sizeof path)) {
             PrintErr(std::wstring(L"Schnittstelle ") + appSettings.comPort + L" = " + Wide(path));

@@ -27,9 +27,12 @@ bool SendForAcknowledge(HWindow dialog, int statusId, uint8_t command, const uin
     if (!ConnectLogger(dialog, statusId)) return false;
     BuildCommandFrame(command, payload);
     if (!SendBytes(dialog, statusId, CommandFrameSize) || !ReceiveBytes(dialog, statusId, 1)) return false;
-    bool acknowledged = frameBuffer[0] == Acknowledge;
-    WriteStatusLine(dialog, statusId, acknowledged ? doneText : refusedText);
-    return acknowledged;
+    if (frameBuffer[0] != Acknowledge) {
+        ReportLinkFailure(dialog, statusId, LinkRefused, refusedText);
+        return false;
+    }
+    WriteStatusLine(dialog, statusId, doneText);
+    return true;
 }
 
 }  // namespace

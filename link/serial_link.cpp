@@ -11,16 +11,34 @@ uint8_t frameBuffer[FrameSize];
 
 namespace {
 
-const wchar_t* const TextOpenFailed = L"ComPort-Open Fehler!";
-// The usual cause on Linux is a user outside the group "dialout"; saying so
-// spares the user a search. It still fits the status line.
-const wchar_t* const TextOpenNoPermission = L"ComPort-Open Fehler! (Rechte)";
-const wchar_t* const TextLineFailed = L"ComPort-DCB Fehler!";
-const wchar_t* const TextNotReady = L"UniLog nicht bereit!";
-const wchar_t* const TextNotFound = L"Kein UniLog gefunden!";
-const wchar_t* const TextSendFailed = L"ComPort-Sende Fehler!";
-const wchar_t* const TextNoAnswer = L"Keine Antwort!";
-const wchar_t* const TextBadChecksum = L"Verbindungsfehler!";
+// The usual cause of a refused open on Linux is a user outside the group
+// "dialout"; saying so spares the user a search. It still fits the status line.
+const wchar_t* const failureTexts[] = {
+    L"",                               // LinkOk
+    L"ComPort-Open Fehler!",           // LinkNoPort
+    L"ComPort-Open Fehler!",           // LinkPortBusy
+    L"ComPort-Open Fehler! (Rechte)",  // LinkNoPermission
+    L"ComPort-Open Fehler!",           // LinkOpenFailed
+    L"ComPort-DCB Fehler!",            // LinkLineFailed
+    L"UniLog nicht bereit!",           // LinkNotReady
+    L"Kein UniLog gefunden!",          // LinkNotFound
+    L"ComPort-Sende Fehler!",          // LinkSendFailed
+    L"Keine Antwort!",                 // LinkNoAnswer
+    L"Verbindungsfehler!",             // LinkBadChecksum
+    L"",                               // LinkRefused
+};
+static_assert(sizeof failureTexts / sizeof failureTexts[0] == LinkRefused + 1, "one text per failure");
+
+LinkFailure lastFailure = LinkOk;
+
+LinkFailure OpenFailure(SerialOpenError error) {
+    switch (error) {
+    case SerialOpenNoDevice: return LinkNoPort;
+    case SerialOpenBusy: return LinkPortBusy;
+    case SerialOpenNoPermission: return LinkNoPermission;
+    default: return LinkOpenFailed;
+    }
+}
 
 void ControlSink(HWindow dialog, int id, const wchar_t* text) {
     if (dialog) SetControlText(dialog, id, text);
@@ -32,7 +50,7 @@ bool OpenPort(HWindow dialog, int statusId) {
     SerialOpenError error = SerialOpenOk;
     HSerial handle = SerialOpen(appSettings.comPort, &error);
     if (!handle) {
-        WriteStatusLine(dialog, statusId, error == SerialOpenNoPermission ? TextOpenNoPermission : TextOpenFailed);
+        ReportLinkFailure(dialog, statusId, OpenFailure(error));
         return false;
     }
     serialPort.handle = handle;
@@ -42,7 +60,7 @@ bool OpenPort(HWindow dialog, int statusId) {
     (void)SerialSetTimeouts(handle, &timeouts);
     if (!SerialSetLine115200_8N1(handle)) {
         ClosePort();
-        WriteStatusLine(dialog, statusId, TextLineFailed);
+        ReportLinkFailure(dialog, statusId, LinkLineFailed);
         return false;
     }
     return true;
@@ -55,6 +73,21 @@ bool HandshakeOnce() {
 
 }  // namespace
 
+LinkFailure LastLinkFailure() { return lastFailure; }
+
+bool IsPortFailure(LinkFailure failure) {
+    return failure == LinkNoPort || failure == LinkPortBusy || failure == LinkNoPermission || failure == LinkOpenFailed;
+}
+
+const wchar_t* LinkFailureText(LinkFailure failure) {
+    return failure >= LinkOk && failure <= LinkRefused ? failureTexts[failure] : L"";
+}
+
+void ReportLinkFailure(HWindow dialog, int statusId, LinkFailure failure, const wchar_t* text) {
+    lastFailure = failure;
+    WriteStatusLine(dialog, statusId, text ? text : LinkFailureText(failure));
+}
+
 void SetStatusSink(StatusSink sink) {
     statusSink = sink ? sink : ControlSink;
 }
@@ -64,15 +97,19 @@ void WriteStatusLine(HWindow dialog, int id, const wchar_t* text) {
 }
 
 bool ConnectLogger(HWindow dialog, int statusId) {
+    lastFailure = LinkOk;
     // A port whose adapter was pulled out stays dead even when it is plugged
     // in again; open it anew rather than handshake into the void.
     if (serialPort.handle && SerialHungUp(serialPort.handle)) ClosePort();
     if (!serialPort.handle && !OpenPort(dialog, statusId)) return false;
     for (unsigned attempt = 0; attempt < appSettings.tryOuts; attempt++) {
-        if (HandshakeOnce()) return true;
+        if (HandshakeOnce()) {
+            lastFailure = LinkOk;  // the tries that went unanswered are forgotten
+            return true;
+        }
         SleepMs(appSettings.timeOutMs);
     }
-    WriteStatusLine(dialog, statusId, frameBuffer[0] == LetterNotReady ? TextNotReady : TextNotFound);
+    ReportLinkFailure(dialog, statusId, frameBuffer[0] == LetterNotReady ? LinkNotReady : LinkNotFound);
     return false;
 }
 
@@ -87,7 +124,7 @@ bool SendBytes(HWindow dialog, int statusId, int count) {
     int written = 0;
     bool ok = serialPort.handle && count >= 1 && count <= FrameSize &&
               SerialWrite(serialPort.handle, frameBuffer, count, &written) && written == count;
-    if (!ok) WriteStatusLine(dialog, statusId, TextSendFailed);
+    if (!ok) ReportLinkFailure(dialog, statusId, LinkSendFailed);
     return ok;
 }
 
@@ -101,11 +138,11 @@ bool ReadReply(int* received) {
 bool ReceiveBytes(HWindow dialog, int statusId, int count) {
     int received = 0;
     if (!ReadReply(&received) || received != count) {
-        WriteStatusLine(dialog, statusId, TextNoAnswer);
+        ReportLinkFailure(dialog, statusId, LinkNoAnswer);
         return false;
     }
     if (count == FrameSize && FrameChecksum(frameBuffer) != ReadBigEndian16(22)) {
-        WriteStatusLine(dialog, statusId, TextBadChecksum);
+        ReportLinkFailure(dialog, statusId, LinkBadChecksum);
         return false;
     }
     return true;

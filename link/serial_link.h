@@ -16,6 +16,32 @@ extern SerialPort serialPort;
 enum : int { FrameSize = 24 };
 extern uint8_t frameBuffer[FrameSize];
 
+// Why the link failed. Each failure shows its designed text in the status
+// line; callers without a status line (zeb-cli) judge by the kind.
+enum LinkFailure {
+    LinkOk,            // nothing has failed since the last connect
+    LinkNoPort,        // the port name maps to no device
+    LinkPortBusy,      // another program holds the port
+    LinkNoPermission,  // the user may not open the port (Linux: group dialout)
+    LinkOpenFailed,    // the port would not open for another reason
+    LinkLineFailed,    // 115200 baud 8N1 could not be set
+    LinkNotReady,      // the logger answered the handshake with 'W'
+    LinkNotFound,      // no 'F' to any handshake
+    LinkSendFailed,    // a request could not be sent
+    LinkNoAnswer,      // no answer, or one of the wrong length
+    LinkBadChecksum,   // a 24-byte answer whose checksum is wrong
+    LinkRefused        // the logger did not acknowledge a write or a clear
+};
+// The last failure since ConnectLogger began (LinkOk when none).
+LinkFailure LastLinkFailure();
+// True for the failures of opening the port, where the device is worth naming.
+bool IsPortFailure(LinkFailure failure);
+// The status text of a failure; LinkOk and LinkRefused have none of their
+// own (a refusal is told in the words of the command that was refused).
+const wchar_t* LinkFailureText(LinkFailure failure);
+// Notes the failure and writes its text (or `text`, when given) to the status line.
+void ReportLinkFailure(HWindow dialog, int statusId, LinkFailure failure, const wchar_t* text = nullptr);
+
 // A status line is a text control of the calling dialog: (dialog, id).
 // statusId 0 means none: failures are then silent.
 bool ConnectLogger(HWindow dialog, int statusId);

@@ -114,16 +114,17 @@ struct AckCase {
     bool clear;
     bool done;
     const wchar_t* text;
+    LinkFailure failure;
 };
 
 TEST_F(Commands, AcknowledgementsOfWriteAndClear) {
     const AckCase cases[] = {
-        {"settings refused", {"--ack-byte", "0x15"}, false, false, L"Übertragungsfehler!"},
-        {"clear refused", {"--ack-byte", "0x6B"}, true, false, L"Fehler bei Löschung!"},
-        {"settings, two bytes back", {"--extra-byte", "ack"}, false, false, L"Keine Antwort!"},
-        {"clear, no answer", {"--missing-byte", "ack"}, true, false, L"Keine Antwort!"},
-        {"clear, logger not ready", {"--answer-w"}, true, false, L"UniLog nicht bereit!"},
-        {"clear acknowledged", {}, true, true, L"Löschinfo im UniLog gesetzt."},
+        {"settings refused", {"--ack-byte", "0x15"}, false, false, L"Übertragungsfehler!", LinkRefused},
+        {"clear refused", {"--ack-byte", "0x6B"}, true, false, L"Fehler bei Löschung!", LinkRefused},
+        {"settings, two bytes back", {"--extra-byte", "ack"}, false, false, L"Keine Antwort!", LinkNoAnswer},
+        {"clear, no answer", {"--missing-byte", "ack"}, true, false, L"Keine Antwort!", LinkNoAnswer},
+        {"clear, logger not ready", {"--answer-w"}, true, false, L"UniLog nicht bereit!", LinkNotReady},
+        {"clear acknowledged", {}, true, true, L"Löschinfo im UniLog gesetzt.", LinkOk},
     };
     for (const AckCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +133,7 @@ TEST_F(Commands, AcknowledgementsOfWriteAndClear) {
         bool done = c.clear ? SendClearMemory(nullptr, 1) : SendSettings(nullptr, 1, LoggerSettings{2, 2, 0, 0, 0, 0, 0});
         EXPECT_EQ(done, c.done);
         EXPECT_EQ(statusText, c.text);
+        EXPECT_EQ(LastLinkFailure(), c.failure);
         StopSim(sim);
     }
 }

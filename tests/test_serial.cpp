@@ -66,19 +66,20 @@ struct HandshakeCase {
     uint8_t bufferBefore;     // frame buffer byte 0 before the call
     bool connected;
     const wchar_t* text;      // status line afterwards ("" when untouched)
+    LinkFailure failure;      // as the link reports it
     size_t handshakes;        // 'T' the logger received
     double minIntervals;      // least time taken, in time-outs
 };
 
 TEST_F(Link, HandshakeOutcomes) {
     const HandshakeCase cases[] = {
-        {"found", {}, 3, 0, true, L"", 1, 1},
-        {"not ready every time", {"--answer-w"}, 3, 0, false, L"UniLog nicht bereit!", 3, 6},
-        {"not ready, then found", {"--answer-w-first", "2"}, 3, 0, true, L"", 3, 5},
-        {"silent logger", {"--silent"}, 2, 0, false, L"Kein UniLog gefunden!", 2, 52},
-        {"F plus a further byte", {"--extra-byte", "handshake"}, 2, 0, false, L"Kein UniLog gefunden!", 2, 4},
-        {"no tries, last byte W", {}, 0, 'W', false, L"UniLog nicht bereit!", 0, 0},
-        {"no tries, last byte F", {}, 0, 'F', false, L"Kein UniLog gefunden!", 0, 0},
+        {"found", {}, 3, 0, true, L"", LinkOk, 1, 1},
+        {"not ready every time", {"--answer-w"}, 3, 0, false, L"UniLog nicht bereit!", LinkNotReady, 3, 6},
+        {"not ready, then found", {"--answer-w-first", "2"}, 3, 0, true, L"", LinkOk, 3, 5},
+        {"silent logger", {"--silent"}, 2, 0, false, L"Kein UniLog gefunden!", LinkNotFound, 2, 52},
+        {"F plus a further byte", {"--extra-byte", "handshake"}, 2, 0, false, L"Kein UniLog gefunden!", LinkNotFound, 2, 4},
+        {"no tries, last byte W", {}, 0, 'W', false, L"UniLog nicht bereit!", LinkNotReady, 0, 0},
+        {"no tries, last byte F", {}, 0, 'F', false, L"Kein UniLog gefunden!", LinkNotFound, 0, 0},
     };
     for (const HandshakeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +91,7 @@ TEST_F(Link, HandshakeOutcomes) {
         EXPECT_EQ(ConnectLogger(nullptr, 1), c.connected);
         double ms = MsSince(start);
         EXPECT_EQ(statusText, c.text);
+        EXPECT_EQ(LastLinkFailure(), c.failure);
         EXPECT_TRUE(serialPort.handle != nullptr) << "a failed handshake leaves the port open";
         EXPECT_EQ(CountOf(SimRequests(sim), "54"), c.handshakes);
         EXPECT_GE(ms, c.minIntervals * 20 - 1);
@@ -116,6 +118,7 @@ TEST_F(Link, OpenedPortIsNotConfiguredAgainAndClosingTakesNewSettings) {
     EXPECT_TRUE(serialPort.handle == nullptr);
     EXPECT_FALSE(ConnectLogger(nullptr, 1));
     EXPECT_EQ(statusText, L"ComPort-Open Fehler!");
+    EXPECT_EQ(LastLinkFailure(), LinkNoPort);
     EXPECT_TRUE(serialPort.handle == nullptr);
 
     SerialOverridePort(L"COM1:", sim.device.c_str());
@@ -127,6 +130,7 @@ TEST_F(Link, PortThatIsNoSerialDeviceFailsItsLineSettingsAndIsClosed) {
     std::wcscpy(appSettings.comPort, L"COM2:");
     EXPECT_FALSE(ConnectLogger(nullptr, 1));
     EXPECT_EQ(statusText, L"ComPort-DCB Fehler!");
+    EXPECT_EQ(LastLinkFailure(), LinkLineFailed);
     EXPECT_TRUE(serialPort.handle == nullptr);
 }
 
@@ -146,6 +150,7 @@ TEST_F(Link, PortWithoutPermissionSaysSo) {
     EXPECT_EQ(error, SerialOpenNoPermission);
     EXPECT_FALSE(connected);
     EXPECT_EQ(statusText, L"ComPort-Open Fehler! (Rechte)");
+    EXPECT_EQ(LastLinkFailure(), LinkNoPermission);
 }
 
 // ---------------------------------------------------------------------------
@@ -212,6 +217,7 @@ TEST_F(Link, RepluggedLoggerIsFoundAgain) {
     // The dead port is given up and the device looked for anew: it is gone.
     EXPECT_FALSE(ConnectLogger(nullptr, 1));
     EXPECT_EQ(statusText, L"ComPort-Open Fehler!");
+    EXPECT_EQ(LastLinkFailure(), LinkNoPort);
     EXPECT_TRUE(serialPort.handle == nullptr);
     // Plugged in again under the same name.
     ASSERT_TRUE(StartSim(sim));
