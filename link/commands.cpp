@@ -10,16 +10,6 @@
 
 namespace {
 
-// Status reply offsets of the fields beyond the seven settings.
-enum StatusOffset {
-    StatusRecords = 6,    // u16 big-endian
-    StatusFirmware = 8,   // version x 100
-    StatusNoRecords = 9,  // non-zero: show the memory as empty
-    StatusSettings = 10,  // storage rate .. current sensor, bytes 10-15
-    StatusSerial = 16,    // u16 big-endian
-    StatusA1Mode = 18
-};
-
 // Sends a command frame and reads the one-byte acknowledgement; the status
 // line gets the outcome. True only when the logger answered 0x6A.
 bool SendForAcknowledge(HWindow dialog, int statusId, uint8_t command, const uint8_t* payload,
@@ -38,13 +28,14 @@ bool SendForAcknowledge(HWindow dialog, int statusId, uint8_t command, const uin
 }  // namespace
 
 void BuildCommandFrame(uint8_t command, const uint8_t* payload) {
-    frameBuffer[0] = 0xC0;
-    frameBuffer[1] = 0x03;
-    frameBuffer[2] = command;
-    for (int i = 0; i < 11; i++) frameBuffer[3 + i] = payload ? payload[i] : 0;
+    frameBuffer[CmdLead] = CmdLeadFirst;
+    frameBuffer[CmdLead + 1] = CmdLeadSecond;
+    frameBuffer[CmdCode] = command;
+    for (int i = 0; i < CommandPayloadSize; i++) frameBuffer[CmdPayload + i] = payload ? payload[i] : 0;
+    // The first lead byte is left out of the sum.
     uint8_t sum = 0;
-    for (int i = 1; i <= 13; i++) sum = (uint8_t)(sum + frameBuffer[i]);
-    frameBuffer[14] = sum;
+    for (int i = CmdLead + 1; i < CmdSum; i++) sum = (uint8_t)(sum + frameBuffer[i]);
+    frameBuffer[CmdSum] = sum;
 }
 
 void FormatStatusText(wchar_t* buffer, int capacity) {
@@ -71,7 +62,7 @@ bool QueryStatus(HWindow dialog, int statusId) {
 }
 
 bool SendSettings(HWindow dialog, int statusId, const LoggerSettings& s) {
-    const uint8_t payload[11] = {s.storageRate, s.bladeCount, s.autoCurrent, s.rxStart,
+    const uint8_t payload[CommandPayloadSize] = {s.storageRate, s.bladeCount, s.autoCurrent, s.rxStart,
                                  s.autoTime, s.currentSensor, s.a1Mode, 0, 0, 0, 0};
     return SendForAcknowledge(dialog, statusId, CmdWriteSettings, payload,
                               L"Einstellungen gesetzt.", L"Übertragungsfehler!");

@@ -1,4 +1,28 @@
 // The UniLog's command frames, status reply and single-letter commands.
+//
+// Command frame, 15 bytes, ZEB to the logger
+//   offset size  meaning
+//        0    2  0xC0 0x03
+//        2    1  command: 1 status query, 2 write settings, 3 clear memory
+//        3   11  payload: for write settings the seven setting bytes in the
+//                order of LoggerSettings, then four zeros; otherwise zeros
+//       14    1  sum of bytes 1..13 modulo 256
+//
+// Status reply, 24 bytes, the logger's answer to command 1
+//   offset size  meaning
+//        0    6  not interpreted
+//        6    2  u16 big-endian: records in the logger's memory
+//        8    1  firmware version x 100
+//        9    1  non-zero: the memory figure is computed from 0 records
+//       10    6  settings: storage rate, blades, autostart current, receiver
+//                start, autostart time, current sensor
+//       16    2  u16 big-endian serial number
+//       18    1  setting: A1 mode
+//       19    3  not interpreted
+//       22    2  u16 big-endian checksum, as in a record (model/store.h)
+//
+// The handshake, start, stop, live poll and readout are single letters; write
+// settings and clear memory are acknowledged by one byte 0x6A.
 #pragma once
 
 #include "platform/platform.h"
@@ -12,7 +36,23 @@ enum : uint8_t {
     Acknowledge = 0x6A
 };
 enum CommandCode : uint8_t { CmdStatus = 1, CmdWriteSettings = 2, CmdClearMemory = 3 };
-enum : int { CommandFrameSize = 15 };
+enum CommandFrameOffset : int {
+    CmdLead = 0,           // the two lead bytes
+    CmdCode = 2,           // CommandCode
+    CmdPayload = 3,        // CommandPayloadSize bytes
+    CmdSum = 14,           // sum of bytes 1..13
+    CommandPayloadSize = 11,
+    CommandFrameSize = 15
+};
+enum : uint8_t { CmdLeadFirst = 0xC0, CmdLeadSecond = 0x03 };
+enum StatusOffset : int {
+    StatusRecords = 6,    // u16 big-endian
+    StatusFirmware = 8,   // version x 100
+    StatusNoRecords = 9,  // non-zero: show the memory as empty
+    StatusSettings = 10,  // storage rate .. current sensor, bytes 10-15
+    StatusSerial = 16,    // u16 big-endian
+    StatusA1Mode = 18
+};
 
 // The seven setting bytes, in the encoding of both status reply and write.
 struct LoggerSettings {

@@ -77,8 +77,7 @@ void OnCommand(HWindow dialog, int id) {
 bool PollLiveSample(HWindow dialog) {
     frameBuffer[0] = LetterLive;
     if (!SendBytes(dialog, 0, 1)) return false;
-    if (!ReceiveBytes(dialog, 0, FrameSize)) return false;
-    if ((frameBuffer[RecTag] & 7) != 0) return false;
+    if (FetchReply(FrameSize, true) != ReplyGood) return false;
     DecodeSample(sampleStore.sampleCount);
     return true;
 }

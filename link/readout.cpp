@@ -29,22 +29,10 @@ struct ReadoutRun {
     uint32_t skipped;          // records that were not data records
 };
 
-enum ReplyKind { ReplyNothing, ReplyGood, ReplyBad };
-
 // Adds a recording's duration the way the figures have always been summed:
 // the time goes through single precision before it is divided.
 float AddSeconds(float seconds, uint32_t timeMs) {
     return (float)((double)seconds + (double)(float)timeMs / 1000.0);
-}
-
-ReplyKind FetchReply() {
-    int received = 0;
-    bool ok = ReadReply(&received);
-    if (received <= 0) return ReplyNothing;
-    if (ok && received == FrameSize && FrameChecksum(frameBuffer) == ReadBigEndian16(RecChecksum)) {
-        return ReplyGood;
-    }
-    return ReplyBad;
 }
 
 void RepaintFigures(HWindow dialog) {
@@ -82,12 +70,12 @@ bool StoreRecord(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
 
 // Judges one reply; returns true while the loop may go on.
 bool TakeReply(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
-    ReplyKind reply = FetchReply();
-    if (reply == ReplyNothing) {
+    ReplyVerdict reply = FetchReply(FrameSize, true);
+    if (reply == ReplySilent) {
         *end = ReadoutLineSilent;
         return false;
     }
-    if (reply == ReplyBad) {
+    if (reply == ReplyWrongLength || reply == ReplyBadChecksum) {
         // Frames of nothing but zeros land here too (their sum is 1, their
         // checksum 0), so a line that delivers only those still ends.
         run.errorCount++;
@@ -96,7 +84,7 @@ bool TakeReply(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
     }
     run.errorCount = 0;
     run.nextRequest = LetterNext;
-    if ((frameBuffer[RecTag] & 7) != 0) {
+    if (reply == ReplyNotData) {
         if (++run.skipped < skipLimit) return true;
         *end = ReadoutTooManyErrors;
         return false;
@@ -138,7 +126,7 @@ ReadoutEnd ReadOutMemory(HWindow dialog) {
     if (!ResetStore(dialog)) return ReadoutNotStarted;
     ClearFigures(dialog);
     if (!QueryStatus(dialog, ReadoutStatusId)) return ReadoutNotStarted;
-    run.total = ReadBigEndian16(6);
+    run.total = ReadBigEndian16(StatusRecords);
     frameBuffer[0] = LetterReadout;
     if (!SendBytes(dialog, ReadoutStatusId, 1)) return ReadoutNotStarted;
     if (dialog) RedrawControlNow(dialog, ReadoutStatusId);

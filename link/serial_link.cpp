@@ -4,6 +4,7 @@
 #include "link/serial_link.h"
 
 #include "link/commands.h"
+#include "model/store.h"
 #include "settings/settings.h"
 
 SerialPort serialPort;
@@ -135,17 +136,27 @@ bool ReadReply(int* received) {
     return ok;
 }
 
-bool ReceiveBytes(HWindow dialog, int statusId, int count) {
+ReplyVerdict JudgeReply(const uint8_t* reply, bool readOk, int received, int expected, bool dataRecord) {
+    if (received <= 0) return ReplySilent;
+    if (!readOk || received != expected) return ReplyWrongLength;
+    if (expected != FrameSize) return ReplyGood;
+    uint16_t carried = (uint16_t)(reply[RecChecksum] * 256 + reply[RecChecksum + 1]);
+    if (FrameChecksum(reply) != carried) return ReplyBadChecksum;
+    if (dataRecord && (reply[RecTag] & RecordKindMask) != 0) return ReplyNotData;
+    return ReplyGood;
+}
+
+ReplyVerdict FetchReply(int expected, bool dataRecord) {
     int received = 0;
-    if (!ReadReply(&received) || received != count) {
-        ReportLinkFailure(dialog, statusId, LinkNoAnswer);
-        return false;
-    }
-    if (count == FrameSize && FrameChecksum(frameBuffer) != ReadBigEndian16(22)) {
-        ReportLinkFailure(dialog, statusId, LinkBadChecksum);
-        return false;
-    }
-    return true;
+    bool ok = ReadReply(&received);
+    return JudgeReply(frameBuffer, ok, received, expected, dataRecord);
+}
+
+bool ReceiveBytes(HWindow dialog, int statusId, int count) {
+    ReplyVerdict verdict = FetchReply(count, false);
+    if (verdict == ReplyGood) return true;
+    ReportLinkFailure(dialog, statusId, verdict == ReplyBadChecksum ? LinkBadChecksum : LinkNoAnswer);
+    return false;
 }
 
 // The logger sends only when asked, so a byte waiting before a request
@@ -167,7 +178,7 @@ uint16_t ReadBigEndian16(int offset) {
 
 uint16_t FrameChecksum(const uint8_t* frame) {
     uint16_t sum = 1;
-    for (int i = 0; i < 22; i++) sum = (uint16_t)(sum + frame[i]);
+    for (int i = 0; i < RecChecksum; i++) sum = (uint16_t)(sum + frame[i]);
     return sum;
 }
 

@@ -1,5 +1,5 @@
 // The byte transport to the UniLog: the one port, the one frame buffer, the
-// handshake, sends, receives with checksum test, and the out-of-memory report.
+// handshake, sends, the one judge of every reply, and the out-of-memory report.
 #pragma once
 
 #include "platform/platform.h"
@@ -50,13 +50,29 @@ bool SendBytes(HWindow dialog, int statusId, int count);
 bool ReceiveBytes(HWindow dialog, int statusId, int count);
 // One read of up to 24 bytes into the frame buffer; false on a device error.
 bool ReadReply(int* received);
+
+// What a reply is worth. The status query, the readout and the live view
+// judge their replies here and act on the outcome each in its own way.
+enum ReplyVerdict {
+    ReplyGood,         // as many bytes as asked; a 24-byte one with its checksum right
+    ReplySilent,       // not a byte came
+    ReplyWrongLength,  // fewer or more bytes than asked, or the device failed in the read
+    ReplyBadChecksum,  // 24 bytes whose checksum is wrong (a frame of zeros too)
+    ReplyNotData       // a sound record that holds no sample (asked for data records only)
+};
+// Judges `received` bytes of `reply`, read with the outcome `readOk`, against
+// the `expected` count (1 or 24); with `dataRecord` a sound 24-byte record
+// must also be a data record.
+ReplyVerdict JudgeReply(const uint8_t* reply, bool readOk, int received, int expected, bool dataRecord);
+// Reads one reply into the frame buffer and judges it.
+ReplyVerdict FetchReply(int expected, bool dataRecord);
 uint16_t ReadBigEndian16(int offset);
 // Forgets bytes that arrived while no answer was awaited; after a damaged
 // answer also waits until its rest has come (quiet for timeOutMs).
 void DiscardStaleBytes(bool afterDamagedAnswer);
 // Shows "Nicht genügend Speicher !" when block is null; true if shown.
 bool ReportOutOfMemory(const void* block, HWindow owner);
-// 1 + bytes 0..21 as unsigned 16-bit.
+// 1 + bytes 0..21 as unsigned 16-bit: what a 24-byte reply carries at 22..23.
 uint16_t FrameChecksum(const uint8_t* frame);
 
 // Where the link's texts go: by default SetControlText(dialog, id, text) when

@@ -6,8 +6,19 @@
 
 #include <cstdint>
 
-// Byte offsets of the fields of a 24-byte data record (little-endian, but the
-// checksum, which is big-endian).
+// A record, 24 bytes, the logger's answer to 'v', 'l' and 'w'. Its fields are
+// little-endian but the checksum, which is big-endian; offsets and sizes:
+//   offset size  meaning
+//        0    4  u32 ms since the start of the recording
+//        4    1  sensor flags
+//        5    1  tag: record kind in bits 0-2 (0: a data record), recording number - 1 in bits 3-7
+//        6    2  u16, bits 0-11 receiver voltage in 10 mV
+//        8    2  s16 voltage, 10 mV
+//       10    2  u16 current, raw
+//       12    2  u16 rpm, raw
+//       14    2  u16 altitude, raw
+//       16    6  s16 analog 1, 2, 3, tenths; -1000 = no value
+//       22    2  u16 big-endian checksum: 1 + the sum of bytes 0..21
 enum RecordOffset {
     RecTimeMs = 0,       // u32 ms since the start of the recording
     RecSensorFlags = 4,  // u8
@@ -23,6 +34,8 @@ enum RecordOffset {
     RecChecksum = 22,    // u16 big-endian
     RecordSize = 24
 };
+// The kind bits of the tag: only a record whose kind is 0 holds a sample.
+enum : uint8_t { RecordKindMask = 0x07 };
 
 struct Sample {
     uint8_t raw[RecordSize];  // the record bytes exactly as received

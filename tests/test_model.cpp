@@ -385,7 +385,9 @@ TEST_F(MinMaxDialog, RowsAndFiguresAsTextMatchTheControls) {
         MinMaxRow rows[ChannelCount];
         MinMaxRows(r, rows);
         for (int c = 0; c < ChannelCount; c++) {
-            if (c >= 5) EXPECT_EQ(Text(dialog, 4505 + c - 5), rows[c].label) << "channel " << c;
+            if (c >= 5) {
+                EXPECT_EQ(Text(dialog, 4505 + c - 5), rows[c].label) << "channel " << c;
+            }
             EXPECT_EQ(Text(dialog, 4508 + c), rows[c].minimum.text) << "channel " << c;
             EXPECT_EQ(Text(dialog, 4516 + c), rows[c].maximum.text) << "channel " << c;
         }

@@ -197,6 +197,49 @@ TEST_F(Link, ChecksumIsOnePlusTheSumOfTwentyTwoBytesBigEndian) {
     EXPECT_EQ(ReadBigEndian16(22), 0x1234);
 }
 
+// Every reply of the status query, the readout and the live view is judged
+// by one rule; each fault has an outcome of its own.
+TEST(ReplyJudge, EachFaultHasItsOwnOutcome) {
+    uint8_t good[24] = {0x10, 0x27, 0, 0, 0x01, 0x08};  // a data record of recording 2
+    uint16_t sum = FrameChecksum(good);
+    good[22] = (uint8_t)(sum >> 8);
+    good[23] = (uint8_t)sum;
+    uint8_t bad[24];
+    std::memcpy(bad, good, sizeof bad);
+    bad[23] ^= 1;
+    uint8_t zeros[24] = {};
+    uint8_t other[24];  // a sound record of kind 3
+    std::memcpy(other, good, sizeof other);
+    other[5] = 0x0B;
+    sum = FrameChecksum(other);
+    other[22] = (uint8_t)(sum >> 8);
+    other[23] = (uint8_t)sum;
+    struct Case {
+        const char* what;
+        const uint8_t* reply;
+        bool readOk;
+        int received, expected;
+        bool dataRecord;
+        ReplyVerdict verdict;
+    } cases[] = {
+        {"data record", good, true, 24, 24, true, ReplyGood},
+        {"nothing came", good, true, 0, 24, true, ReplySilent},
+        {"device failed before a byte", good, false, 0, 1, false, ReplySilent},
+        {"23 bytes", good, true, 23, 24, true, ReplyWrongLength},
+        {"two bytes for one", good, true, 2, 1, false, ReplyWrongLength},
+        {"device failed after 24 bytes", good, false, 24, 24, true, ReplyWrongLength},
+        {"checksum off by one", bad, true, 24, 24, true, ReplyBadChecksum},
+        {"frame of zeros", zeros, true, 24, 24, true, ReplyBadChecksum},
+        {"record of another kind", other, true, 24, 24, true, ReplyNotData},
+        {"status reply: the kind is not asked", other, true, 24, 24, false, ReplyGood},
+        {"one byte, no checksum", zeros, true, 1, 1, false, ReplyGood},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(JudgeReply(c.reply, c.readOk, c.received, c.expected, c.dataRecord), c.verdict);
+    }
+}
+
 TEST_F(Link, UnpluggedLoggerFailsSendsAndReads) {
     ASSERT_TRUE(StartSim(sim));
     ASSERT_TRUE(ConnectLogger(nullptr, 1));
