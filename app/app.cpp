@@ -9,6 +9,7 @@
 #include "link/serial_link.h"
 #include "model/stats.h"
 #include "model/store.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "views/views.h"
@@ -27,15 +28,15 @@ struct DialogCommand {
 };
 
 const DialogCommand dialogCommands[] = {
-    {CmdAbout, 2000, AboutDialogProc},
-    {CmdGeneralOptions, 3000, GeneralOptionsProc},
-    {CmdGraphOptions, 6500, DisplayOptionsProc},
-    {CmdSetup, 3500, SetupDialogProc},
-    {CmdLive, 2500, LiveDialogProc},
-    {CmdReadout, 4000, ReadoutDialogProc},
-    {CmdMinMax, 4500, MinMaxDialogProc},
-    {CmdDetails, 5000, DetailsDialogProc},
-    {CmdGraph, 5500, GraphDialogProc},
+    {CmdAbout, AboutDialogId, AboutDialogProc},
+    {CmdGeneralOptions, GeneralOptionsId, GeneralOptionsProc},
+    {CmdGraphOptions, MenuOptionsId, DisplayOptionsProc},
+    {CmdSetup, SetupDialogId, SetupDialogProc},
+    {CmdLive, LiveDialogId, LiveDialogProc},
+    {CmdReadout, ReadoutDialogId, ReadoutDialogProc},
+    {CmdMinMax, MinMaxDialogId, MinMaxDialogProc},
+    {CmdDetails, DetailsDialogId, DetailsDialogProc},
+    {CmdGraph, GraphDialogId, GraphDialogProc},
 };
 
 // The items that have nothing to work on while no sample is held.

@@ -26,6 +26,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "resources/dialog_ids.h"
 
 #include <cstdint>
 
@@ -76,13 +77,6 @@ bool QueryStatus(HWindow dialog, int statusId);
 // the status line. Used by the setup dialog and the command-line tool.
 bool SendSettings(HWindow dialog, int statusId, const LoggerSettings& settings);
 bool SendClearMemory(HWindow dialog, int statusId);
-// Controls of the setup dialog 3500 that WriteSettings reads.
-enum SetupControl {
-    SetupStatus = 3501, SetupStorageRate = 3502, SetupBlades = 3503, SetupBladeArrows = 3504,
-    SetupSensor = 3505, SetupA1Mode = 3506, SetupRxStartOn = 3507, SetupRxPulse = 3508,
-    SetupAutoCurrentOn = 3509, SetupAutoCurrent = 3510, SetupAutoTimeOn = 3511, SetupAutoTime = 3512,
-    SetupClear = 3513, SetupWrite = 3514
-};
 // The number in a control read as an unsigned decimal integer; 0 when the
 // text starts with no digit, 4294967295 when it is larger.
 uint32_t ControlNumber(HWindow dialog, int id);

@@ -8,13 +8,14 @@
 #include "link/serial_link.h"
 #include "model/format.h"
 #include "model/store.h"
+#include "resources/dialog_ids.h"
 
 #include <cwchar>
 
 namespace {
 
 enum : int {
-    ButtonId = 2501, StatusId = 2502, FirstLabelId = 2503, FirstValueId = 2510,
+    ButtonId = LiveButton, StatusId = LiveStatus, FirstLabelId = LiveFirstLabel, FirstValueId = LiveFirstValue,
     PollTimerId = 1, PollPeriodMs = 200, TextCapacity = 48
 };
 

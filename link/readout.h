@@ -2,14 +2,12 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "resources/dialog_ids.h"
 
 #include <cstdint>
 
-// Control ids the readout writes its progress to (those of dialog 4000).
-enum : int {
-    ReadoutStatusId = 4001, ReadoutSamplesId = 4002, ReadoutRecordingsId = 4003,
-    ReadoutTimeId = 4004, ReadoutProgressId = 4005
-};
+// The readout writes its progress to the controls of the readout dialog
+// (ReadoutStatusId .. ReadoutProgressId).
 
 // How a readout ended (for the command-line tool and tests).
 enum ReadoutEnd {

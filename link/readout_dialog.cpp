@@ -7,11 +7,13 @@
 #include "model/format.h"
 #include "model/stats.h"
 #include "model/store.h"
+#include "resources/dialog_ids.h"
 
 namespace {
 
 enum : int {
-    PanelTabId = 4006, PanelLastId = 4015, FiguresId = 4013, ReadButtonId = 4016
+    PanelTabId = ReadoutPanelTabs, PanelLastId = ReadoutPanelLast, FiguresId = ReadoutPanelFigures,
+    ReadButtonId = ReadoutReadButton
 };
 
 uint8_t LastRecording() { return (uint8_t)(recordingIndex.recordingCount - 1); }

@@ -4,11 +4,13 @@
 
 #include "app/app.h"
 #include "model/format.h"
+#include "resources/dialog_ids.h"
 
 namespace {
 
 enum : int {
-    TabId = 4501, FiguresId = 4502, FirstLabelId = 4505, FirstMinimumId = 4508, FirstMaximumId = 4516
+    TabId = MinMaxTabs, FiguresId = MinMaxFigures, FirstLabelId = MinMaxFirstLabel,
+    FirstMinimumId = MinMaxFirstMinimum, FirstMaximumId = MinMaxFirstMaximum
 };
 
 }  // namespace

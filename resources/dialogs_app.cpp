@@ -2,6 +2,8 @@
 // Positions and sizes are in dialog units.
 #include "resources/resources.h"
 
+#include "resources/dialog_ids.h"
+
 namespace {
 
 const ControlTemplate aboutControls[] = {
@@ -10,38 +12,38 @@ const ControlTemplate aboutControls[] = {
     {-1, CtlStatic, L"Ein Werkzeug für Modellbauer", 0, 32, 121, 8, StyleCenter},
     {-1, CtlStatic, L"Nutzung ohne Gewähr", 0, 44, 121, 8, StyleCenter},
     {-1, CtlStatic, L"Version 1.0 (22.07.2007)", 0, 56, 121, 8, StyleCenter},
-    {1, CtlPushButton, L"OK", 40, 70, 40, 14, StyleDefault},
+    {IdOk, CtlPushButton, L"OK", 40, 70, 40, 14, StyleDefault},
 };
 
 // Edit boxes carry the thin frame that edit boxes of dialog resources get by default.
 const ControlTemplate generalOptionsControls[] = {
-    {3006, CtlEdit, nullptr, 80, 8, 52, 12, StyleAutoHScroll | StyleBorder},
+    {OptionsFirstAnalogName, CtlEdit, nullptr, 80, 8, 52, 12, StyleAutoHScroll | StyleBorder},
     {-1, CtlStatic, L"Analog 1", 32, 10, 36, 8, StyleLeft},
-    {3007, CtlEdit, nullptr, 80, 24, 52, 12, StyleAutoHScroll | StyleBorder},
+    {OptionsFirstAnalogName + 1, CtlEdit, nullptr, 80, 24, 52, 12, StyleAutoHScroll | StyleBorder},
     {-1, CtlStatic, L"Analog 2", 32, 26, 36, 8, StyleLeft},
     {-1, CtlStatic, L"Servoimpuls", 32, 34, 44, 8, StyleLeft},
-    {3008, CtlEdit, nullptr, 80, 44, 52, 12, StyleAutoHScroll | StyleBorder},
+    {OptionsFirstAnalogName + 2, CtlEdit, nullptr, 80, 44, 52, 12, StyleAutoHScroll | StyleBorder},
     {-1, CtlStatic, L"Analog 3", 32, 46, 36, 8, StyleLeft},
     {-1, CtlStatic, L"Temp intern", 32, 54, 44, 8, StyleLeft},
     {-1, CtlGroupBox, nullptr, 4, 0, 152, 66, 0},
-    {3001, CtlDropList, nullptr, 80, 76, 40, 48, 0},
+    {OptionsComPort, CtlDropList, nullptr, 80, 76, 40, 48, 0},
     {-1, CtlStatic, L"COM Port", 16, 78, 52, 8, StyleRight},
-    {3002, CtlDropList, nullptr, 80, 92, 52, 48, 0},
+    {OptionsTimeOut, CtlDropList, nullptr, 80, 92, 52, 48, 0},
     {-1, CtlStatic, L"COM Timeout", 16, 94, 52, 8, StyleRight},
-    {3003, CtlDropList, nullptr, 80, 108, 32, 48, 0},
+    {OptionsTryOuts, CtlDropList, nullptr, 80, 108, 32, 48, 0},
     {-1, CtlStatic, L"COM Versuche", 16, 110, 52, 8, StyleRight},
-    {3004, CtlCheckBox, L"Kritische Funktionen bestätigen", 16, 124, 116, 12, 0},
-    {3005, CtlCheckBox, L"CSV-Datei in deutschem Format (,)", 16, 140, 128, 12, 0},
+    {OptionsConfirm, CtlCheckBox, L"Kritische Funktionen bestätigen", 16, 124, 116, 12, 0},
+    {OptionsGermanCsv, CtlCheckBox, L"CSV-Datei in deutschem Format (,)", 16, 140, 128, 12, 0},
     {-1, CtlGroupBox, nullptr, 4, 68, 152, 88, 0},
-    {3009, CtlPushButton, L"Einstellungen Speichern", 29, 160, 100, 16, StyleMultiline},
+    {OptionsSave, CtlPushButton, L"Einstellungen Speichern", 29, 160, 100, 16, StyleMultiline},
 };
 
 }  // namespace
 
 const DialogTemplate aboutDialogTemplate = {
-    2000, L"ZEB, der Wendrixmalorn", 8, 0, 0, 122, 94, true,
+    AboutDialogId, L"ZEB, der Wendrixmalorn", 8, 0, 0, 122, 94, true,
     aboutControls, (int)(sizeof aboutControls / sizeof aboutControls[0])};
 
 const DialogTemplate generalOptionsTemplate = {
-    3000, L"Optionen", 8, 0, 0, 158, 182, false,
+    GeneralOptionsId, L"Optionen", 8, 0, 0, 158, 182, false,
     generalOptionsControls, (int)(sizeof generalOptionsControls / sizeof generalOptionsControls[0])};

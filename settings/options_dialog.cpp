@@ -5,14 +5,15 @@
 
 #include "app/app.h"
 #include "link/serial_link.h"
+#include "resources/dialog_ids.h"
 
 #include <cwchar>
 
 namespace {
 
 enum : int {
-    IdComPort = 3001, IdTimeOut = 3002, IdTryOuts = 3003, IdConfirm = 3004,
-    IdGermanCsv = 3005, IdAnalog1 = 3006, IdSave = 3009
+    IdComPort = OptionsComPort, IdTimeOut = OptionsTimeOut, IdTryOuts = OptionsTryOuts, IdConfirm = OptionsConfirm,
+    IdGermanCsv = OptionsGermanCsv, IdAnalog1 = OptionsFirstAnalogName, IdSave = OptionsSave
 };
 enum : int { PortCount = 8, TimeOutCount = 10, TryOutsCount = 20 };
 

@@ -7,6 +7,7 @@
 #include "model/store.h"
 #include "platform/serial.h"
 #include "platform/testing.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 
@@ -180,7 +181,7 @@ TEST(Menu, DialogCommandsOpenTheirTemplates) {
     // The dialogs that need no logger and no samples to open.
     for (int id : {1120, 1140}) SendMessageTo(window, MsgCommand, MakeWParam((uint32_t)id, 0), 0);
     SetModalScript(nullptr, nullptr);
-    EXPECT_EQ(opened.templates, (std::vector<int>{2000, 3000}));
+    EXPECT_EQ(opened.templates, (std::vector<int>{AboutDialogId, GeneralOptionsId}));
     EXPECT_EQ(TopmostWindow(), window);
 }
 
@@ -239,7 +240,7 @@ TEST(About, RunsModallyFromItsTemplateAndShowsItsTexts) {
               L"-1\tEin Werkzeug f\u00fcr Modellbauer\n-1\tNutzung ohne Gew\u00e4hr\n"
               L"-1\tVersion 1.0 (22.07.2007)\n1\tOK\n");
     SetModalScript(TapOk, nullptr);
-    EXPECT_EQ(RunModalDialog(2000, Main(), AboutDialogProc, 0), 1);
+    EXPECT_EQ(RunModalDialog(AboutDialogId, Main(), AboutDialogProc, 0), 1);
     SetModalScript(nullptr, nullptr);
     EXPECT_EQ(RunModalDialog(2001, Main(), AboutDialogProc, 0), -1);  // no such template
 }
@@ -311,17 +312,17 @@ protected:
 
 TEST_F(OptionsDialog, DefaultsShown) {
     Open();
-    EXPECT_EQ(Selected(3001), L"COM1:");
-    EXPECT_EQ(Selected(3002), L"200ms");
-    EXPECT_EQ(Selected(3003), L"10");
-    EXPECT_FALSE(GetCheck(dialog, 3004));
-    EXPECT_TRUE(GetCheck(dialog, 3005));
-    EXPECT_EQ(Text(3006), L"A1 Temp");
-    EXPECT_EQ(Text(3007), L"A2 Temp");
-    EXPECT_EQ(Text(3008), L"A3 Temp");
+    EXPECT_EQ(Selected(OptionsComPort), L"COM1:");
+    EXPECT_EQ(Selected(OptionsTimeOut), L"200ms");
+    EXPECT_EQ(Selected(OptionsTryOuts), L"10");
+    EXPECT_FALSE(GetCheck(dialog, OptionsConfirm));
+    EXPECT_TRUE(GetCheck(dialog, OptionsGermanCsv));
+    EXPECT_EQ(Text(OptionsFirstAnalogName), L"A1 Temp");
+    EXPECT_EQ(Text(OptionsFirstAnalogName + 1), L"A2 Temp");
+    EXPECT_EQ(Text(OptionsFirstAnalogName + 2), L"A3 Temp");
     // The lists, first and last entries.
     const struct { int id; int count; const wchar_t* first; const wchar_t* last; } lists[] = {
-        {3001, 8, L"COM1:", L"COM8:"}, {3002, 10, L" 50ms", L"500ms"}, {3003, 20, L" 1", L"20"}};
+        {OptionsComPort, 8, L"COM1:", L"COM8:"}, {OptionsTimeOut, 10, L" 50ms", L"500ms"}, {OptionsTryOuts, 20, L" 1", L"20"}};
     for (auto& l : lists) {
         wchar_t text[16];
         ASSERT_EQ(ListCount(dialog, l.id), l.count);
@@ -343,16 +344,16 @@ TEST_F(OptionsDialog, SavingStoresTheTextsAndClosesThePort) {
     ASSERT_NE(serialPort.handle, nullptr);
 
     Open();
-    SelectListEntry(dialog, 3001, 2);
-    SelectListEntry(dialog, 3002, 0);
-    SelectListEntry(dialog, 3003, 4);
-    TapControl(dialog, 3004);
-    TapControl(dialog, 3005);
-    TypeText(dialog, 3006, L"ABCDEFGHIJKLMNOPQRST");
-    TypeText(dialog, 3008, L"Drehzahl \u00fc");
+    SelectListEntry(dialog, OptionsComPort, 2);
+    SelectListEntry(dialog, OptionsTimeOut, 0);
+    SelectListEntry(dialog, OptionsTryOuts, 4);
+    TapControl(dialog, OptionsConfirm);
+    TapControl(dialog, OptionsGermanCsv);
+    TypeText(dialog, OptionsFirstAnalogName, L"ABCDEFGHIJKLMNOPQRST");
+    TypeText(dialog, OptionsFirstAnalogName + 2, L"Drehzahl \u00fc");
     EXPECT_FALSE(Ended(0));
     EXPECT_NE(serialPort.handle, nullptr);  // list and check box commands change nothing yet
-    TapControl(dialog, 3009);
+    TapControl(dialog, OptionsSave);
     EXPECT_TRUE(Ended(0));
     EXPECT_EQ(serialPort.handle, nullptr);
 
@@ -382,9 +383,9 @@ TEST_F(OptionsDialog, UnknownPortShowsAndSavesTheFirst) {
     std::wcscpy(appSettings.comPort, L"COM9:");
     appSettings.timeOutMs = 75;
     Open();
-    EXPECT_EQ(Selected(3001), L"COM1:");
-    EXPECT_EQ(Selected(3002), L" 50ms");
-    TapControl(dialog, 3009);
+    EXPECT_EQ(Selected(OptionsComPort), L"COM1:");
+    EXPECT_EQ(Selected(OptionsTimeOut), L" 50ms");
+    TapControl(dialog, OptionsSave);
     EXPECT_STREQ(appSettings.comPort, L"COM1:");
     EXPECT_EQ(appSettings.timeOutMs, 50);
     EXPECT_NE(FileText().find("ComPort=COM1:"), std::string::npos) << FileText();
@@ -397,9 +398,9 @@ TEST_F(OptionsDialog, ListWithoutSelectionKeepsItsValue) {
         appSettings.timeOutMs = c.timeOut;
         appSettings.tryOuts = c.tries;
         Open();
-        EXPECT_EQ(Selected(3002), L"(none)") << c.timeOut;
-        EXPECT_EQ(Selected(3003), L"(none)") << (int)c.tries;
-        TapControl(dialog, 3009);
+        EXPECT_EQ(Selected(OptionsTimeOut), L"(none)") << c.timeOut;
+        EXPECT_EQ(Selected(OptionsTryOuts), L"(none)") << (int)c.tries;
+        TapControl(dialog, OptionsSave);
         EXPECT_EQ(appSettings.timeOutMs, c.timeOut);
         EXPECT_EQ(appSettings.tryOuts, c.tries);
         LoadSettings();
@@ -418,10 +419,10 @@ TEST_F(OptionsDialog, DoneChangesNothing) {
     AppSettings before = appSettings;
 
     Open();
-    SelectListEntry(dialog, 3001, 5);
-    SelectListEntry(dialog, 3003, 0);
-    TapControl(dialog, 3005);
-    TypeText(dialog, 3007, L"Neu");
+    SelectListEntry(dialog, OptionsComPort, 5);
+    SelectListEntry(dialog, OptionsTryOuts, 0);
+    TapControl(dialog, OptionsGermanCsv);
+    TypeText(dialog, OptionsFirstAnalogName + 1, L"Neu");
     SendMessageTo(dialog, MsgCommand, 1, 0);
     EXPECT_TRUE(Ended(0));
     EXPECT_EQ(std::memcmp(&before, &appSettings, sizeof before), 0);

@@ -6,6 +6,7 @@
 #include "link/serial_link.h"
 #include "model/store.h"
 #include "platform/testing.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "tests/support/sim.h"
@@ -592,7 +593,7 @@ TEST_F(Cli, PlotDrawsTheGraphAsTheAppDoes) {
     // options have chosen it.
     EXPECT_EQ(RunCli({"plot", lov, TestPath("first.png"), "--recording", "1"}).code, 0);
     ASSERT_TRUE(ReadLovFileNamed(Wide(lov).c_str(), nullptr));
-    HWindow graph = OpenDialogForTest(FindDialogTemplate(5500), nullptr, GraphDialogProc, 0);
+    HWindow graph = OpenDialogForTest(FindDialogTemplate(GraphDialogId), nullptr, GraphDialogProc, 0);
     currentRecording = 0;
     InitGraphView(graph);
     ASSERT_TRUE(SaveDeviceScreenPng(TestPath("first-app.png").c_str(), 1));

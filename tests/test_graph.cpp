@@ -5,6 +5,7 @@
 #include "files/files.h"
 #include "model/stats.h"
 #include "platform/testing.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "support/views_fixture.h"
 
@@ -286,8 +287,8 @@ TEST_F(GraphTest, ZoomTwoAtItsTopShowsTheUpperGridlines) {
     ConstantRecording(50);
     LabelsOff();
     Open();
-    MoveTrackBar(dialog, 5505, 1);
-    ScrollBarAction(dialog, 5503, ScrollThumbPosition, 0);
+    MoveTrackBar(dialog, GraphZoomTrack, 1);
+    ScrollBarAction(dialog, GraphScrollBar, ScrollThumbPosition, 0);
     Image image = Paint();
     // Origin at client row 445: gridline n at 446 - 42 n.
     EXPECT_EQ(image.at(6 + 2, 446 - 42 * 10), black);
@@ -322,11 +323,11 @@ TEST_F(GraphTest, CurveEndsAtBothEndsOfTheRecording) {
     VoltageRecording(1000, {500, 501, 502, 503, 504});
     LabelsOff();
     Open();
-    ScrollBarAction(dialog, 5502, ScrollThumbPosition, 0);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollThumbPosition, 0);
     Image start = Paint();
     EXPECT_NE(start.at(6 + 101, 223), green);
     for (int col = 102; col <= 180; col++) EXPECT_EQ(start.at(6 + col, 223), green) << col;
-    ScrollBarAction(dialog, 5502, ScrollThumbPosition, 999);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollThumbPosition, 999);
     Image end = Paint();
     for (int col = 20; col <= 100; col++) EXPECT_EQ(end.at(6 + col, 223), green) << col;
     EXPECT_NE(end.at(6 + 101, 223), green);
@@ -412,20 +413,20 @@ TEST_F(GraphTest, OpeningStateAndControls) {
     EXPECT_EQ(graphState.positionMax, 204);
     EXPECT_EQ(graphState.position, 102);
     EXPECT_EQ(graphState.zoom, 1);
-    EXPECT_EQ(Text(5506), L"2");
-    EXPECT_EQ(Text(5507), L"1");
-    EXPECT_EQ(RangeMax(5504), 1);
-    EXPECT_EQ(RangeMax(5505), 2);
-    EXPECT_EQ(RangeMin(5503), -1);
-    EXPECT_EQ(RangeMax(5503), 0);
-    EXPECT_EQ(BarPos(dialog, 5503), 0);
-    EXPECT_EQ(RangeMax(5502), 204);
-    EXPECT_EQ(BarPos(dialog, 5502), 102);
+    EXPECT_EQ(Text(GraphColumnLabel), L"2");
+    EXPECT_EQ(Text(GraphZoomLabel), L"1");
+    EXPECT_EQ(RangeMax(GraphColumnTrack), 1);
+    EXPECT_EQ(RangeMax(GraphZoomTrack), 2);
+    EXPECT_EQ(RangeMin(GraphScrollBar), -1);
+    EXPECT_EQ(RangeMax(GraphScrollBar), 0);
+    EXPECT_EQ(BarPos(dialog, GraphScrollBar), 0);
+    EXPECT_EQ(RangeMax(GraphPositionBar), 204);
+    EXPECT_EQ(BarPos(dialog, GraphPositionBar), 102);
     EXPECT_TRUE(graphScale[1].scaled);
     EXPECT_FALSE(graphScale[0].scaled);
-    MoveTrackBar(dialog, 5504, 1);
+    MoveTrackBar(dialog, GraphColumnTrack, 1);
     EXPECT_EQ(graphState.samplesPerColumn, 1);
-    EXPECT_EQ(Text(5506), L"1");
+    EXPECT_EQ(Text(GraphColumnLabel), L"1");
     EXPECT_EQ(graphState.position, 102);
 }
 
@@ -443,7 +444,7 @@ TEST_F(GraphTest, StartPositionOfOddAndEvenCounts) {
     ConstantRecording(1);
     Open();
     EXPECT_EQ(graphState.positionMax, 0);
-    EXPECT_EQ(RangeMax(5502), 0);
+    EXPECT_EQ(RangeMax(GraphPositionBar), 0);
     for (int c = 0; c < 8; c++) EXPECT_FALSE(graphScale[c].scaled);
 }
 
@@ -459,34 +460,34 @@ bool OnlyPlotInvalidated(HWindow dialog) {
 TEST_F(GraphTest, ZoomMovesToTheBottomEveryTime) {
     ConstantRecording(50);
     Open();
-    MoveTrackBar(dialog, 5505, 1);
+    MoveTrackBar(dialog, GraphZoomTrack, 1);
     EXPECT_EQ(graphState.zoom, 2);
     EXPECT_EQ(graphState.scrollY, 222);
-    EXPECT_EQ(RangeMin(5503), 0);
-    EXPECT_EQ(RangeMax(5503), 222);
-    EXPECT_EQ(BarPos(dialog, 5503), 222);
-    EXPECT_EQ(Text(5507), L"2");
+    EXPECT_EQ(RangeMin(GraphScrollBar), 0);
+    EXPECT_EQ(RangeMax(GraphScrollBar), 222);
+    EXPECT_EQ(BarPos(dialog, GraphScrollBar), 222);
+    EXPECT_EQ(Text(GraphZoomLabel), L"2");
     EXPECT_TRUE(OnlyPlotInvalidated(dialog));
-    MoveTrackBar(dialog, 5505, 2);
+    MoveTrackBar(dialog, GraphZoomTrack, 2);
     EXPECT_EQ(graphState.zoom, 5);
     EXPECT_EQ(graphState.scrollY, 888);
-    EXPECT_EQ(Text(5507), L"5");
-    ScrollBarAction(dialog, 5503, ScrollPageUp, 0);
+    EXPECT_EQ(Text(GraphZoomLabel), L"5");
+    ScrollBarAction(dialog, GraphScrollBar, ScrollPageUp, 0);
     EXPECT_EQ(graphState.scrollY, 878);
-    ScrollBarAction(dialog, 5503, ScrollLineDown, 0);
+    ScrollBarAction(dialog, GraphScrollBar, ScrollLineDown, 0);
     EXPECT_EQ(graphState.scrollY, 880);
-    ScrollBarAction(dialog, 5503, ScrollPageDown, 0);
+    ScrollBarAction(dialog, GraphScrollBar, ScrollPageDown, 0);
     EXPECT_EQ(graphState.scrollY, 888);
     TakeInvalidatedRects(dialog);
-    MoveTrackBar(dialog, 5505, 0);
+    MoveTrackBar(dialog, GraphZoomTrack, 0);
     EXPECT_EQ(graphState.zoom, 1);
     EXPECT_EQ(graphState.scrollY, 0);
-    EXPECT_EQ(RangeMin(5503), -1);
-    EXPECT_EQ(RangeMax(5503), 0);
+    EXPECT_EQ(RangeMin(GraphScrollBar), -1);
+    EXPECT_EQ(RangeMax(GraphScrollBar), 0);
     EXPECT_TRUE(OnlyPlotInvalidated(dialog));
     // At zoom 1 there is nothing to scroll and nothing to repaint.
-    ScrollBarAction(dialog, 5503, ScrollLineUp, 0);
-    ScrollBarAction(dialog, 5503, ScrollPageDown, 0);
+    ScrollBarAction(dialog, GraphScrollBar, ScrollLineUp, 0);
+    ScrollBarAction(dialog, GraphScrollBar, ScrollPageDown, 0);
     EXPECT_EQ(graphState.scrollY, 0);
     EXPECT_TRUE(TakeInvalidatedRects(dialog).empty());
 }
@@ -494,28 +495,28 @@ TEST_F(GraphTest, ZoomMovesToTheBottomEveryTime) {
 TEST_F(GraphTest, PositionStepsAndClamps) {
     ConstantRecording(1000);  // five samples per column
     Open();
-    ScrollBarAction(dialog, 5502, ScrollLineDown, 0);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollLineDown, 0);
     EXPECT_EQ(graphState.position, 504);
-    EXPECT_EQ(BarPos(dialog, 5502), 504);
+    EXPECT_EQ(BarPos(dialog, GraphPositionBar), 504);
     EXPECT_TRUE(OnlyPlotInvalidated(dialog));
-    ScrollBarAction(dialog, 5502, ScrollPageUp, 0);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollPageUp, 0);
     EXPECT_EQ(graphState.position, 454);
-    ScrollBarAction(dialog, 5502, ScrollThumbPosition, 980);
-    ScrollBarAction(dialog, 5502, ScrollPageDown, 0);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollThumbPosition, 980);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollPageDown, 0);
     EXPECT_EQ(graphState.position, 999);
     TakeInvalidatedRects(dialog);
-    ScrollBarAction(dialog, 5502, ScrollPageDown, 0);
-    ScrollBarAction(dialog, 5502, ScrollThumbTrack, 10);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollPageDown, 0);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollThumbTrack, 10);
     EXPECT_TRUE(TakeInvalidatedRects(dialog).empty());
-    ScrollBarAction(dialog, 5502, ScrollThumbPosition, 20);
-    ScrollBarAction(dialog, 5502, ScrollPageUp, 0);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollThumbPosition, 20);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollPageUp, 0);
     EXPECT_EQ(graphState.position, 0);
     // The track bar zooms about the centre sample.
-    ScrollBarAction(dialog, 5502, ScrollThumbPosition, 700);
-    MoveTrackBar(dialog, 5504, 4);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollThumbPosition, 700);
+    MoveTrackBar(dialog, GraphColumnTrack, 4);
     EXPECT_EQ(graphState.samplesPerColumn, 1);
     EXPECT_EQ(graphState.position, 700);
-    EXPECT_EQ(BarPos(dialog, 5502), 700);
+    EXPECT_EQ(BarPos(dialog, GraphPositionBar), 700);
 }
 
 // Dialog 6000 scripted: pick a tab and a colour, then Done.
@@ -527,13 +528,13 @@ struct OptionsScript {
 
 void RunOptionsScript(HWindow dialog, int templateId, void* context) {
     OptionsScript* script = static_cast<OptionsScript*>(context);
-    if (templateId == 7000) {
+    if (templateId == ColorPickerId) {
         TapControl(dialog, script->swatch);
         return;
     }
-    if (templateId != 6000) return;
-    if (script->tab >= 0) SelectTab(dialog, 6006, script->tab);
-    if (script->colourRow >= 0) TapControl(dialog, 6020 + script->colourRow);
+    if (templateId != GraphOptionsId) return;
+    if (script->tab >= 0) SelectTab(dialog, DisplayTabs, script->tab);
+    if (script->colourRow >= 0) TapControl(dialog, DisplayCell + script->colourRow);
     SendMessageTo(dialog, MsgCommand, 1, 0);
 }
 
@@ -541,26 +542,26 @@ TEST_F(GraphTest, OptionsKeepTheViewOrStartAnotherRecording) {
     AppendRecording(1, 300, [](int i, RecordValues& v) { v.voltage = (int16_t)i; });
     AppendRecording(2, 500, [](int i, RecordValues& v) { v.voltage = (int16_t)(i % 7); });
     Open();
-    MoveTrackBar(dialog, 5505, 1);
-    ScrollBarAction(dialog, 5502, ScrollLineDown, 0);
+    MoveTrackBar(dialog, GraphZoomTrack, 1);
+    ScrollBarAction(dialog, GraphPositionBar, ScrollLineDown, 0);
     int32_t position = graphState.position;
     OptionsScript same;
     SetModalScript(RunOptionsScript, &same);
     TakeInvalidatedRects(dialog);
-    TapControl(dialog, 5501);
+    TapControl(dialog, GraphOptionsButton);
     EXPECT_EQ(graphState.zoom, 2);
     EXPECT_EQ(graphState.position, position);
     EXPECT_TRUE(OnlyPlotInvalidated(dialog));
     OptionsScript other;
     other.tab = 0;
     SetModalScript(RunOptionsScript, &other);
-    TapControl(dialog, 5501);
+    TapControl(dialog, GraphOptionsButton);
     EXPECT_EQ(currentRecording, 0);
     EXPECT_EQ(graphState.zoom, 1);
     EXPECT_EQ(graphState.positionMax, 299);
     EXPECT_EQ(graphState.position, 149);
-    EXPECT_EQ(Text(5507), L"1");
-    EXPECT_EQ(BarPos(dialog, 5505), 0);
+    EXPECT_EQ(Text(GraphZoomLabel), L"1");
+    EXPECT_EQ(BarPos(dialog, GraphZoomTrack), 0);
 }
 
 TEST_F(GraphTest, ColourPickedInTheOptionsDrawsTheCurve) {
@@ -569,9 +570,9 @@ TEST_F(GraphTest, ColourPickedInTheOptionsDrawsTheCurve) {
     Open();
     OptionsScript script;
     script.colourRow = 1;
-    script.swatch = 7013;  // white
+    script.swatch = PickerFirstSwatch + 12;  // white
     SetModalScript(RunOptionsScript, &script);
-    TapControl(dialog, 5501);
+    TapControl(dialog, GraphOptionsButton);
     EXPECT_EQ(viewSettings.colorIndex[1], 12);
     Image image = Paint();
     EXPECT_EQ(image.at(6 + 60, 223), 0xFFFFFFu);

@@ -6,6 +6,7 @@
 #include "model/format.h"
 #include "model/store.h"
 #include "platform/testing.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "tests/support/sim.h"
@@ -27,7 +28,7 @@ std::wstring Text(HWindow dialog, int id) {
 
 std::vector<std::wstring> Values(HWindow dialog) {
     std::vector<std::wstring> values;
-    for (int id = 2510; id <= 2517; id++) values.push_back(Text(dialog, id));
+    for (int id = LiveFirstValue; id < LiveFirstValue + 8; id++) values.push_back(Text(dialog, id));
     return values;
 }
 
@@ -67,29 +68,29 @@ protected:
 
 TEST_F(Live, FirstGoodPollShowsLabelsAndAllValues) {
     ASSERT_TRUE(StartSim(sim, {"--sensor-flags", "0"}));
-    EXPECT_EQ(Text(dialog, 2503), L"");
-    TapControl(dialog, 2501);
-    EXPECT_EQ(Text(dialog, 2501), L"Stop");
+    EXPECT_EQ(Text(dialog, LiveFirstLabel), L"");
+    TapControl(dialog, LiveButton);
+    EXPECT_EQ(Text(dialog, LiveButton), L"Stop");
     EXPECT_TRUE(TimerRunning(dialog, 1));
     ClearSimRequests(sim);
     Tick();
-    EXPECT_EQ(Text(dialog, 2502), L"1. Satz (0% Fehler)");
+    EXPECT_EQ(Text(dialog, LiveStatus), L"1. Satz (0% Fehler)");
     EXPECT_EQ(SimRequests(sim, 1), std::vector<std::string>{"76"}) << "a poll is one 'v', no handshake";
-    EXPECT_EQ(Text(dialog, 2503), L"Temp. (°C)");
-    EXPECT_EQ(Text(dialog, 2504), L"A2 Temp");
-    EXPECT_EQ(Text(dialog, 2505), L"A3 Temp");
+    EXPECT_EQ(Text(dialog, LiveFirstLabel), L"Temp. (°C)");
+    EXPECT_EQ(Text(dialog, LiveFirstLabel + 1), L"A2 Temp");
+    EXPECT_EQ(Text(dialog, LiveFirstLabel + 2), L"A3 Temp");
     for (int k = 0; k < 8; k++) {
-        EXPECT_EQ(Text(dialog, 2510 + k), ChannelValueText(Spare(), k).text) << "channel " << k;
+        EXPECT_EQ(Text(dialog, LiveFirstValue + k), ChannelValueText(Spare(), k).text) << "channel " << k;
     }
-    EXPECT_NE(Text(dialog, 2510), L"") << "the simulated receiver has a voltage";
+    EXPECT_NE(Text(dialog, LiveFirstValue), L"") << "the simulated receiver has a voltage";
     EXPECT_TRUE(StoredSamplesUntouched());
 }
 
 TEST_F(Live, FailedPollsCountAndChangeNothing) {
     ASSERT_TRUE(StartSim(sim, {"--sensor-flags", "0xC0"}));
-    TapControl(dialog, 2501);
+    TapControl(dialog, LiveButton);
     for (int i = 0; i < 5; i++) Tick();
-    EXPECT_EQ(Text(dialog, 2502), L"5. Satz (0% Fehler)");
+    EXPECT_EQ(Text(dialog, LiveStatus), L"5. Satz (0% Fehler)");
     std::vector<std::wstring> shown = Values(dialog);
     Sample spare = Spare();
     // Each failing poll meets a logger with another fault.
@@ -101,54 +102,54 @@ TEST_F(Live, FailedPollsCountAndChangeNothing) {
         EXPECT_EQ(Values(dialog), shown);
         EXPECT_EQ(0, std::memcmp(&spare, &Spare(), sizeof(Sample)));
     }
-    EXPECT_EQ(Text(dialog, 2502), L"8. Satz (37% Fehler)");
-    EXPECT_EQ(Text(dialog, 2505), L"Temp. Intern (°C)") << "labels of the last good sample";
+    EXPECT_EQ(Text(dialog, LiveStatus), L"8. Satz (37% Fehler)");
+    EXPECT_EQ(Text(dialog, LiveFirstLabel + 2), L"Temp. Intern (°C)") << "labels of the last good sample";
     EXPECT_TRUE(StoredSamplesUntouched());
 }
 
 TEST_F(Live, StopAndStartResetTheCountersButNotTheLabels) {
     ASSERT_TRUE(StartSim(sim, {"--sensor-flags", "0", "--bad-checksum", "live"}));
-    TapControl(dialog, 2501);
+    TapControl(dialog, LiveButton);
     Tick();
-    EXPECT_EQ(Text(dialog, 2502), L"1. Satz (100% Fehler)");
-    EXPECT_EQ(Text(dialog, 2503), L"") << "no good sample, no labels";
+    EXPECT_EQ(Text(dialog, LiveStatus), L"1. Satz (100% Fehler)");
+    EXPECT_EQ(Text(dialog, LiveFirstLabel), L"") << "no good sample, no labels";
     SwapLogger({"--sensor-flags", "0"});
     Tick();
-    EXPECT_EQ(Text(dialog, 2502), L"2. Satz (50% Fehler)");
-    EXPECT_EQ(Text(dialog, 2505), L"A3 Temp") << "flags 0 still set the labels at the first good poll";
+    EXPECT_EQ(Text(dialog, LiveStatus), L"2. Satz (50% Fehler)");
+    EXPECT_EQ(Text(dialog, LiveFirstLabel + 2), L"A3 Temp") << "flags 0 still set the labels at the first good poll";
 
-    TapControl(dialog, 2501);
-    EXPECT_EQ(Text(dialog, 2502), L"Status");
-    EXPECT_EQ(Text(dialog, 2501), L"Start");
+    TapControl(dialog, LiveButton);
+    EXPECT_EQ(Text(dialog, LiveStatus), L"Status");
+    EXPECT_EQ(Text(dialog, LiveButton), L"Start");
     EXPECT_FALSE(TimerRunning(dialog, 1));
     Tick();
-    EXPECT_EQ(Text(dialog, 2502), L"Status") << "a late tick of a stopped view does nothing";
+    EXPECT_EQ(Text(dialog, LiveStatus), L"Status") << "a late tick of a stopped view does nothing";
 
-    SetControlText(dialog, 2505, L"kept");
-    TapControl(dialog, 2501);
+    SetControlText(dialog, LiveFirstLabel + 2, L"kept");
+    TapControl(dialog, LiveButton);
     Tick();
-    EXPECT_EQ(Text(dialog, 2502), L"1. Satz (0% Fehler)");
-    EXPECT_EQ(Text(dialog, 2505), L"kept") << "same flags: the labels are not set again";
+    EXPECT_EQ(Text(dialog, LiveStatus), L"1. Satz (0% Fehler)");
+    EXPECT_EQ(Text(dialog, LiveFirstLabel + 2), L"kept") << "same flags: the labels are not set again";
 
     SwapLogger({"--sensor-flags", "0x30"});
     Tick();
-    EXPECT_EQ(Text(dialog, 2502), L"2. Satz (0% Fehler)");
-    EXPECT_EQ(Text(dialog, 2504), L"Servoimpuls (ms)");
-    EXPECT_EQ(Text(dialog, 2505), L"A3 Temp");
+    EXPECT_EQ(Text(dialog, LiveStatus), L"2. Satz (0% Fehler)");
+    EXPECT_EQ(Text(dialog, LiveFirstLabel + 1), L"Servoimpuls (ms)");
+    EXPECT_EQ(Text(dialog, LiveFirstLabel + 2), L"A3 Temp");
 }
 
 TEST_F(Live, UnreachableLoggerLeavesTheViewStopped) {
     UseLinkTiming(20, 1);
     ASSERT_TRUE(StartSim(sim, {"--silent"}));
-    TapControl(dialog, 2501);
-    EXPECT_EQ(Text(dialog, 2502), L"Kein UniLog gefunden!");
-    EXPECT_EQ(Text(dialog, 2501), L"Start");
+    TapControl(dialog, LiveButton);
+    EXPECT_EQ(Text(dialog, LiveStatus), L"Kein UniLog gefunden!");
+    EXPECT_EQ(Text(dialog, LiveButton), L"Start");
     EXPECT_FALSE(TimerRunning(dialog, 1));
 }
 
 TEST_F(Live, ClosingWhileRunningStopsTheTimer) {
     ASSERT_TRUE(StartSim(sim));
-    TapControl(dialog, 2501);
+    TapControl(dialog, LiveButton);
     ASSERT_TRUE(TimerRunning(dialog, 1));
     SendMessageTo(dialog, MsgCommand, 1, 0);
     intptr_t result = -1;

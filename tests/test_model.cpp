@@ -6,6 +6,7 @@
 #include "model/stats.h"
 #include "model/store.h"
 #include "platform/testing.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 
 #include <gtest/gtest.h>
@@ -347,25 +348,25 @@ protected:
 };
 
 TEST_F(MinMaxDialog, OpensOnTheLastRecordingAndFollowsTheTabs) {
-    ASSERT_EQ(TabCount(dialog, 4501), 3);
+    ASSERT_EQ(TabCount(dialog, MinMaxTabs), 3);
     wchar_t tab[32];
-    TabText(dialog, 4501, 0, tab, 32);
+    TabText(dialog, MinMaxTabs, 0, tab, 32);
     EXPECT_STREQ(tab, L" Aufz.Nr   6 ");
-    EXPECT_EQ(TabSelection(dialog, 4501), 2);
-    EXPECT_EQ(Text(dialog, 4502), L"       1");
-    EXPECT_EQ(Text(dialog, 4503), L"0.500");
-    EXPECT_EQ(Text(dialog, 4507), L"Temp. Intern (°C)");
-    EXPECT_EQ(Text(dialog, 4515), L"21.5");
-    EXPECT_EQ(Text(dialog, 4505), L"Temp. (°C)") << "analog-1 mode 0";
+    EXPECT_EQ(TabSelection(dialog, MinMaxTabs), 2);
+    EXPECT_EQ(Text(dialog, MinMaxFigures), L"       1");
+    EXPECT_EQ(Text(dialog, MinMaxFigures + 1), L"0.500");
+    EXPECT_EQ(Text(dialog, MinMaxFirstLabel + 2), L"Temp. Intern (°C)");
+    EXPECT_EQ(Text(dialog, MinMaxFirstMinimum + 7), L"21.5");
+    EXPECT_EQ(Text(dialog, MinMaxFirstLabel), L"Temp. (°C)") << "analog-1 mode 0";
 
-    SelectTab(dialog, 4501, 1);
-    EXPECT_EQ(Text(dialog, 4502), L"       2");
-    EXPECT_EQ(Text(dialog, 4503), L"2.000");
-    EXPECT_EQ(Text(dialog, 4504), L"5.6") << "10 A for 2 s";
-    EXPECT_EQ(Text(dialog, 4511), L"    3000");
-    EXPECT_EQ(Text(dialog, 4519), L"    4000");
-    EXPECT_NE(Text(dialog, 4507), L"Temp. Intern (°C)") << "labels follow the recording's flags";
-    EXPECT_EQ(Text(dialog, 4515), L"0.0");
+    SelectTab(dialog, MinMaxTabs, 1);
+    EXPECT_EQ(Text(dialog, MinMaxFigures), L"       2");
+    EXPECT_EQ(Text(dialog, MinMaxFigures + 1), L"2.000");
+    EXPECT_EQ(Text(dialog, MinMaxFigures + 2), L"5.6") << "10 A for 2 s";
+    EXPECT_EQ(Text(dialog, MinMaxFirstMinimum + 3), L"    3000");
+    EXPECT_EQ(Text(dialog, MinMaxFirstMaximum + 3), L"    4000");
+    EXPECT_NE(Text(dialog, MinMaxFirstLabel + 2), L"Temp. Intern (°C)") << "labels follow the recording's flags";
+    EXPECT_EQ(Text(dialog, MinMaxFirstMinimum + 7), L"0.0");
 
     SendMessageTo(dialog, MsgCommand, 1, 0);
     intptr_t result = -1;
@@ -377,22 +378,22 @@ TEST_F(MinMaxDialog, OpensOnTheLastRecordingAndFollowsTheTabs) {
 TEST_F(MinMaxDialog, RowsAndFiguresAsTextMatchTheControls) {
     for (uint8_t r = 0; r < recordingIndex.recordingCount; r++) {
         SCOPED_TRACE(r);
-        SelectTab(dialog, 4501, r);
+        SelectTab(dialog, MinMaxTabs, r);
         RecordingFigures figures = RecordingFiguresText(r);
-        EXPECT_EQ(Text(dialog, 4502), figures.samples.text);
-        EXPECT_EQ(Text(dialog, 4503), figures.seconds.text);
-        EXPECT_EQ(Text(dialog, 4504), figures.capacity.text);
+        EXPECT_EQ(Text(dialog, MinMaxFigures), figures.samples.text);
+        EXPECT_EQ(Text(dialog, MinMaxFigures + 1), figures.seconds.text);
+        EXPECT_EQ(Text(dialog, MinMaxFigures + 2), figures.capacity.text);
         MinMaxRow rows[ChannelCount];
         MinMaxRows(r, rows);
         for (int c = 0; c < ChannelCount; c++) {
             if (c >= 5) {
-                EXPECT_EQ(Text(dialog, 4505 + c - 5), rows[c].label) << "channel " << c;
+                EXPECT_EQ(Text(dialog, MinMaxFirstLabel + c - 5), rows[c].label) << "channel " << c;
             }
-            EXPECT_EQ(Text(dialog, 4508 + c), rows[c].minimum.text) << "channel " << c;
-            EXPECT_EQ(Text(dialog, 4516 + c), rows[c].maximum.text) << "channel " << c;
+            EXPECT_EQ(Text(dialog, MinMaxFirstMinimum + c), rows[c].minimum.text) << "channel " << c;
+            EXPECT_EQ(Text(dialog, MinMaxFirstMaximum + c), rows[c].maximum.text) << "channel " << c;
         }
         wchar_t tab[FormatCapacity];
-        TabText(dialog, 4501, r, tab, FormatCapacity);
+        TabText(dialog, MinMaxTabs, r, tab, FormatCapacity);
         EXPECT_EQ(std::wstring(tab), RecordingTabText(r).text);
     }
     EXPECT_STREQ(ChannelLabel(0, LabelTable, 0, 0), L"RX-Spg (V)");
@@ -401,23 +402,23 @@ TEST_F(MinMaxDialog, RowsAndFiguresAsTextMatchTheControls) {
 
 TEST_F(MinMaxDialog, ChannelMaskPicksControlsInOrder) {
     const Sample& s = sampleStore.samples[3];
-    SetControlText(dialog, 4509, L"untouched");
-    ShowChannelValues(dialog, 4508, s, 0x80);
-    EXPECT_EQ(Text(dialog, 4508), L"21.5");
-    EXPECT_EQ(Text(dialog, 4509), L"untouched");
-    ShowChannelValues(dialog, 4508, sampleStore.samples[1], 0x0C);
-    EXPECT_EQ(Text(dialog, 4508), L"10.00");
-    EXPECT_EQ(Text(dialog, 4509), L"    3000");
+    SetControlText(dialog, MinMaxFirstMinimum + 1, L"untouched");
+    ShowChannelValues(dialog, MinMaxFirstMinimum, s, 0x80);
+    EXPECT_EQ(Text(dialog, MinMaxFirstMinimum), L"21.5");
+    EXPECT_EQ(Text(dialog, MinMaxFirstMinimum + 1), L"untouched");
+    ShowChannelValues(dialog, MinMaxFirstMinimum, sampleStore.samples[1], 0x0C);
+    EXPECT_EQ(Text(dialog, MinMaxFirstMinimum), L"10.00");
+    EXPECT_EQ(Text(dialog, MinMaxFirstMinimum + 1), L"    3000");
 }
 
 TEST_F(MinMaxDialog, NoRecordingsLeaveAnEmptyTabControl) {
     ASSERT_TRUE(ResetStore(nullptr));
     CloseRecordings();
-    FillRecordingTabs(dialog, 4501, -1);
-    EXPECT_EQ(TabCount(dialog, 4501), 0);
+    FillRecordingTabs(dialog, MinMaxTabs, -1);
+    EXPECT_EQ(TabCount(dialog, MinMaxTabs), 0);
     HWindow empty = OpenDialogForTest(&minMaxDialogTemplate, nullptr, MinMaxDialogProc, 0);
-    EXPECT_EQ(TabCount(empty, 4501), 0);
-    EXPECT_EQ(Text(empty, 4502), L"");
+    EXPECT_EQ(TabCount(empty, MinMaxTabs), 0);
+    EXPECT_EQ(Text(empty, MinMaxFigures), L"");
     CloseTestDialog(empty);
 }
 

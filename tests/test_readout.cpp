@@ -7,6 +7,7 @@
 #include "link/serial_link.h"
 #include "model/store.h"
 #include "platform/testing.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "tests/support/sim.h"
@@ -94,9 +95,9 @@ protected:
     // Presses "Daten einlesen" with a simulator of these options.
     void ReadOut(const std::vector<std::string>& options) {
         ASSERT_TRUE(StartSim(sim, options));
-        TapControl(dialog, 4016);
+        TapControl(dialog, ReadoutReadButton);
     }
-    bool PanelVisible() { return IsControlVisible(dialog, 4006) && IsControlVisible(dialog, 4015); }
+    bool PanelVisible() { return IsControlVisible(dialog, ReadoutPanelTabs) && IsControlVisible(dialog, ReadoutPanelLast); }
 };
 
 TEST_F(Readout, CompleteMemoryIsStoredAndShown) {
@@ -116,33 +117,33 @@ TEST_F(Readout, CompleteMemoryIsStoredAndShown) {
         ASSERT_EQ(FrameChecksum(s.raw), (uint16_t)(s.raw[22] << 8 | s.raw[23])) << "sample " << i << " kept as received";
     }
     EXPECT_TRUE(RecordedMessageBoxes().empty());
-    EXPECT_EQ(Text(dialog, 4001).substr(0, 9), L"Speicher ");
-    EXPECT_EQ(Text(dialog, 4002), L"500");
-    EXPECT_EQ(Text(dialog, 4003), L"3");
-    EXPECT_EQ(ProgressPos(dialog, 4005), 100);
+    EXPECT_EQ(Text(dialog, ReadoutStatusId).substr(0, 9), L"Speicher ");
+    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"500");
+    EXPECT_EQ(Text(dialog, ReadoutRecordingsId), L"3");
+    EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
 
     EXPECT_TRUE(PanelVisible());
-    ASSERT_EQ(TabCount(dialog, 4006), 3);
+    ASSERT_EQ(TabCount(dialog, ReadoutPanelTabs), 3);
     const wchar_t* labels[] = {L" Aufz.Nr   1 ", L" Aufz.Nr   2 ", L" Aufz.Nr   3 "};
     for (int t = 0; t < 3; t++) {
         wchar_t tab[32];
-        TabText(dialog, 4006, t, tab, 32);
+        TabText(dialog, ReadoutPanelTabs, t, tab, 32);
         EXPECT_STREQ(tab, labels[t]);
     }
-    EXPECT_EQ(TabSelection(dialog, 4006), 2);
-    EXPECT_EQ(std::wcstoul(Text(dialog, 4013).c_str(), nullptr, 10), RecordingSampleCount(2));
+    EXPECT_EQ(TabSelection(dialog, ReadoutPanelTabs), 2);
+    EXPECT_EQ(std::wcstoul(Text(dialog, ReadoutPanelFigures).c_str(), nullptr, 10), RecordingSampleCount(2));
 }
 
 TEST_F(Readout, BarRunsFromZeroToFullEveryEightSamples) {
     onRequest = [this](int n) {
         if (n == 1) {
-            EXPECT_EQ(ProgressPos(dialog, 4005), 0);
-            EXPECT_EQ(Text(dialog, 4002), L"") << "totals are cleared before the logger is asked";
+            EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 0);
+            EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"") << "totals are cleared before the logger is asked";
         }
         return false;
     };
-    SetControlText(dialog, 4002, L"old");
-    ProgressSetPos(dialog, 4005, 77);
+    SetControlText(dialog, ReadoutSamplesId, L"old");
+    ProgressSetPos(dialog, ReadoutProgressId, 77);
     ReadOut({"--records", "100", "--recordings", "1"});
     ASSERT_EQ(progressCalls.size(), 100u / 8 + 1);
     for (size_t i = 0; i + 1 < progressCalls.size(); i++) {
@@ -203,8 +204,8 @@ TEST_F(Readout, SilentLineEndsQuietlyWithWhatWasRead) {
     EXPECT_EQ(sampleStore.sampleCount, 300);
     EXPECT_TRUE(RecordIndexClosed());
     EXPECT_TRUE(RecordedMessageBoxes().empty());
-    EXPECT_EQ(Text(dialog, 4002), L"300");
-    EXPECT_EQ(ProgressPos(dialog, 4005), 30);
+    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"300");
+    EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 30);
     EXPECT_EQ(RecordRequests(sim), std::string(301, 'l'));
 }
 
@@ -230,13 +231,13 @@ TEST_F(Readout, ZeroTotalStillAsksOnce) {
     ReadOut({"--records", "10", "--status-total", "0"});
     EXPECT_EQ(RecordRequests(sim), "l");
     EXPECT_EQ(sampleStore.sampleCount, 1) << "the record that came is kept";
-    EXPECT_EQ(ProgressPos(dialog, 4005), 100);
+    EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
 
     ReadOut({"--records", "0"});
     EXPECT_EQ(RecordRequests(sim), "l");
     EXPECT_EQ(sampleStore.sampleCount, 0);
-    EXPECT_EQ(ProgressPos(dialog, 4005), 100) << "an empty logger is read out completely";
-    EXPECT_EQ(Text(dialog, 4004), L"   0.000");
+    EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100) << "an empty logger is read out completely";
+    EXPECT_EQ(Text(dialog, ReadoutTimeId), L"   0.000");
     EXPECT_FALSE(PanelVisible());
 }
 
@@ -257,7 +258,7 @@ TEST_F(Readout, RecordingTimesAreSummedOnce) {
         ASSERT_TRUE(WriteLovFile(widePath.c_str(), nullptr));
         ReadOut({"--lov", path});
         ASSERT_EQ(recordingIndex.recordingCount, c.lastTimes.size());
-        EXPECT_EQ(Text(dialog, 4004), c.shown);
+        EXPECT_EQ(Text(dialog, ReadoutTimeId), c.shown);
     }
 }
 
@@ -269,8 +270,8 @@ TEST_F(Readout, MoreThan249RecordingsStopAtTheTable) {
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
     EXPECT_NE(RecordedMessageBoxes()[0].text.find(L"249"), std::wstring::npos);
-    EXPECT_EQ(TabCount(dialog, 4006), MaxRecordings);
-    EXPECT_EQ(Text(dialog, 4002), std::to_wstring(sampleStore.sampleCount));
+    EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), MaxRecordings);
+    EXPECT_EQ(Text(dialog, ReadoutSamplesId), std::to_wstring(sampleStore.sampleCount));
 }
 
 TEST_F(Readout, StoreThatCannotGrowKeepsWhatWasRead) {
@@ -290,8 +291,8 @@ TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
     ReadOut({"--records", "100"});
     EXPECT_EQ(sampleStore.sampleCount, 20);
     EXPECT_TRUE(RecordIndexClosed());
-    EXPECT_EQ(Text(dialog, 4001), L"ComPort-Sende Fehler!");
-    EXPECT_EQ(Text(dialog, 4002), L"16") << "no final repaint after a failed send";
+    EXPECT_EQ(Text(dialog, ReadoutStatusId), L"ComPort-Sende Fehler!");
+    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"16") << "no final repaint after a failed send";
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
@@ -308,7 +309,7 @@ TEST_F(Readout, UnreachableLoggerEmptiesTheStore) {
     AppendRecording(1, 5, [](int, RecordValues&) {});
     UseLinkTiming(20, 1);
     ReadOut({"--silent"});
-    EXPECT_EQ(Text(dialog, 4001), L"Kein UniLog gefunden!");
+    EXPECT_EQ(Text(dialog, ReadoutStatusId), L"Kein UniLog gefunden!");
     EXPECT_EQ(sampleStore.sampleCount, 0);
     EXPECT_EQ(recordingIndex.recordingCount, 0);
     EXPECT_FALSE(PanelVisible());
@@ -320,11 +321,11 @@ class ReadoutPanel : public Readout {};
 
 TEST_F(ReadoutPanel, HiddenWithAnEmptyStore) {
     EXPECT_FALSE(PanelVisible());
-    for (int id = 4006; id <= 4015; id++) EXPECT_FALSE(IsControlVisible(dialog, id)) << id;
-    EXPECT_TRUE(IsControlVisible(dialog, 4016));
-    EXPECT_EQ(Text(dialog, 4001), L"Status");
-    EXPECT_EQ(Text(dialog, 4002), L"");
-    EXPECT_EQ(ProgressPos(dialog, 4005), 0);
+    for (int id = ReadoutPanelTabs; id <= ReadoutPanelLast; id++) EXPECT_FALSE(IsControlVisible(dialog, id)) << id;
+    EXPECT_TRUE(IsControlVisible(dialog, ReadoutReadButton));
+    EXPECT_EQ(Text(dialog, ReadoutStatusId), L"Status");
+    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"");
+    EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 0);
 }
 
 TEST_F(ReadoutPanel, ShowsTheStoreItFindsAndFollowsTheTabs) {
@@ -335,24 +336,24 @@ TEST_F(ReadoutPanel, ShowsTheStoreItFindsAndFollowsTheTabs) {
     AppendRecording(32, 3, [](int, RecordValues&) {});
     dialog = shownDialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
     EXPECT_TRUE(PanelVisible());
-    ASSERT_EQ(TabCount(dialog, 4006), 3);
+    ASSERT_EQ(TabCount(dialog, ReadoutPanelTabs), 3);
     wchar_t tab[32];
-    TabText(dialog, 4006, 0, tab, 32);
+    TabText(dialog, ReadoutPanelTabs, 0, tab, 32);
     EXPECT_STREQ(tab, L" Aufz.Nr   5 ");
-    TabText(dialog, 4006, 2, tab, 32);
+    TabText(dialog, ReadoutPanelTabs, 2, tab, 32);
     EXPECT_STREQ(tab, L" Aufz.Nr  32 ");
-    EXPECT_EQ(TabSelection(dialog, 4006), 2);
-    EXPECT_EQ(Text(dialog, 4013), L"       3");
-    EXPECT_EQ(Text(dialog, 4014), L"0.200");
-    EXPECT_EQ(Text(dialog, 4002), L"") << "totals stay empty until a readout";
+    EXPECT_EQ(TabSelection(dialog, ReadoutPanelTabs), 2);
+    EXPECT_EQ(Text(dialog, ReadoutPanelFigures), L"       3");
+    EXPECT_EQ(Text(dialog, ReadoutPanelFigures + 1), L"0.200");
+    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"") << "totals stay empty until a readout";
 
-    for (int id = 4001; id <= 4004; id++) SetControlText(dialog, id, L"kept");
-    SelectTab(dialog, 4006, 0);
-    EXPECT_EQ(Text(dialog, 4013), L"       4");
-    EXPECT_EQ(Text(dialog, 4014), L"0.300");
-    EXPECT_EQ(Text(dialog, 4015), L"0.8") << "10 A for 0.3 s";
-    for (int id = 4001; id <= 4004; id++) EXPECT_EQ(Text(dialog, id), L"kept") << id;
-    EXPECT_EQ(TabCount(dialog, 4006), 3);
+    for (int id = ReadoutStatusId; id <= ReadoutTimeId; id++) SetControlText(dialog, id, L"kept");
+    SelectTab(dialog, ReadoutPanelTabs, 0);
+    EXPECT_EQ(Text(dialog, ReadoutPanelFigures), L"       4");
+    EXPECT_EQ(Text(dialog, ReadoutPanelFigures + 1), L"0.300");
+    EXPECT_EQ(Text(dialog, ReadoutPanelLast), L"0.8") << "10 A for 0.3 s";
+    for (int id = ReadoutStatusId; id <= ReadoutTimeId; id++) EXPECT_EQ(Text(dialog, id), L"kept") << id;
+    EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), 3);
 
     SendMessageTo(dialog, MsgCommand, 1, 0);
     intptr_t result = -1;

@@ -13,6 +13,7 @@
 #include "link/serial_link.h"
 #include "model/store.h"
 #include "platform/testing.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "tests/support/sim.h"
@@ -152,7 +153,7 @@ protected:
         ASSERT_TRUE(StartSim(sim, options));
         ClearRecordedMessageBoxes();
         alarm(60 + (unsigned)memory->records.size() / 500);
-        TapControl(dialog, 4016);
+        TapControl(dialog, ReadoutReadButton);
         alarm(0);
         StopSim(sim);
     }

@@ -3,6 +3,7 @@
 #include "views/views.h"
 
 #include "platform/testing.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "support/views_fixture.h"
 
@@ -36,8 +37,8 @@ protected:
         GetControlText(dialog, id, buffer, 64);
         return buffer;
     }
-    void VScroll(int code, int pos = 0) { ScrollBarAction(dialog, 5002, code, pos); }
-    void HScroll(int code, int pos = 0) { ScrollBarAction(dialog, 5003, code, pos); }
+    void VScroll(int code, int pos = 0) { ScrollBarAction(dialog, DetailsRowBar, code, pos); }
+    void HScroll(int code, int pos = 0) { ScrollBarAction(dialog, DetailsChannelBar, code, pos); }
 };
 
 // Sample i: time i * 100 ms, receiver voltage 500 + i, drive voltage 1000 + i.
@@ -57,8 +58,8 @@ void CountingRecording(uint8_t number, int count) {
 TEST_F(ViewsTest, DetailsShortRecordingLeavesRowsBlankAndCannotScroll) {
     CountingRecording(1, 5);
     Open(&detailsDialogTemplate, DetailsDialogProc, 0);
-    EXPECT_EQ(Text(5010), L"0.000");
-    EXPECT_EQ(Text(5014), L"0.400");
+    EXPECT_EQ(Text(DetailsFirstTime), L"0.000");
+    EXPECT_EQ(Text(DetailsFirstTime + 4), L"0.400");
     EXPECT_EQ(Text(5030 + 2 * 4), L"5.04");
     EXPECT_EQ(Text(5031 + 2 * 4), L"10.04");
     for (int i = 5; i < 9; i++) {
@@ -73,43 +74,43 @@ TEST_F(ViewsTest, DetailsShortRecordingLeavesRowsBlankAndCannotScroll) {
     }
     VScroll(ScrollThumbPosition, 80);
     EXPECT_EQ(detailsState.firstRow, 0);
-    EXPECT_EQ(BarPos(dialog, 5002), 0);
+    EXPECT_EQ(BarPos(dialog, DetailsRowBar), 0);
 }
 
 TEST_F(ViewsTest, DetailsNineSamplesFillTheTable) {
     CountingRecording(1, 9);
     Open(&detailsDialogTemplate, DetailsDialogProc, 0);
-    EXPECT_EQ(Text(5018), L"0.800");
+    EXPECT_EQ(Text(DetailsFirstTime + 8), L"0.800");
     VScroll(ScrollPageDown);
     EXPECT_EQ(detailsState.firstRow, 0);
-    EXPECT_EQ(BarPos(dialog, 5002), 0);
+    EXPECT_EQ(BarPos(dialog, DetailsRowBar), 0);
 }
 
 TEST_F(ViewsTest, DetailsScrollThroughALongRecording) {
     CountingRecording(1, 109);
     Open(&detailsDialogTemplate, DetailsDialogProc, 0);
     int lo = 0, hi = 0;
-    BarRange(dialog, 5002, &lo, &hi);
+    BarRange(dialog, DetailsRowBar, &lo, &hi);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 100);
     VScroll(ScrollThumbPosition, 50);
     EXPECT_EQ(detailsState.firstRow, 50);
-    EXPECT_EQ(BarPos(dialog, 5002), 50);
-    EXPECT_EQ(Text(5010), L"5.000");
-    EXPECT_EQ(Text(5030), L"5.50");
+    EXPECT_EQ(BarPos(dialog, DetailsRowBar), 50);
+    EXPECT_EQ(Text(DetailsFirstTime), L"5.000");
+    EXPECT_EQ(Text(DetailsFirstValue), L"5.50");
     VScroll(ScrollThumbTrack, 10);
     EXPECT_EQ(detailsState.firstRow, 50);
     VScroll(ScrollThumbPosition, 98);
     VScroll(ScrollPageDown);
     EXPECT_EQ(detailsState.firstRow, 100);
-    EXPECT_EQ(BarPos(dialog, 5002), 100);
-    EXPECT_EQ(Text(5018), L"10.800");
+    EXPECT_EQ(BarPos(dialog, DetailsRowBar), 100);
+    EXPECT_EQ(Text(DetailsFirstTime + 8), L"10.800");
     VScroll(ScrollLineDown);
     EXPECT_EQ(detailsState.firstRow, 100);
     VScroll(ScrollPageUp);
     VScroll(ScrollLineUp);
     EXPECT_EQ(detailsState.firstRow, 94);
-    EXPECT_EQ(BarPos(dialog, 5002), 94);
+    EXPECT_EQ(BarPos(dialog, DetailsRowBar), 94);
 }
 
 TEST_F(ViewsTest, DetailsChannelPairsAndUnits) {
@@ -128,17 +129,17 @@ TEST_F(ViewsTest, DetailsChannelPairsAndUnits) {
         SCOPED_TRACE(c.firstChannel);
         HScroll(ScrollThumbPosition, c.firstChannel);
         EXPECT_EQ(detailsState.firstChannel, c.firstChannel);
-        EXPECT_EQ(BarPos(dialog, 5003), c.firstChannel);
-        EXPECT_EQ(Text(5004), c.name1);
-        EXPECT_EQ(Text(5005), c.unit1);
-        EXPECT_EQ(Text(5006), c.name2);
-        EXPECT_EQ(Text(5007), c.unit2);
+        EXPECT_EQ(BarPos(dialog, DetailsChannelBar), c.firstChannel);
+        EXPECT_EQ(Text(DetailsFirstName), c.name1);
+        EXPECT_EQ(Text(DetailsFirstName + 1), c.unit1);
+        EXPECT_EQ(Text(DetailsFirstName + 2), c.name2);
+        EXPECT_EQ(Text(DetailsFirstName + 3), c.unit2);
     }
     HScroll(ScrollThumbPosition, 2);
-    EXPECT_EQ(Text(5030), L"2.50");
-    EXPECT_EQ(Text(5031), L"   12345");
+    EXPECT_EQ(Text(DetailsFirstValue), L"2.50");
+    EXPECT_EQ(Text(DetailsFirstValue + 1), L"   12345");
     HScroll(ScrollThumbPosition, 3);
-    EXPECT_EQ(Text(5031), L"-0.5");
+    EXPECT_EQ(Text(DetailsFirstValue + 1), L"-0.5");
     HScroll(ScrollThumbPosition, 6);
     HScroll(ScrollLineDown);
     EXPECT_EQ(detailsState.firstChannel, 6);
@@ -157,12 +158,12 @@ TEST_F(ViewsTest, DetailsNamesFollowTheFirstSampleValuesTheirOwn) {
     });
     Open(&detailsDialogTemplate, DetailsDialogProc, 0);
     HScroll(ScrollThumbPosition, 6);
-    EXPECT_EQ(Text(5004), L"Servoimp.");
-    EXPECT_EQ(Text(5006), L"A3 Temp");
-    EXPECT_EQ(Text(5030), L"1.500");  // servo input
-    EXPECT_EQ(Text(5032), L"150.0");  // the second sample is not one
-    EXPECT_EQ(Text(5031), L"%");
-    EXPECT_EQ(Text(5033), L"-100.0");  // internal temperature has no marker
+    EXPECT_EQ(Text(DetailsFirstName), L"Servoimp.");
+    EXPECT_EQ(Text(DetailsFirstName + 2), L"A3 Temp");
+    EXPECT_EQ(Text(DetailsFirstValue), L"1.500");  // servo input
+    EXPECT_EQ(Text(DetailsFirstValue + 2), L"150.0");  // the second sample is not one
+    EXPECT_EQ(Text(DetailsFirstValue + 1), L"%");
+    EXPECT_EQ(Text(DetailsFirstValue + 3), L"-100.0");  // internal temperature has no marker
 }
 
 TEST_F(ViewsTest, DetailsTabReturnsToTheStart) {
@@ -170,16 +171,16 @@ TEST_F(ViewsTest, DetailsTabReturnsToTheStart) {
     CountingRecording(6, 30);
     Open(&detailsDialogTemplate, DetailsDialogProc, 0);
     EXPECT_EQ(currentRecording, 1);
-    EXPECT_EQ(TabCount(dialog, 5001), 2);
-    EXPECT_EQ(TabSelection(dialog, 5001), 1);
+    EXPECT_EQ(TabCount(dialog, DetailsTabs), 2);
+    EXPECT_EQ(TabSelection(dialog, DetailsTabs), 1);
     VScroll(ScrollPageDown);
     HScroll(ScrollLineDown);
-    SelectTab(dialog, 5001, 0);
+    SelectTab(dialog, DetailsTabs, 0);
     EXPECT_EQ(currentRecording, 0);
     EXPECT_EQ(detailsState.firstRow, 0);
     EXPECT_EQ(detailsState.firstChannel, 0);
-    EXPECT_EQ(Text(5004), L"RX-Spg");
-    EXPECT_EQ(BarPos(dialog, 5002), 0);
+    EXPECT_EQ(Text(DetailsFirstName), L"RX-Spg");
+    EXPECT_EQ(BarPos(dialog, DetailsRowBar), 0);
     SendMessageTo(dialog, MsgCommand, 1, 0);
     intptr_t result = -1;
     EXPECT_TRUE(DialogHasEnded(dialog, &result));
@@ -206,15 +207,15 @@ TEST_F(ViewsTest, MenuOptionsOpenWithTheSettings) {
     viewSettings.colorIndex[7] = 13;
     Open(&menuOptionsDialogTemplate, DisplayOptionsProc, 0);
     for (int r = 0; r < 8; r++) {
-        EXPECT_TRUE(GetCheck(dialog, 6010 + r));
-        EXPECT_EQ(GetCheck(dialog, 6030 + r), r != 4);
-        EXPECT_EQ(CellColour(dialog, 6020 + r), r == 7 ? Palette[13] : Palette[r]);
+        EXPECT_TRUE(GetCheck(dialog, DisplayCurveBox + r));
+        EXPECT_EQ(GetCheck(dialog, DisplayValueBox + r), r != 4);
+        EXPECT_EQ(CellColour(dialog, DisplayCell + r), r == 7 ? Palette[13] : Palette[r]);
     }
-    EXPECT_TRUE(GetCheck(dialog, 6040));
-    EXPECT_EQ(SendMessageTo(dialog, MsgCtlColorStatic, 0, 6010), 0);
-    EXPECT_EQ(Text(6003), L"Temp. (°C)");
-    EXPECT_EQ(Text(6004), L"A2 Temp");
-    EXPECT_EQ(Text(6005), L"A3 Temp");
+    EXPECT_TRUE(GetCheck(dialog, DisplayTimeBox));
+    EXPECT_EQ(SendMessageTo(dialog, MsgCtlColorStatic, 0, DisplayCurveBox), 0);
+    EXPECT_EQ(Text(DisplayAnalogLabels), L"Temp. (°C)");
+    EXPECT_EQ(Text(DisplayAnalogLabels + 1), L"A2 Temp");
+    EXPECT_EQ(Text(DisplayAnalogLabels + 2), L"A3 Temp");
     const Color expected[8] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000};
     for (int k = 0; k < 8; k++) EXPECT_EQ(Palette[k], expected[k]);
 }
@@ -222,8 +223,8 @@ TEST_F(ViewsTest, MenuOptionsOpenWithTheSettings) {
 TEST_F(ViewsTest, DoneAppliesButDoesNotStore) {
     WriteSetting(L"Views", L"Flag10", L"Yes");
     Open(&menuOptionsDialogTemplate, DisplayOptionsProc, 0);
-    TapControl(dialog, 6012);
-    TapControl(dialog, 6040);
+    TapControl(dialog, DisplayCurveBox + 2);
+    TapControl(dialog, DisplayTimeBox);
     SendMessageTo(dialog, MsgCommand, 1, 0);
     intptr_t result = -1;
     EXPECT_TRUE(DialogHasEnded(dialog, &result));
@@ -244,7 +245,7 @@ struct PickerScript {
 
 void RunPicker(HWindow picker, int templateId, void* context) {
     PickerScript* script = static_cast<PickerScript*>(context);
-    if (templateId != 7000) return;
+    if (templateId != ColorPickerId) return;
     script->pickerRect = GetWindowRect(picker);
     script->parentRect = GetWindowRect(ParentOf(picker));
     EXPECT_EQ(pickedColor, 14);
@@ -253,17 +254,17 @@ void RunPicker(HWindow picker, int templateId, void* context) {
 
 TEST_F(ViewsTest, SaveStoresFlagsAndPickedColours) {
     Open(&menuOptionsDialogTemplate, DisplayOptionsProc, 0);
-    PickerScript script = {7013, {}, {}};  // white
+    PickerScript script = {PickerFirstSwatch + 12, {}, {}};  // white
     SetModalScript(RunPicker, &script);
-    TapControl(dialog, 6023);
+    TapControl(dialog, DisplayCell + 3);
     EXPECT_EQ(pickedColor, 12);
     EXPECT_EQ(viewSettings.colorIndex[3], 12);
-    EXPECT_EQ(CellColour(dialog, 6023), 0xFFFFFFu);
+    EXPECT_EQ(CellColour(dialog, DisplayCell + 3), 0xFFFFFFu);
     EXPECT_EQ(script.pickerRect.left, script.parentRect.left);
     EXPECT_EQ(script.pickerRect.top, script.parentRect.top);
-    TapControl(dialog, 6012);
-    TapControl(dialog, 6035);
-    TapControl(dialog, 6501);
+    TapControl(dialog, DisplayCurveBox + 2);
+    TapControl(dialog, DisplayValueBox + 5);
+    TapControl(dialog, DisplaySave);
     EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
     EXPECT_EQ(Stored(L"Color", L"Index3"), L"12");
     EXPECT_EQ(Stored(L"Color", L"Index0"), L"00");
@@ -279,14 +280,14 @@ TEST_F(ViewsTest, PickerCancelChangesNothing) {
     Open(&menuOptionsDialogTemplate, DisplayOptionsProc, 0);
     PickerScript script = {2, {}, {}};
     SetModalScript(RunPicker, &script);
-    TapControl(dialog, 6025);
+    TapControl(dialog, DisplayCell + 5);
     EXPECT_EQ(pickedColor, 14);
     EXPECT_EQ(viewSettings.colorIndex[5], 5);
-    EXPECT_EQ(CellColour(dialog, 6025), Palette[5]);
+    EXPECT_EQ(CellColour(dialog, DisplayCell + 5), Palette[5]);
     // A colour picked and the options closed with Done: changed, not stored.
     WriteSetting(L"Color", L"Index6", L"06");
-    script.tap = 7001 + 9;
-    TapControl(dialog, 6026);
+    script.tap = PickerFirstSwatch + 9;
+    TapControl(dialog, DisplayCell + 6);
     SendMessageTo(dialog, MsgCommand, 1, 0);
     EXPECT_EQ(viewSettings.colorIndex[6], 9);
     EXPECT_EQ(Stored(L"Color", L"Index6"), L"06");
@@ -295,9 +296,9 @@ TEST_F(ViewsTest, PickerCancelChangesNothing) {
 TEST_F(ViewsTest, PickerOffersThePalette) {
     Open(&colorPickerTemplate, ColorPickerProc, 0);
     EXPECT_EQ(pickedColor, 14);
-    for (int k = 0; k < PaletteSize; k++) EXPECT_EQ(CellColour(dialog, 7001 + k), Palette[k]);
+    for (int k = 0; k < PaletteSize; k++) EXPECT_EQ(CellColour(dialog, PickerFirstSwatch + k), Palette[k]);
     EXPECT_EQ(SendMessageTo(dialog, MsgCtlColorStatic, 0, 2), 0);
-    TapControl(dialog, 7005);
+    TapControl(dialog, PickerFirstSwatch + 4);
     EXPECT_EQ(pickedColor, 4);
     EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
     for (int k = 0; k < PaletteSize; k++) EXPECT_EQ(swatchBrush[k], nullptr);
@@ -311,16 +312,16 @@ TEST_F(ViewsTest, GraphOptionsTabsChangeTheRecording) {
     });
     currentRecording = 1;
     Open(&graphOptionsDialogTemplate, DisplayOptionsProc, 1);
-    EXPECT_EQ(TabCount(dialog, 6006), 2);
-    EXPECT_EQ(TabSelection(dialog, 6006), 1);
-    EXPECT_EQ(Text(6001), L"       7");
-    EXPECT_EQ(Text(6002), L"9.000");
-    EXPECT_EQ(Text(6004), L"Servoimpuls (ms)");
-    SelectTab(dialog, 6006, 0);
+    EXPECT_EQ(TabCount(dialog, DisplayTabs), 2);
+    EXPECT_EQ(TabSelection(dialog, DisplayTabs), 1);
+    EXPECT_EQ(Text(DisplayFigures), L"       7");
+    EXPECT_EQ(Text(DisplayFigures + 1), L"9.000");
+    EXPECT_EQ(Text(DisplayAnalogLabels + 1), L"Servoimpuls (ms)");
+    SelectTab(dialog, DisplayTabs, 0);
     EXPECT_EQ(currentRecording, 0);
-    EXPECT_EQ(Text(6001), L"      40");
-    EXPECT_EQ(Text(6002), L"3.900");
-    EXPECT_EQ(Text(6004), L"A2 Temp");
+    EXPECT_EQ(Text(DisplayFigures), L"      40");
+    EXPECT_EQ(Text(DisplayFigures + 1), L"3.900");
+    EXPECT_EQ(Text(DisplayAnalogLabels + 1), L"A2 Temp");
 }
 
 }  // namespace

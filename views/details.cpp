@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "model/format.h"
+#include "resources/dialog_ids.h"
 #include "settings/settings.h"
 
 #include <cwchar>
@@ -11,8 +12,8 @@
 DetailsState detailsState;
 
 enum : int {
-    IdTabs = 5001, IdRowBar = 5002, IdChannelBar = 5003, IdFirstName = 5004,
-    IdFirstTime = 5010, IdFirstValue = 5030, TableRows = 9, LastFirstChannel = 6,
+    IdTabs = DetailsTabs, IdRowBar = DetailsRowBar, IdChannelBar = DetailsChannelBar, IdFirstName = DetailsFirstName,
+    IdFirstTime = DetailsFirstTime, IdFirstValue = DetailsFirstValue, TableRows = 9, LastFirstChannel = 6,
     NameCapacity = 15
 };
 

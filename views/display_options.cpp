@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "model/format.h"
 #include "model/stats.h"
+#include "resources/dialog_ids.h"
 #include "settings/settings.h"
 
 #include <cwchar>
@@ -22,9 +23,9 @@ HBrush cellBrush[8];
 HBrush swatchBrush[PaletteSize];
 
 enum : int {
-    IdFigures = 6001, IdAnalogLabels = 6003, IdTabs = 6006, IdCurveBox = 6010,
-    IdCell = 6020, IdValueBox = 6030, IdTimeBox = 6040, IdSave = 6501,
-    PickerTemplate = 7000, IdFirstSwatch = 7001, IdCancel = 2,
+    IdFigures = DisplayFigures, IdAnalogLabels = DisplayAnalogLabels, IdTabs = DisplayTabs,
+    IdCurveBox = DisplayCurveBox, IdCell = DisplayCell, IdValueBox = DisplayValueBox, IdTimeBox = DisplayTimeBox,
+    IdSave = DisplaySave, PickerTemplate = ColorPickerId, IdFirstSwatch = PickerFirstSwatch,
     NoColorPicked = PaletteSize
 };
 

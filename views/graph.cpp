@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "model/stats.h"
+#include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 
@@ -13,8 +14,9 @@ GraphState graphState;
 GraphScale graphScale[8];
 
 enum : int {
-    IdOptionsButton = 5501, IdPositionBar = 5502, IdScrollBar = 5503, IdColumnTrack = 5504,
-    IdZoomTrack = 5505, IdColumnLabel = 5506, IdZoomLabel = 5507, OptionsTemplate = 6000
+    IdOptionsButton = GraphOptionsButton, IdPositionBar = GraphPositionBar, IdScrollBar = GraphScrollBar,
+    IdColumnTrack = GraphColumnTrack, IdZoomTrack = GraphZoomTrack, IdColumnLabel = GraphColumnLabel,
+    IdZoomLabel = GraphZoomLabel, OptionsTemplate = GraphOptionsId
 };
 
 GraphScale DecadeScale(int64_t minimum, int64_t maximum) {
