@@ -1,5 +1,6 @@
-// Files over stdio with wide-character names, the write-fault seam for tests,
-// UTF-8 conversion of wide text, local time, sleeping and a monotonic clock.
+// Files over stdio with wide-character names, whole-file replacement for
+// saves, the write-fault seam for tests, UTF-8 conversion of wide text, local
+// time, sleeping and a monotonic clock.
 #include "platform/platform.h"
 
 #include <chrono>
@@ -11,13 +12,18 @@
 
 #ifndef _WIN32
 #include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 struct PlatformFile {
-    FILE* stream;      // the open stdio stream
-    bool writing;      // opened for writing or appending: flushed to disk on close
-    bool writeFailed;  // a write failed, so the file is incomplete
+    FILE* stream;           // the open stdio stream
+    bool writing;           // opened for writing or appending: flushed to disk on close
+    bool writeFailed;       // a write failed, so the file is incomplete
+    std::string target;     // a file being replaced: the name the new file takes on close
+    std::string temporary;  // ... and the temporary file beside it that gets the bytes; empty otherwise
 };
 
 namespace {
@@ -99,11 +105,116 @@ int PutWide(char32_t c, wchar_t* out, int room) {
     return 1;
 }
 
+bool IsWriteMode(const char* mode) {
+    return mode[0] == 'w' || mode[0] == 'a' || std::string(mode).find('+') != std::string::npos;
+}
+
+#ifndef _WIN32
+
+// Follows symbolic links to the file they name: a save replaces the file
+// behind a link and the link stays. A link to nowhere names the file to create.
+std::string ResolveLinks(std::string path) {
+    for (int depth = 0; depth < 40; depth++) {
+        char target[PATH_MAX];
+        ssize_t length = readlink(path.c_str(), target, sizeof target);
+        if (length <= 0 || (size_t)length >= sizeof target) return path;
+        std::string next(target, (size_t)length);
+        size_t slash = path.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+        path = next;
+    }
+    return path;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The temporary file lies in the target's folder, so the rename cannot cross
+// file systems, and is named after the target: whoever finds one that a
+// killed program left behind sees where it came from. The process id and a
+// count keep simultaneous saves apart; O_EXCL never takes over a stray one.
+int CreateTemporaryBeside(const std::string& target, std::string* name) {
+    static unsigned serial = 0;
+    std::string base = target;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".zeb-temp-%ld-%u", (long)getpid(), ++serial);
+        *name = base + suffix;
+        int fd = open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno == ENAMETOOLONG && base == target) base = FolderOf(target) + "/.zeb-temp";
+        else if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+// The new file gets the owner and permissions of the one it replaces, but
+// never a set-id bit. Where the system refuses (another user's file, a FAT
+// stick without permissions) the save goes on with the new file's own.
+void TakeOverAttributes(int fd, const struct stat& old) {
+    bool otherOwner = old.st_uid != geteuid() || old.st_gid != getegid();
+    int refused = otherOwner ? fchown(fd, old.st_uid, old.st_gid) : 0;
+    refused |= fchmod(fd, old.st_mode & 0777);
+    (void)refused;
+}
+
+// A save never truncates the file it replaces: the bytes go to a temporary
+// file, and FileClose renames that over the target only once all of it is on
+// the disk. Anything but a regular file (a device, a pipe) is written as it is.
+FILE* OpenReplacing(const std::string& path, const char* mode, std::string* target, std::string* temporary) {
+    *target = ResolveLinks(path);
+    struct stat old;
+    bool exists = stat(target->c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        target->clear();
+        return std::fopen(path.c_str(), mode);
+    }
+    // A file the user may not write to stays protected, as with a plain overwrite.
+    if (exists && access(target->c_str(), W_OK) != 0) return nullptr;
+    int fd = CreateTemporaryBeside(*target, temporary);
+    if (fd < 0) return nullptr;
+    if (exists) TakeOverAttributes(fd, old);
+    FILE* stream = fdopen(fd, mode);
+    if (!stream) {
+        close(fd);
+        unlink(temporary->c_str());
+    }
+    return stream;
+}
+
+// The rename itself must survive a power cut too. When only this sync fails
+// the new file is already in place, so the save is not reported as failed.
+void SyncFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    close(fd);
+}
+
+// Puts the finished temporary file in the target's place in one step, or
+// removes it after a failure: the target is always either the old file or
+// the whole new one.
+bool FinishReplacing(const PlatformFile& f, bool failed) {
+    if (!failed && rename(f.temporary.c_str(), f.target.c_str()) == 0) {
+        SyncFolder(FolderOf(f.target));
+        return true;
+    }
+    unlink(f.temporary.c_str());
+    return false;
+}
+
+#endif
+
 }  // namespace
 
 PlatformFile* FileOpen(const wchar_t* path, const char* mode) {
     if (!path || !mode) return nullptr;
+    std::string target, temporary;
 #ifdef _WIN32
+    // Windows still writes in place; the replace there needs MoveFileEx.
     wchar_t wideMode[8] = {0};
     for (int i = 0; i < 7 && mode[i]; i++) wideMode[i] = (wchar_t)mode[i];
     FILE* stream = _wfopen(path, wideMode);
@@ -113,11 +224,10 @@ PlatformFile* FileOpen(const wchar_t* path, const char* mode) {
         char bytes[4];
         name.append(bytes, (size_t)EncodeUtf8(NextWide(p), bytes));
     }
-    FILE* stream = std::fopen(name.c_str(), mode);
+    FILE* stream = mode[0] == 'w' ? OpenReplacing(name, mode, &target, &temporary) : std::fopen(name.c_str(), mode);
 #endif
     if (!stream) return nullptr;
-    bool writing = mode[0] == 'w' || mode[0] == 'a' || std::string(mode).find('+') != std::string::npos;
-    return new PlatformFile{stream, writing, false};
+    return new PlatformFile{stream, IsWriteMode(mode), false, target, temporary};
 }
 
 size_t FileRead(PlatformFile* f, void* data, size_t size, size_t count) {
@@ -160,6 +270,9 @@ int FileClose(PlatformFile* f) {
 #endif
     }
     if (std::fclose(f->stream) != 0) failed = true;
+#ifndef _WIN32
+    if (!f->temporary.empty() && !FinishReplacing(*f, failed)) failed = true;
+#endif
     delete f;
     return failed ? EOF : 0;
 }

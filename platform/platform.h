@@ -403,7 +403,11 @@ void SleepMs(unsigned ms);
 uint64_t MonotonicMs();
 
 struct PlatformFile;
-// Opens a file named by a wide-character path ("rb", "wb", "wt" ...).
+// Opens a file named by a wide-character path ("rb", "wb", "wt" ...). A "w"
+// mode replaces a regular file as a whole: the bytes go to a temporary file
+// beside it ("NAME.zeb-temp-..."), and only a FileClose without any failure
+// puts the new file in its place; until then, and after any failure, the old
+// file stays as it was.
 PlatformFile* FileOpen(const wchar_t* path, const char* mode);
 // Returns the number of items read/written as fread/fwrite do.
 size_t FileRead(PlatformFile* f, void* data, size_t size, size_t count);
@@ -412,6 +416,7 @@ size_t FileWrite(PlatformFile* f, const void* data, size_t size, size_t count);
 int FileSeek(PlatformFile* f, long offset, int whence);
 long FileTell(PlatformFile* f);
 // Returns 0 on success, as fclose does (a failed flush counts as a failure).
+// A written file is on the disk when it returns.
 int FileClose(PlatformFile* f);
 // Test seam: the n-th write from now on (1 = the next) and all after it fail;
 // 0 switches the fault off.

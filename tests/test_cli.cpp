@@ -9,6 +9,7 @@
 #include "resources/dialog_ids.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
+#include "tests/support/file_limit.h"
 #include "tests/support/sim.h"
 #include "tests/support/views_fixture.h"
 #include "views/views.h"
@@ -533,6 +534,21 @@ TEST_F(Cli, ConvertRoundTrips) {
     r = RunCli({"convert", lov, TestPath("no-dir/x.lov")});
     EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.err.find("Fehler: Daten konnte nicht geschrieben werden !"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, AFailedConvertKeepsTheFileThatWasThere) {
+    std::string lov = WriteSampleLov("big.lov");
+    std::string target = TestPath("kept.csv");
+    std::ofstream(target, std::ios::binary) << "the earlier flight\n";
+    CliResult r;
+    {
+        FileSizeLimit limit(4096);  // the CSV of 1050 samples is far larger
+        r = RunCli({"convert", lov, target});
+    }
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("Fehler: Daten konnte nicht geschrieben werden !"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(target), "the earlier flight\n");
+    EXPECT_TRUE(TemporaryFilesIn(TestDir()).empty());
 }
 
 TEST_F(Cli, InfoShowsTheFiguresOfEveryRecording) {

@@ -1,11 +1,17 @@
 // Files, wide-text conversion and the clock of the platform layer: real files
 // in the test's folder, a real full device, the write-fault seam.
 #include "platform/platform.h"
+#include "support/file_limit.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +67,64 @@ TEST(Files, InjectedWriteFaultIsReportedByWriteAndClose) {
     f = FileOpen(path.c_str(), "wb");
     EXPECT_EQ(FileWrite(f, "ab", 1, 2), 2u);
     EXPECT_EQ(FileClose(f), 0);
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+TEST(Files, ASaveReplacesTheFileBehindItsNameWhole) {
+    std::string dir = std::getenv("ZEB_TEST_DIR");
+    std::string real = dir + "/real.lov", link = dir + "/link.lov";
+    std::ofstream(real, std::ios::binary) << "old";
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real.lov", link.c_str()), 0);
+
+    // Saved through a link: the link stays, the file behind it gets the new
+    // bytes and keeps its permissions; until the close it holds the old ones.
+    PlatformFile* f = FileOpen(Wide(link).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FileWrite(f, "new", 1, 3), 3u);
+    EXPECT_EQ(Slurp(real), "old");
+    EXPECT_EQ(FileClose(f), 0);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Slurp(real), "new");
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_TRUE(TemporaryFilesIn(dir).empty());
+
+    // A program killed part-way through a save leaves the old file whole and
+    // at most a stray temporary file named after it.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PlatformFile* g = FileOpen(Wide(real).c_str(), "wb");
+        std::string part(100000, 'x');
+        if (g) FileWrite(g, part.data(), 1, part.size());
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(Slurp(real), "new");
+    std::vector<std::string> stray = TemporaryFilesIn(dir);
+    ASSERT_EQ(stray.size(), 1u);
+    EXPECT_EQ(stray[0].rfind("real.lov.zeb-temp-", 0), 0u) << stray[0];
+    unlink((dir + "/" + stray[0]).c_str());
+
+    // A file its user may not write stays protected (root may write anything).
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(real.c_str(), 0444), 0);
+        EXPECT_EQ(FileOpen(Wide(real).c_str(), "wb"), nullptr);
+        EXPECT_EQ(Slurp(real), "new");
+    }
 }
 
 TEST(Files, FullDiskShowsAtClose) {

@@ -7,6 +7,7 @@
 #include "model/store.h"
 #include "platform/testing.h"
 #include "settings/settings.h"
+#include "support/file_limit.h"
 #include "support/views_fixture.h"
 
 #include <gtest/gtest.h>
@@ -504,6 +505,24 @@ TEST_F(FilesTest, FailedWritesAreReported) {
         ClearRecordedMessageBoxes();
         EXPECT_FALSE(write(L"/dev/full", nullptr));
         ExpectOneBox(WriteError);
+    }
+}
+
+TEST_F(FilesTest, AFailedSaveKeepsTheFileThatWasThere) {
+    for (auto write : {WriteLovFile, WriteCsvFile}) {
+        FillStore({20});
+        ASSERT_TRUE(write(WidePath("kept").c_str(), nullptr));
+        Bytes before = ReadBytes("kept");
+        // The new file would be far larger than the limit the system sets.
+        FillStore({2500, 10});
+        ClearRecordedMessageBoxes();
+        {
+            FileSizeLimit limit(before.size() + 4096);
+            EXPECT_FALSE(write(WidePath("kept").c_str(), nullptr));
+        }
+        ExpectOneBox(WriteError);
+        EXPECT_TRUE(before == ReadBytes("kept"));
+        EXPECT_TRUE(TemporaryFilesIn(TestDir()).empty());
     }
 }
 
