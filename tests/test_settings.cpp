@@ -1,6 +1,7 @@
 // The settings store and the settings records: a settings file written by the
 // test, LoadSettings, then the fields; and what a save leaves in the file.
 #include "settings/settings.h"
+#include "support/file_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -40,19 +41,20 @@ protected:
         if (path.empty()) return;
         unlink(path.c_str());
         unlink((path + ".garbled").c_str());
+        for (int n = 1; n <= 3; n++) unlink((path + ".garbled." + std::to_string(n)).c_str());
     }
     void Write(const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;
     }
-    std::string Contents() {
-        std::ifstream in(path, std::ios::binary);
+    std::string Contents(const std::string& suffix = "") {
+        std::ifstream in(path + suffix, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
-    bool Exists() {
+    bool Exists(const std::string& suffix = "") {
         struct stat st;
-        return stat(path.c_str(), &st) == 0;
+        return stat((path + suffix).c_str(), &st) == 0;
     }
 };
 
@@ -86,16 +88,12 @@ TEST_F(SettingsFile, NoStoreGivesDefaultsAndWritesNothing) {
     EXPECT_FALSE(Exists());
 }
 
-TEST_F(SettingsFile, GarbledFileGivesDefaultsAndASaveStartsAfresh) {
+TEST_F(SettingsFile, AFileThatIsNoTextGivesDefaultsAndASaveStartsAfresh) {
     const std::string garbledFiles[] = {
         // What a power cut can leave: the start of the file, then zero bytes.
         "[Defaults]\nTimeOut=300\n" + std::string(64, '\0'),
-        // A section header that never closes.
-        "[Defaults\nTimeOut=300\n",
-        // Not an INI file at all.
-        "[Defaults]\nTimeOut=300\nThe quick brown fox\n",
-        // Latin-1 instead of UTF-8.
-        "[Defaults]\nTimeOut=300\n[Sensor]\nAnalog1=Drehzahl \xfc\n",
+        // Far larger than any settings file.
+        "[Defaults]\nTimeOut=300\n" + std::string(70000, 'x'),
     };
     for (const std::string& garbled : garbledFiles) {
         UseNewFile();
@@ -109,11 +107,86 @@ TEST_F(SettingsFile, GarbledFileGivesDefaultsAndASaveStartsAfresh) {
         EXPECT_EQ(appSettings.tryOuts, 5);
         EXPECT_EQ(appSettings.timeOutMs, 200);
         // The damaged file is kept beside the new one.
-        std::ifstream aside(path + ".garbled", std::ios::binary);
-        std::stringstream s;
-        s << aside.rdbuf();
-        EXPECT_EQ(s.str(), garbled);
+        EXPECT_EQ(Contents(".garbled"), garbled);
     }
+}
+
+struct PartlyReadableCase {
+    const char* name;
+    const char* file;
+    bool lostSomething;  // a save keeps the file as it was beside it
+    void (*check)();
+};
+
+const PartlyReadableCase partlyReadable[] = {
+    {"HashComments", "# by hand\n[Defaults]\n#TimeOut=999\nTimeOut=300\n  # indented\n", false, [] {
+         EXPECT_EQ(appSettings.timeOutMs, 300);
+     }},
+    {"LineThatIsNoSetting", "[Defaults]\nTimeOut=300\nThe quick brown fox\nTryOuts=4\n", true, [] {
+         EXPECT_EQ(appSettings.timeOutMs, 300);
+         EXPECT_EQ(appSettings.tryOuts, 4);
+     }},
+    {"Latin1Value", "[Defaults]\nTimeOut=300\n[Sensor]\nAnalog1=Drehzahl \xfc\nAnalog2=Gas\n", true, [] {
+         EXPECT_EQ(appSettings.timeOutMs, 300);
+         EXPECT_STREQ(appSettings.analogName[0], L"A1 Temp");
+         EXPECT_STREQ(appSettings.analogName[1], L"Gas");
+     }},
+    {"QuoteThatNeverCloses", "[Sensor]\nAnalog1=\"Motor\nAnalog2=Gas\n", true, [] {
+         EXPECT_STREQ(appSettings.analogName[0], L"A1 Temp");
+         EXPECT_STREQ(appSettings.analogName[1], L"Gas");
+     }},
+    {"BrokenGroupHeader", "[Sensor]\nAnalog2=Gas\n[Defaults\nTimeOut=300\n[Color]\nIndex1=09\n", true, [] {
+         EXPECT_STREQ(appSettings.analogName[1], L"Gas");
+         EXPECT_EQ(appSettings.timeOutMs, 200);  // its group is unknown
+         EXPECT_EQ(viewSettings.colorIndex[1], 9);
+     }},
+};
+
+TEST_F(SettingsFile, WhatCannotBeReadTakesItsDefaultAlone) {
+    for (const PartlyReadableCase& c : partlyReadable) {
+        SCOPED_TRACE(c.name);
+        UseNewFile();
+        Write(c.file);
+        Scramble();
+        LoadSettings();
+        c.check();
+        // A save keeps every value that was read and sets the new one.
+        EXPECT_TRUE(WriteSetting(L"Views", L"Flag16", L"No"));
+        Scramble();
+        LoadSettings();
+        c.check();
+        EXPECT_EQ(viewSettings.timeShown, 0);
+        EXPECT_EQ(Exists(".garbled"), c.lostSomething);
+        if (c.lostSomething) {
+            EXPECT_EQ(Contents(".garbled"), c.file);
+        }
+    }
+}
+
+TEST_F(SettingsFile, NoEarlierCopyOfAGarbledFileIsLost) {
+    const std::string versions[] = {"[Defaults]\nfirst\n", "[Defaults]\nsecond\n", "[Defaults]\nthird\n"};
+    for (const std::string& v : versions) {
+        Write(v);
+        EXPECT_TRUE(WriteSetting(L"Defaults", L"TryOuts", L" 5"));
+    }
+    EXPECT_EQ(Contents(".garbled"), versions[0]);
+    EXPECT_EQ(Contents(".garbled.1"), versions[1]);
+    EXPECT_EQ(Contents(".garbled.2"), versions[2]);
+    // A file that holds only what ZEB reads is rewritten without a copy.
+    EXPECT_TRUE(WriteSetting(L"Defaults", L"TryOuts", L" 6"));
+    EXPECT_FALSE(Exists(".garbled.3"));
+}
+
+TEST_F(SettingsFile, AFailedSaveKeepsTheSettingsFile) {
+    Write("; by hand\n[Defaults]\nTimeOut=300\n");
+    std::string before = Contents();
+    {
+        FileSizeLimit limit(before.size() + 100);
+        EXPECT_FALSE(WriteSetting(L"Sensor", L"Analog1", std::wstring(200, L'x').c_str()));
+    }
+    EXPECT_EQ(Contents(), before);
+    std::string folder = path.substr(0, path.rfind('/'));
+    EXPECT_TRUE(TemporaryFilesIn(folder).empty());
 }
 
 TEST_F(SettingsFile, RandomTextNeverCrashes) {
