@@ -187,7 +187,9 @@ bool PlatformInit(int& argc, char** argv);
 void PlatformShutdown();
 
 // Single instance. Returns true when another instance of this user runs; it has
-// then been asked to come to the front with its open dialog.
+// then been asked to come to the front with its open dialog. Otherwise this
+// run now holds the user's endpoint, so every later start finds it (when no
+// private place for one can be had, the run goes on without the check).
 bool ActivateRunningInstance();
 // Starts answering other instances' requests to come to the front.
 void ListenForOtherInstances();

@@ -136,9 +136,7 @@ QColor ToQColor(Color color);
 Color FromQColor(const QColor& color);
 
 // qt_instance.cpp
-QString InstanceServerName();
-void RemoveInstanceSocket();  // one left behind by an instance that died
-void StopListening();
+void StopListening();  // closes the single-instance endpoint and removes it
 
 // qt_controls.cpp
 void CreateControls(HWindow dialog);

@@ -13,17 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QImage>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -450,12 +454,14 @@ TEST(End, EndClosesThePortAndEndsTheLoopWithZero) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// Starts the real program with its own settings file, runtime and temp folder.
-pid_t StartZeb(const std::string& home) {
+// Starts the real program with its own settings file, runtime and temp folder;
+// without `runtimeFolder` the session has no runtime folder.
+pid_t StartZeb(const std::string& home, bool runtimeFolder = true) {
     pid_t pid = fork();
     if (pid == 0) {
         setenv("HOME", home.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+        if (runtimeFolder) setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+        else unsetenv("XDG_RUNTIME_DIR");
         setenv("TMPDIR", home.c_str(), 1);
         setenv("ZEB_SETTINGS", (home + "/settings.ini").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -478,9 +484,37 @@ int WaitFor(pid_t pid, int ms) {
     return -1;
 }
 
-bool HasListeningSocket(const std::string& dir) {
-    std::string command = "ls '" + dir + "' | grep -q '^zeb-'";
-    return std::system(command.c_str()) == 0;
+// The sockets in a folder: the endpoints of running instances.
+int SocketsIn(const std::string& dir) {
+    int count = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            struct stat st;
+            if (lstat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) count++;
+        }
+        closedir(d);
+    }
+    return count;
+}
+
+bool HasListeningSocket(const std::string& dir) { return SocketsIn(dir) > 0; }
+
+// Ends a ZEB as the desktop does at logout.
+void EndZeb(pid_t pid) {
+    kill(pid, SIGTERM);
+    if (WaitFor(pid, 3000) == -1) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+}
+
+std::string NewHome(const std::string& name) {
+    std::string home = TestDir() + "/" + name;
+    mkdir(home.c_str(), 0700);
+    return home;
+}
+
+void WaitForSocket(const std::string& home) {
+    for (int i = 0; i < 250 && !HasListeningSocket(home); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 TEST(SecondStart, FindsTheFirstAndEndsWithZero) {
@@ -488,9 +522,7 @@ TEST(SecondStart, FindsTheFirstAndEndsWithZero) {
     mkdir(home.c_str(), 0700);
     pid_t first = StartZeb(home);
     ASSERT_GT(first, 0);
-    for (int i = 0; i < 250 && !HasListeningSocket(home); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitForSocket(home);
     ASSERT_TRUE(HasListeningSocket(home)) << "the first ZEB did not start listening";
     ASSERT_EQ(WaitFor(first, 0), -1);
 
@@ -506,6 +538,100 @@ TEST(SecondStart, FindsTheFirstAndEndsWithZero) {
 
     kill(first, SIGTERM);
     if (WaitFor(first, 3000) == -1) kill(first, SIGKILL), waitpid(first, nullptr, 0);
+}
+
+TEST(SecondStart, OfTwoStartsAtOnceOneStaysAndItsExitTakesTheEndpointAlong) {
+    std::string home = NewHome("two-at-once");
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        pid_t a = StartZeb(home), b = StartZeb(home);
+        int codeA = -1, codeB = -1;
+        for (int i = 0; i < 500 && codeA == -1 && codeB == -1; i++) {
+            codeA = WaitFor(a, 0);
+            if (codeA == -1) codeB = WaitFor(b, 0);
+        }
+        // The start that comes second finds the first one and ends.
+        EXPECT_TRUE(codeA == 0 || codeB == 0) << codeA << " " << codeB;
+        if (codeA == -1) codeA = WaitFor(a, 1000);
+        if (codeB == -1) codeB = WaitFor(b, 1000);
+        EXPECT_EQ((codeA == -1) + (codeB == -1), 1) << "exactly one ZEB stays";
+        EXPECT_EQ(SocketsIn(home), 1);
+        if (codeA == -1) EndZeb(a);
+        if (codeB == -1) EndZeb(b);
+        EXPECT_EQ(SocketsIn(home), 0);
+    }
+}
+
+TEST(SecondStart, ABusyFirstKeepsItsEndpoint) {
+    std::string home = NewHome("busy-first");
+    pid_t first = StartZeb(home);
+    WaitForSocket(home);
+    ASSERT_EQ(SocketsIn(home), 1);
+    // Stopped, the first takes no call, as while the link blocks it.
+    kill(first, SIGSTOP);
+    pid_t second = StartZeb(home);
+    int code = WaitFor(second, 8000);
+    if (code == -1) kill(second, SIGKILL), waitpid(second, nullptr, 0);
+    EXPECT_EQ(code, 0);
+    kill(first, SIGCONT);
+    EXPECT_EQ(SocketsIn(home), 1);
+    // Awake again, it is still the one every start finds.
+    pid_t third = StartZeb(home);
+    code = WaitFor(third, 8000);
+    if (code == -1) kill(third, SIGKILL), waitpid(third, nullptr, 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(WaitFor(first, 0), -1);
+    EndZeb(first);
+}
+
+// A socket that takes calls and never answers: what another user could put
+// where a ZEB looks for the running one.
+int ListenAt(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(bind(fd, (sockaddr*)&address, sizeof address), 0) << path;
+    EXPECT_EQ(listen(fd, 8), 0);
+    return fd;
+}
+
+TEST(SecondStart, AnEndpointOfAnotherUserIsNotTrusted) {
+    // Without a runtime folder ZEB keeps its endpoint in a folder of its own
+    // in the temp folder. Here that folder was made by someone else, who
+    // listens in it and at the name all users once shared there.
+    struct Case {
+        const char* name;
+        void (*spoil)(const std::string& folder, const std::string& home);
+    };
+    const Case cases[] = {
+        {"open-to-all", [](const std::string& f, const std::string&) { mkdir(f.c_str(), 0700), chmod(f.c_str(), 0777); }},
+        {"a-link", [](const std::string& f, const std::string& home) {
+             mkdir((home + "/elsewhere").c_str(), 0700);
+             EXPECT_EQ(symlink((home + "/elsewhere").c_str(), f.c_str()), 0);
+         }},
+        {"another-owner", [](const std::string& f, const std::string&) {
+             mkdir(f.c_str(), 0700);
+             if (chown(f.c_str(), getuid() + 1, (gid_t)-1) != 0) chmod(f.c_str(), 0770);  // not root: a group folder
+         }},
+    };
+    std::vector<pid_t> starts;
+    std::vector<int> listeners;
+    for (const Case& c : cases) {
+        std::string home = NewHome(std::string("foreign-") + c.name);
+        std::string folder = home + "/zeb-" + std::to_string(getuid());
+        c.spoil(folder, home);
+        std::string suffix = "-" + QCryptographicHash::hash(QByteArray((home + "/settings.ini").c_str()), QCryptographicHash::Sha1).toHex().left(12).toStdString();
+        listeners.push_back(ListenAt(folder + "/zeb" + suffix));
+        listeners.push_back(ListenAt(folder + suffix));
+        starts.push_back(StartZeb(home, false));
+    }
+    // Each ZEB starts on its own rather than hand over to a stranger.
+    for (size_t i = 0; i < starts.size(); i++) {
+        EXPECT_EQ(WaitFor(starts[i], i == 0 ? 2500 : 0), -1) << cases[i].name;
+        EndZeb(starts[i]);
+    }
+    for (int fd : listeners) close(fd);
 }
 
 }  // namespace

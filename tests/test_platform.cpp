@@ -773,6 +773,8 @@ TEST(ScriptedRunTest, StepsDumpAndPicture) {
 }
 
 TEST(SingleInstanceTest, ASecondStartFindsTheFirst) {
+    // This program starts first and holds the endpoint; the real program
+    // started after it finds it and ends at once.
     EXPECT_FALSE(ActivateRunningInstance());
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -781,15 +783,18 @@ TEST(SingleInstanceTest, ASecondStartFindsTheFirst) {
         execl(ZEB_APP_PATH, ZEB_APP_PATH, (char*)nullptr);
         _exit(127);
     }
-    bool found = false;
-    for (int i = 0; i < 100 && !found; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        found = ActivateRunningInstance();
-    }
-    kill(child, SIGTERM);
     int status = 0;
-    waitpid(child, &status, 0);
-    RemoveInstanceSocket();  // the killed instance left its socket
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && ended == 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = waitpid(child, &status, WNOHANG);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    StopListening();
+    bool found = ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     EXPECT_TRUE(found);
 }
 
