@@ -618,7 +618,9 @@ TEST(SecondStart, AnEndpointOfAnotherUserIsNotTrusted) {
     std::vector<pid_t> starts;
     std::vector<int> listeners;
     for (const Case& c : cases) {
-        std::string home = NewHome(std::string("foreign-") + c.name);
+        std::string name = std::string("foreign-") + c.name;
+        ASSERT_EQ(std::system(("rm -rf '" + TestDir() + "/" + name + "'").c_str()), 0);  // a run before (--gtest_repeat)
+        std::string home = NewHome(name);
         std::string folder = home + "/zeb-" + std::to_string(getuid());
         c.spoil(folder, home);
         std::string suffix = "-" + QCryptographicHash::hash(QByteArray((home + "/settings.ini").c_str()), QCryptographicHash::Sha1).toHex().left(12).toStdString();
