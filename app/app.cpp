@@ -80,12 +80,16 @@ HWindow OpenMainWindow() {
 int AppMain(int argc, char** argv) {
     if (!PlatformInit(argc, argv)) return 2;
     if (ActivateRunningInstance()) return 0;
-    if (!OpenMainWindow()) return 1;
-    ListenForOtherInstances();
-    CreateStore(3);
-    LoadSettings();
-    int code = RunMessageLoop();
-    StoreSync();
+    int code = 1;
+    if (OpenMainWindow()) {
+        ListenForOtherInstances();
+        CreateStore(3);
+        LoadSettings();
+        code = RunMessageLoop();
+        StoreSync();
+    }
+    // The windows go, and the single-instance endpoint with them.
+    PlatformShutdown();
     return code;
 }
 
