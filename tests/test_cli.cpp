@@ -411,6 +411,12 @@ TEST_F(Cli, LivePrintsAHeaderAndOneLineOfEightValuesPerPoll) {
     ASSERT_EQ(lines.size(), 3u) << r.out;
     EXPECT_EQ(lines[1], "-\t-\t-\t-\t-\t-\t-\t-");
     EXPECT_EQ(r.err, "2 Abfragen (100% Fehler)\n");
+
+    // A byte too many in every answer is thrown away before the next poll.
+    ASSERT_TRUE(StartSim(sim, {"--extra-byte", "live"}));
+    r = RunCli(AtSim(sim, {"live", "--count", "8"}));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "8 Abfragen (0% Fehler)\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -107,6 +107,14 @@ TEST_F(Live, FailedPollsCountAndChangeNothing) {
     EXPECT_TRUE(StoredSamplesUntouched());
 }
 
+TEST_F(Live, AByteTooManySpoilsNoLaterPoll) {
+    ASSERT_TRUE(StartSim(sim, {"--extra-byte", "live"}));
+    TapControl(dialog, LiveButton);
+    for (int i = 0; i < 8; i++) Tick();
+    EXPECT_EQ(Text(dialog, LiveStatus), L"8. Satz (0% Fehler)");
+    EXPECT_EQ(SimRequests(sim, 9).size(), 9u) << "the handshake and eight 'v', nothing more";
+}
+
 TEST_F(Live, StopAndStartResetTheCountersButNotTheLabels) {
     ASSERT_TRUE(StartSim(sim, {"--sensor-flags", "0", "--bad-checksum", "live"}));
     TapControl(dialog, LiveButton);
