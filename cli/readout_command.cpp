@@ -7,7 +7,6 @@
 #include "model/store.h"
 
 #include <cstdio>
-#include <cwchar>
 
 #include <unistd.h>
 
@@ -48,12 +47,7 @@ bool StopRequested() { return InterruptRequested(); }
 bool Incomplete(ReadoutEnd end) {
     if (end == ReadoutComplete) return false;
     if (end == ReadoutLineSilent && sampleStore.sampleCount >= figures.total) return false;
-    if (end == ReadoutLineSilent) {
-        wchar_t text[96];
-        std::swprintf(text, 96, L"Einlesen unvollständig: der UniLog schwieg nach %u von %u Datensätzen.",
-                      (unsigned)sampleStore.sampleCount, figures.total);
-        PrintErr(text);
-    }
+    // A readout cut short by silence is told by the readout's own box.
     if (end == ReadoutSendFailed) PrintErr(LastStatusText());
     if (end == ReadoutCancelled) PrintErr(L"Einlesen abgebrochen (Strg-C).");
     return true;

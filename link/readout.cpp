@@ -13,8 +13,10 @@ namespace {
 
 enum : int { MaxConsecutiveErrors = 50, RepaintEvery = 8, TextCapacity = 32 };
 // A logger memory holds at most 65535 records, so a logger that has sent more
-// records than that which are not data is babbling; without this bound such a
-// line would keep the readout (and the interface) busy for ever.
+// records than that in a row which are not data is babbling; without this
+// bound such a line would keep the readout (and the interface) busy for ever.
+// Only a run counts: a full memory may hold many non-data records between its
+// data (one per flight start, markers), and those must not cut it short.
 enum : uint32_t { MaxSkippedRecords = 65535 };
 
 uint32_t skipLimit = MaxSkippedRecords;
@@ -26,7 +28,7 @@ struct ReadoutRun {
     float accumulatedSeconds;  // durations of the recordings completed so far
     uint8_t errorCount;        // consecutive damaged or missing replies
     uint8_t nextRequest;       // 'l' after a good reply, 'w' after a bad one
-    uint32_t skipped;          // records that were not data records
+    uint32_t skipped;          // non-data records since the last data record
 };
 
 // Adds a recording's duration the way the figures have always been summed:
@@ -89,6 +91,7 @@ bool TakeReply(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
         *end = ReadoutTooManyErrors;
         return false;
     }
+    run.skipped = 0;
     return StoreRecord(dialog, run, end);
 }
 
@@ -105,8 +108,15 @@ ReadoutEnd RequestLoop(HWindow dialog, ReadoutRun& run) {
     }
 }
 
-void TellEnd(HWindow dialog, ReadoutEnd end) {
-    if (end == ReadoutTooManyErrors) {
+void TellEnd(HWindow dialog, ReadoutEnd end, uint16_t total) {
+    // A logger that falls silent part-way (cable pulled, battery low) must not
+    // pass for one whose memory was read to its end.
+    if (end == ReadoutLineSilent && sampleStore.sampleCount < total) {
+        wchar_t text[TextCapacity * 2];
+        std::swprintf(text, TextCapacity * 2, L"Einlesen unvollständig:\n%u von %u Datensätzen\ngelesen!",
+                      (unsigned)sampleStore.sampleCount, (unsigned)total);
+        ShowMessageBox(dialog, text, L"Hinweis", BoxOk | BoxIconExclamation);
+    } else if (end == ReadoutTooManyErrors) {
         ShowMessageBox(dialog, L"Einlesen wegen\nVerbindungsfehler\nabgebrochen!", L"Hinweis",
                        BoxOk | BoxIconExclamation);
     } else if (end == ReadoutTableFull) {
@@ -137,7 +147,7 @@ ReadoutEnd ReadOutMemory(HWindow dialog) {
     // the figures as they were last repainted.
     if (end == ReadoutSendFailed) return end;
     ShowReadoutProgress(dialog, ReadoutProgressId, run.accumulatedSeconds, run.total);
-    TellEnd(dialog, end);
+    TellEnd(dialog, end, run.total);
     return end;
 }
 

@@ -13,8 +13,8 @@
 enum ReadoutEnd {
     ReadoutNotStarted,   // store reset, status query or 'r' failed
     ReadoutComplete,     // sampleCount reached total
-    ReadoutLineSilent,   // a read returned no byte
-    ReadoutTooManyErrors,// 50 consecutive bad replies, or endless records that are not data
+    ReadoutLineSilent,   // a read returned no byte (told when fewer than total were read)
+    ReadoutTooManyErrors,// 50 consecutive bad replies, or 65535 records in a row that are not data
     ReadoutOutOfMemory,  // the store could not grow
     ReadoutSendFailed,   // a request could not be sent
     ReadoutTableFull,    // more recordings or samples than the store holds
@@ -28,8 +28,8 @@ void SetReadoutProgressHook(ReadoutProgressHook hook);
 typedef bool (*ReadoutCancelHook)();
 void SetReadoutCancelHook(ReadoutCancelHook hook);
 
-// Test seam: how many records that are not data one readout skips before it
-// gives up on the line (0 restores the default of 65535).
+// Test seam: how many records that are not data, in a row, one readout skips
+// before it gives up on the line (0 restores the default of 65535).
 void LimitSkippedRecords(uint32_t limit);
 
 ReadoutEnd ReadOutMemory(HWindow dialog);

@@ -108,9 +108,9 @@ bool AskFileName(const FileDialogSpec* spec, bool save, wchar_t* name, int capac
 
 }  // namespace
 
-int ShowMessageBox(HWindow, const wchar_t* text, const wchar_t* caption, uint32_t style) {
+int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
     QString t = FromWide(text), c = FromWide(caption);
-    recordedBoxes.push_back(RecordedMessageBox{c.toStdWString(), t.toStdWString(), style});
+    recordedBoxes.push_back(RecordedMessageBox{c.toStdWString(), t.toStdWString(), style, owner});
     if (platform.run.active) PrintBox(c, t);
     if (boxSink) {
         boxSink(caption ? caption : L"", text ? text : L"", style);

@@ -30,6 +30,7 @@ struct RecordedMessageBox {
     std::wstring caption;
     std::wstring text;
     uint32_t style;
+    HWindow owner;
 };
 void ScriptMessageBoxes(bool scripted);          // on: no box is ever shown
 void QueueMessageBoxAnswer(int answer);

@@ -479,7 +479,8 @@ TEST_F(Cli, ReadoutThatEndsEarlySavesWhatWasReadAndSaysSo) {
     ASSERT_TRUE(StartSim(sim, {"--records", "1000", "--silent-after", "300"}));
     CliResult r = RunCli(AtSim(sim, {"readout", TestPath("part.lov")}));
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("300 von 1000"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Hinweis: Einlesen unvollständig: 300 von 1000 Datensätzen gelesen!\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("unvollständig"), r.err.rfind("unvollständig")) << "told once: " << r.err;
     ASSERT_TRUE(ReadLovFileNamed(Wide(TestPath("part.lov")).c_str(), nullptr));
     EXPECT_EQ(sampleStore.sampleCount, 300u);
 

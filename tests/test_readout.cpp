@@ -199,14 +199,26 @@ TEST_F(Readout, FiftyBadRepliesEndTheReadout) {
     }
 }
 
-TEST_F(Readout, SilentLineEndsQuietlyWithWhatWasRead) {
+TEST_F(Readout, SilentLineKeepsWhatWasReadAndSaysSo) {
     ReadOut({"--records", "1000", "--recordings", "4", "--silent-after", "300"});
     EXPECT_EQ(sampleStore.sampleCount, 300);
     EXPECT_TRUE(RecordIndexClosed());
-    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, L"Einlesen unvollständig:\n300 von 1000 Datensätzen\ngelesen!");
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
+    EXPECT_EQ(RecordedMessageBoxes()[0].style, (uint32_t)(BoxOk | BoxIconExclamation));
+    EXPECT_EQ(RecordedMessageBoxes()[0].owner, dialog);
     EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"300");
     EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 30);
     EXPECT_EQ(RecordRequests(sim), std::string(301, 'l'));
+    EXPECT_TRUE(PanelVisible());
+
+    // Silence after the last announced record is the normal end of a
+    // logger that reports fewer records than it holds.
+    ClearRecordedMessageBoxes();
+    ReadOut({"--records", "10", "--status-total", "0"});
+    ReadOut({"--records", "0"});
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
 TEST_F(Readout, NonDataRecordsAreSkipped) {
@@ -215,6 +227,22 @@ TEST_F(Readout, NonDataRecordsAreSkipped) {
     for (unsigned i = 0; i < sampleStore.sampleCount; i++) ASSERT_EQ(SampleRecordTag(sampleStore.samples[i]) & 7, 0);
     EXPECT_EQ(recordingIndex.recordingCount, 2);
     EXPECT_EQ(RecordRequests(sim), std::string(102, 'l'));
+}
+
+TEST_F(Readout, OnlyARunOfNonDataRecordsEndsTheReadout) {
+    LimitSkippedRecords(3);
+    // Six non-data records in all, never three in a row: a memory like that
+    // is read whole.
+    ReadOut({"--records", "100", "--non-data-at", "10", "--non-data-at", "10", "--non-data-at", "40", "--non-data-at",
+             "40", "--non-data-at", "70", "--non-data-at", "70"});
+    EXPECT_EQ(sampleStore.sampleCount, 100);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(RecordRequests(sim), std::string(106, 'l'));
+
+    ReadOut({"--records", "100", "--non-data-at", "40", "--non-data-at", "40", "--non-data-at", "40"});
+    EXPECT_EQ(sampleStore.sampleCount, 40);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, AbortText);
 }
 
 TEST_F(Readout, EndlessNonDataRecordsEndTheReadout) {

@@ -159,7 +159,8 @@ protected:
     }
 
     // The store holds exactly the first `count` records of the memory,
-    // divided into recordings as the logger numbered them, and no box spoke.
+    // divided into recordings as the logger numbered them; no box spoke but
+    // the one that tells of a readout cut short.
     void ExpectFirstRecords(int count, const std::string& what) {
         SCOPED_TRACE(what);
         ASSERT_EQ(sampleStore.sampleCount, count);
@@ -173,7 +174,14 @@ protected:
         ASSERT_EQ(recordingIndex.recordingCount, starts.size());
         for (size_t r = 0; r < starts.size(); r++) EXPECT_EQ(recordingIndex.firstSample[r], starts[r]) << "recording " << r;
         EXPECT_EQ(recordingIndex.firstSample[starts.size()], count);
-        EXPECT_TRUE(RecordedMessageBoxes().empty()) << "a box was shown";
+        if (count == Total()) {
+            EXPECT_TRUE(RecordedMessageBoxes().empty()) << "a box was shown";
+        } else {
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+            std::wstring told = L"Einlesen unvollständig:\n" + std::to_wstring(count) + L" von " +
+                                std::to_wstring(Total()) + L" Datensätzen\ngelesen!";
+            EXPECT_EQ(RecordedMessageBoxes()[0].text, told);
+        }
         wchar_t shown[16];
         GetControlText(dialog, ReadoutSamplesId, shown, 16);
         if (count > 0) {
