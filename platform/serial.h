@@ -1,6 +1,7 @@
-// Serial port over POSIX termios + poll(). The port names of the settings
+// Serial port over POSIX termios + poll() (serial_posix.cpp) or the Win32
+// communications functions (serial_win32.cpp). The port names of the settings
 // ("COM1:" ... "COM8:") are mapped to devices here, so the core never sees a
-// device path. No Qt or POSIX type appears in this header.
+// device path. No Qt, POSIX or Win32 type appears in this header.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,8 @@ enum SerialOpenError {
 // Maps a port name ("COM1:") or a device path to the device that will be
 // opened: the --port override of this run, then the settings group "Ports",
 // then /dev/ttyUSB(n-1), /dev/ttyACM(n-1), /dev/ttyS(n-1). A name that
-// starts with '/' is taken as a device path.
+// starts with '/' is taken as a device path. On Windows "COMn:" is the
+// device \\.\COMn, and a name that starts with '\' is a device path.
 bool SerialDevicePath(const wchar_t* portName, char* path, int capacity);
 // Overrides one port name for this run ("COM1:" -> "/dev/pts/7").
 void SerialOverridePort(const wchar_t* portName, const char* devicePath);
