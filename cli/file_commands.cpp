@@ -10,9 +10,6 @@
 
 #include <cwchar>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 enum : int { LabelWidth = 22, ValueWidth = 10 };
@@ -58,15 +55,14 @@ void PrintSaved(const std::string& path) {
 }
 
 bool OutputWritable(const std::string& path, std::wstring* problem) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) *problem = L"Datei kann nicht geschrieben werden, es ist ein Verzeichnis: ";
-        else if (access(path.c_str(), W_OK) != 0) *problem = L"Datei kann nicht geschrieben werden, sie ist schreibgeschützt: ";
+    PathKind kind = KindOfPath(path);
+    if (kind != PathMissing) {
+        if (kind == PathFolder) *problem = L"Datei kann nicht geschrieben werden, es ist ein Verzeichnis: ";
+        else if (!MayWrite(path)) *problem = L"Datei kann nicht geschrieben werden, sie ist schreibgeschützt: ";
         else return true;
     } else {
-        size_t slash = path.rfind('/');
-        std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        if (access(dir.c_str(), W_OK | X_OK) == 0) return true;
+        std::string dir = FolderOf(path);
+        if (KindOfPath(dir) == PathFolder && MayWrite(dir)) return true;
         *problem = L"Datei kann nicht geschrieben werden, ihr Verzeichnis fehlt oder ist schreibgeschützt: ";
     }
     *problem += Wide(path);
@@ -100,6 +96,12 @@ int RunInfo(const CliOptions& o) {
 }
 
 int RunPlot(const CliOptions& o) {
+#ifdef ZEB_WITHOUT_QT
+    // The graph is drawn by the platform's Qt part, which this build lacks.
+    (void)o;
+    PrintErr(L"zeb-cli: plot gibt es nur in der Fassung mit Qt; diese zeb-cli ist ohne Qt gebaut");
+    return ExitUsage;
+#else
     const std::string& out = o.args[1];
     if (!ReadInput(o.args[0])) return ExitFile;
     unsigned count = recordingIndex.recordingCount;
@@ -120,4 +122,5 @@ int RunPlot(const CliOptions& o) {
     if (SaveGraphPicture((int)o.recording, out.c_str(), (int)o.scale)) return ExitDone;
     PrintErr(L"Bild konnte nicht geschrieben werden: " + Wide(out));
     return ExitFile;
+#endif
 }

@@ -13,8 +13,6 @@
 #include <iostream>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
 
 // The link writes its texts to a status line; any id but 0 reaches the sink.
@@ -59,14 +57,14 @@ int SendLetter(uint8_t letter) {
 
 // A change of the logger without --yes needs somebody to ask.
 bool MayChangeLogger(const CliOptions& o) {
-    if (o.yes || isatty(STDIN_FILENO)) return true;
+    if (o.yes || IsTerminal(stdin)) return true;
     PrintErr(L"zeb-cli: " + Wide(o.command) + L" ändert den UniLog; ohne Terminal für die Rückfrage ist --yes nötig");
     return false;
 }
 
 // The dialogs' safety question, answered on the terminal; anything but yes is no.
 bool ConfirmOnTerminal(const std::wstring& question) {
-    if (!isatty(STDIN_FILENO)) return false;
+    if (!IsTerminal(stdin)) return false;
     std::fputs(Utf8(question + L" [j/N] ").c_str(), stderr);
     std::fflush(stderr);
     std::string answer;

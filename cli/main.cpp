@@ -13,8 +13,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include <unistd.h>
-
 namespace {
 
 struct CommandSpec {
@@ -255,11 +253,11 @@ int ShowHelp(const CliOptions& o) {
 // answered at once and held for the output (InstallSinks), and numbers keep
 // their decimal point whatever the user's locale says.
 bool StartPlatform(const CliOptions& o) {
-    if (!o.settingsFile.empty()) setenv("ZEB_SETTINGS", o.settingsFile.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!o.settingsFile.empty()) SetEnvironment("ZEB_SETTINGS", o.settingsFile.c_str(), true);
+    SetEnvironment("QT_QPA_PLATFORM", "offscreen", false);
     // Qt's own warnings (a missing runtime folder and the like) are noise in
     // a script's error output; a user who wants them sets the rules himself.
-    setenv("QT_LOGGING_RULES", "*.warning=false", 0);
+    SetEnvironment("QT_LOGGING_RULES", "*.warning=false", false);
     static char name[] = "zeb-cli";
     static char* platformArgv[] = {name, nullptr};
     int platformArgc = 1;
@@ -287,7 +285,7 @@ void SetComPort(const std::wstring& name) {
 bool ApplyPort(const std::string& port, std::string* problem) {
     std::wstring name;
     size_t sep = port.find(":=");
-    if (port[0] == '/') {
+    if (port[0] == '/' || port[0] == '\\') {
         if (!PortName(Utf8(appSettings.comPort), &name)) name = L"COM1:";
         SerialOverridePort(name.c_str(), port.c_str());
     } else if (sep != std::string::npos && PortName(port.substr(0, sep + 1), &name) && port.size() > sep + 2) {
@@ -318,13 +316,14 @@ int main(int argc, char** argv) {
     o.count = -1;
     o.scale = 1;
     std::string problem;
+    UseSystemText(argc, argv);
     if (!ParseArguments(argc, argv, o, &problem)) return UsageError(problem);
     if (o.help || o.command == "help") return ShowHelp(o);
     if (o.command.empty()) return UsageError("kein Befehl angegeben");
     const CommandSpec* command = FindCommand(o.command);
     if (!command) return UsageError("unbekannter Befehl " + o.command);
     if (!CheckCommand(o, *command, &problem)) return UsageError(problem);
-    if (!o.settingsFile.empty() && access(o.settingsFile.c_str(), R_OK) != 0) {
+    if (!o.settingsFile.empty() && !MayRead(o.settingsFile)) {
         PrintErr(L"Einstellungsdatei nicht lesbar: " + Wide(o.settingsFile));
         return ExitFile;
     }

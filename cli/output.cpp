@@ -9,9 +9,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
-
-#include <unistd.h>
 
 namespace {
 
@@ -109,12 +108,7 @@ std::wstring PadLeft(const std::wstring& text, size_t width) {
 
 void CatchInterrupt() {
     interruptRequested = 0;
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    // A second Ctrl-C finds the default action again and ends the program.
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
+    CatchSignal(OnInterrupt);
 }
 
 bool InterruptRequested() { return interruptRequested != 0; }
@@ -125,5 +119,5 @@ void ExitByInterrupt() {
     std::fflush(stderr);
     std::signal(SIGINT, SIG_DFL);
     std::raise(SIGINT);
-    _exit(130);
+    std::_Exit(130);
 }

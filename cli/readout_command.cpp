@@ -8,8 +8,6 @@
 
 #include <cstdio>
 
-#include <unistd.h>
-
 namespace {
 
 enum : int { BarWidth = 24 };
@@ -73,7 +71,7 @@ int RunReadout(const CliOptions& o) {
         PrintErr(problem);
         return ExitFile;
     }
-    drawBar = isatty(STDERR_FILENO);
+    drawBar = IsTerminal(stderr);
     figures = ReadoutFigures{0, 0, 0.0f, 0, false};
     SetReadoutProgressHook(TakeFigures);
     SetReadoutCancelHook(StopRequested);

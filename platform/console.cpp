@@ -1,0 +1,211 @@
+// The platform of the build without Qt: a program without a screen
+// (zeb-cli on Windows, and the test programs that need no window). Message
+// boxes are answered with their default button and handed to the sink or
+// printed on standard error, as zeb-cli reports them; file dialogs count as
+// cancelled unless a test queued an answer; no window or dialog can be made.
+#include "platform/platform.h"
+#include "platform/serial.h"
+#include "platform/testing.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+
+namespace {
+
+bool boxesScripted = false;
+MessageBoxSink boxSink = nullptr;
+std::deque<int> boxAnswers;
+std::vector<RecordedMessageBox> recordedBoxes;
+int beepCount = 0;
+
+bool filesScripted = false;
+std::deque<std::wstring> fileAnswers;
+std::wstring lastFileTitle;
+std::wstring lastFileFilters;
+
+ScriptedRun noScriptedRun = {false, std::string(), 1, {}, {}, false};
+
+int DefaultAnswer(uint32_t style) { return (style & 0xF) == BoxYesNo ? AnswerYes : AnswerOk; }
+
+void PrintBox(const wchar_t* caption, const wchar_t* text) {
+    std::wstring line = std::wstring(L"MessageBox: ") + caption + L": " + text;
+    for (wchar_t& c : line) {
+        if (c == L'\n') c = L' ';
+    }
+    std::string utf8(line.size() * 4 + 1, '\0');
+    WideToUtf8(line.c_str(), &utf8[0], (int)utf8.size());
+    std::fprintf(stderr, "%s\n", utf8.c_str());
+}
+
+void RememberSpec(const FileDialogSpec* spec) {
+    lastFileTitle = spec && spec->title ? spec->title : L"";
+    lastFileFilters.clear();
+    for (int i = 0; spec && i < spec->filterCount; i++) {
+        if (i > 0) lastFileFilters += L"|";
+        lastFileFilters += std::wstring(spec->filters[i].name ? spec->filters[i].name : L"") + L"|" +
+                           (spec->filters[i].pattern ? spec->filters[i].pattern : L"");
+    }
+}
+
+// A name given without an extension gets the dialog's default one.
+std::wstring WithDefaultExtension(const std::wstring& path, const FileDialogSpec* spec) {
+    if (!spec || !spec->defaultExtension || !*spec->defaultExtension || path.empty()) return path;
+    size_t name = path.find_last_of(L"/\\");
+    if (path.find(L'.', name == std::wstring::npos ? 0 : name + 1) != std::wstring::npos) return path;
+    return path + L"." + spec->defaultExtension;
+}
+
+bool AskFileName(const FileDialogSpec* spec, wchar_t* name, int capacity) {
+    RememberSpec(spec);
+    if (boxSink || fileAnswers.empty() || !name || capacity <= 0) return false;
+    std::wstring path = WithDefaultExtension(fileAnswers.front(), spec);
+    fileAnswers.pop_front();
+    if (path.empty() || (int)path.size() >= capacity) return false;
+    std::wcscpy(name, path.c_str());
+    return true;
+}
+
+}  // namespace
+
+// The only platform option there is without a screen: --port COMn:=DEVICE.
+bool PlatformInit(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        const char* value = nullptr;
+        if (std::strcmp(a, "--port") == 0 && i + 1 < argc) value = argv[++i];
+        else if (std::strncmp(a, "--port=", 7) == 0) value = a + 7;
+        if (!value) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const char* sep = std::strstr(value, ":=");
+        if (!sep || sep == value || !sep[2]) {
+            std::fprintf(stderr, "--port braucht COMn:=GERÄT\n");
+            return false;
+        }
+        wchar_t name[16];
+        std::string port(value, (size_t)(sep - value + 1));
+        Utf8ToWide(port.c_str(), name, 16);
+        SerialOverridePort(name, sep + 2);
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return true;
+}
+
+void PlatformShutdown() {}
+
+const ScriptedRun& GetScriptedRun() { return noScriptedRun; }
+
+int ShowMessageBox(HWindow, const wchar_t* text, const wchar_t* caption, uint32_t style) {
+    text = text ? text : L"";
+    caption = caption ? caption : L"";
+    recordedBoxes.push_back(RecordedMessageBox{caption, text, style});
+    if (boxSink) {
+        boxSink(caption, text, style);
+        return DefaultAnswer(style);
+    }
+    if (!boxesScripted) {
+        PrintBox(caption, text);
+        return DefaultAnswer(style);
+    }
+    if (boxAnswers.empty()) return DefaultAnswer(style);
+    int answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    return answer;
+}
+
+void SetMessageBoxSink(MessageBoxSink sink) { boxSink = sink; }
+
+void ErrorBeep() { beepCount++; }
+
+bool AskSaveFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+    return AskFileName(spec, name, capacity);
+}
+
+bool AskOpenFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+    return AskFileName(spec, name, capacity);
+}
+
+void ScriptMessageBoxes(bool scripted) { boxesScripted = scripted; }
+void QueueMessageBoxAnswer(int answer) { boxAnswers.push_back(answer); }
+const std::vector<RecordedMessageBox>& RecordedMessageBoxes() { return recordedBoxes; }
+void ClearRecordedMessageBoxes() { recordedBoxes.clear(); }
+int ErrorBeepCount() { return beepCount; }
+
+void ScriptFileDialogs(bool scripted) { filesScripted = scripted; }
+void QueueFileDialogAnswer(const std::wstring& path) { fileAnswers.push_back(path); }
+std::wstring LastFileDialogTitle() { return lastFileTitle; }
+std::wstring LastFileDialogFilters() { return lastFileFilters; }
+
+// ---------------------------------------------------------------------------
+// Windows and dialogs: none can be made here, so no handle ever names one.
+// The core's code around dialogs still links; asked to run a dialog it hears
+// that the dialog cannot be made, and work on a window does nothing.
+
+Rect GetWindowRect(HWindow) { return Rect{0, 0, 0, 0}; }
+Rect GetClientRect(HWindow) { return Rect{0, 0, 0, 0}; }
+void MoveWindow(HWindow, int, int, int, int, bool) {}
+void InvalidateRect(HWindow, const Rect*, bool) {}
+void InvalidateWindow(HWindow, bool) {}
+void RedrawControlNow(HWindow, int) {}
+void BringToFront(HWindow) {}
+
+intptr_t RunDialog(const DialogTemplate*, HWindow, WindowProc, intptr_t) { return -1; }
+void EndDialog(HWindow, intptr_t) {}
+bool SaveDialogPicture(const DialogTemplate*, WindowProc, intptr_t, const char*, int) { return false; }
+intptr_t SendMessageTo(HWindow, MessageKind, uintptr_t, intptr_t) { return 0; }
+void MakeDialogFullScreen(HWindow) {}
+HWindow ParentOf(HWindow) { return nullptr; }
+HWindow TopmostWindow() { return nullptr; }
+HWindow MainWindow() { return nullptr; }
+
+bool HasControl(HWindow, int) { return false; }
+void SetControlText(HWindow, int, const wchar_t*) {}
+int GetControlText(HWindow, int, wchar_t* buffer, int capacity) {
+    if (buffer && capacity > 0) buffer[0] = L'\0';
+    return 0;
+}
+void ShowControl(HWindow, int, bool) {}
+bool IsControlVisible(HWindow, int) { return false; }
+void EnableControl(HWindow, int, bool) {}
+void SetCheck(HWindow, int, bool) {}
+bool GetCheck(HWindow, int) { return false; }
+void ListReset(HWindow, int) {}
+void ListAdd(HWindow, int, const wchar_t*) {}
+void ListSelect(HWindow, int, int) {}
+int ListSelection(HWindow, int) { return -1; }
+int ListCount(HWindow, int) { return 0; }
+int ListItemText(HWindow dialog, int id, int, wchar_t* buffer, int capacity) {
+    return GetControlText(dialog, id, buffer, capacity);
+}
+void TabDeleteAll(HWindow, int) {}
+void TabInsert(HWindow, int, int, const wchar_t*) {}
+void TabSelect(HWindow, int, int) {}
+int TabSelection(HWindow, int) { return -1; }
+int TabCount(HWindow, int) { return 0; }
+int TabText(HWindow dialog, int id, int, wchar_t* buffer, int capacity) {
+    return GetControlText(dialog, id, buffer, capacity);
+}
+void ProgressSetPos(HWindow, int, int) {}
+int ProgressPos(HWindow, int) { return 0; }
+void BarSetRange(HWindow, int, int, int, bool) {}
+void BarSetPos(HWindow, int, int, bool) {}
+int BarPos(HWindow, int) { return 0; }
+void BarRange(HWindow, int, int* min, int* max) {
+    if (min) *min = 0;
+    if (max) *max = 0;
+}
+void TrackSetTickFrequency(HWindow, int, int) {}
+
+void StartTimer(HWindow, int, int) {}
+void StopTimer(HWindow, int) {}
+bool TimerRunning(HWindow, int) { return false; }
+
+HWindow OpenDialogForTest(const DialogTemplate*, HWindow, WindowProc, intptr_t) { return nullptr; }
+bool DialogHasEnded(HWindow, intptr_t*) { return false; }
+void CloseTestDialog(HWindow) {}
+void SetModalScript(ModalScript, void*) {}
