@@ -209,6 +209,13 @@ same info-linux info-win "info of a .lov file"
 run_linux convert-linux convert "$WORK/linux.lov" "$WORK/conv-linux.csv"
 run_win convert-win convert "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/conv-win.csv")"
 same_file "$WORK/conv-linux.csv" "$WORK/conv-win.csv" "convert .lov to CSV equals the Linux file"
+echo "an older file" >"$WORK/conv-again.csv"
+run_win convert-again convert "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/conv-again.csv")"
+if cmp -s "$WORK/conv-win.csv" "$WORK/conv-again.csv" && ! ls "$WORK" | grep -q zeb-temp; then
+    pass "a save replaces an existing file whole and leaves no temporary file"
+else
+    fail "replacing a file: $(ls "$WORK" | grep zeb-temp || echo "other bytes")"
+fi
 run_win plot-win plot "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/plot.png")"
 if [ "$(cat "$WORK/plot-win.code")" = 2 ] && grep -q "Qt" "$WORK/plot-win.err" && [ ! -e "$WORK/plot.png" ]; then
     pass "plot says that it needs the build with Qt: $(head -n 1 "$WORK/plot-win.err")"
