@@ -148,15 +148,16 @@ std::string UnescapedValue(const std::string& raw) {
     return out;
 }
 
-// The text of group/name in an INI file. A file that is plainly not a
-// settings file (zero bytes, not UTF-8, too large, a line of no INI kind) is
-// not trusted for any value, as the GUI's store does.
+// The text of group/name in an INI file, read value by value as the GUI's
+// store does: a line that is no setting, or not UTF-8, is passed over alone;
+// a broken group header takes the settings below it along; only a file that
+// is no text (zero bytes, far too large) is not read at all.
 bool ReadIni(const std::string& path, const std::string& group, const std::string& name, std::string* value) {
     std::string bytes;
     if (!ReadWholeFile(path, &bytes)) return false;
-    if (bytes.size() > IniSizeLimit || bytes.find('\0') != std::string::npos || !IsUtf8(bytes)) return false;
+    if (bytes.size() > IniSizeLimit || bytes.find('\0') != std::string::npos) return false;
     std::string section, line;
-    bool found = false, continued = false;
+    bool found = false, continued = false, goodSection = true;
     std::string pendingKey, pendingValue;
     size_t start = 0;
     while (start <= bytes.size()) {
@@ -169,15 +170,15 @@ bool ReadIni(const std::string& path, const std::string& group, const std::strin
             pendingValue += line;
         } else {
             std::string trimmed = Trim(line);
-            if (trimmed.empty() || trimmed[0] == ';') continue;
+            if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;
             if (trimmed[0] == '[') {
                 size_t close = trimmed.find(']');
-                if (close == std::string::npos) return false;
-                section = UnescapedName(trimmed.substr(1, close - 1));
+                goodSection = close != std::string::npos && IsUtf8(trimmed);
+                if (goodSection) section = UnescapedName(Trim(trimmed.substr(1, close - 1)));
                 continue;
             }
             size_t eq = trimmed.find('=');
-            if (eq == std::string::npos) return false;
+            if (eq == std::string::npos) continue;
             pendingKey = UnescapedName(Trim(trimmed.substr(0, eq)));
             pendingValue = trimmed.substr(eq + 1);
         }
@@ -186,7 +187,7 @@ bool ReadIni(const std::string& path, const std::string& group, const std::strin
             pendingValue.pop_back();
             continue;
         }
-        if (section == group && pendingKey == name) {
+        if (goodSection && section == group && pendingKey == name && IsUtf8(pendingValue)) {
             *value = UnescapedValue(Trim(pendingValue));
             found = true;  // the last one counts
         }
