@@ -100,10 +100,10 @@ void PlatformShutdown() {}
 
 const ScriptedRun& GetScriptedRun() { return noScriptedRun; }
 
-int ShowMessageBox(HWindow, const wchar_t* text, const wchar_t* caption, uint32_t style) {
+int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
     text = text ? text : L"";
     caption = caption ? caption : L"";
-    recordedBoxes.push_back(RecordedMessageBox{caption, text, style});
+    recordedBoxes.push_back(RecordedMessageBox{caption, text, style, owner});
     if (boxSink) {
         boxSink(caption, text, style);
         return DefaultAnswer(style);
