@@ -10,6 +10,7 @@
 #include "model/stats.h"
 #include "model/store.h"
 #include "resources/dialog_ids.h"
+#include "resources/frame.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "views/views.h"
@@ -132,6 +133,7 @@ void DispatchMenuCommand(HWindow window, int id) {
     case CmdSave: SaveRecordings(window); break;
     case CmdStart: SendCommandLetter(window, LetterStart); break;
     case CmdStop: SendCommandLetter(window, LetterStop); break;
+    case CmdOptionsSaved: ClosePort(); break;
     case CmdEnd:
         ClosePort();
         QuitLoop(0);

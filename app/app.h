@@ -1,4 +1,4 @@
-// The application spine: start-up, main window, menu commands, dialog frame.
+// The application spine: start-up, main window, menu commands, About.
 #pragma once
 
 #include "platform/platform.h"
@@ -29,6 +29,4 @@ HWindow OpenMainWindow();
 intptr_t MainWindowProc(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
 void DispatchMenuCommand(HWindow window, int id);
 void UpdateMenuItems(HMenu menu);
-intptr_t RunModalDialog(int templateId, HWindow parent, WindowProc proc, intptr_t param);
-void InitDialogFrame(HWindow dialog);
 intptr_t AboutDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);

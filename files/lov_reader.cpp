@@ -5,7 +5,6 @@
 
 #include "files/lov_format.h"
 #include "files/out_file.h"
-#include "link/serial_link.h"
 #include "model/store.h"
 
 #include <cstdlib>
@@ -153,8 +152,7 @@ bool TakeOver(const uint8_t* image, const LovContents& contents, HWindow owner) 
     }
     const uint8_t* record = image + contents.recordsAt + LovRecordDataOffset;
     for (uint32_t j = 0; j < contents.sampleCount; j++, record += LovRecordSize) {
-        std::memcpy(frameBuffer, record, RecordSize);
-        DecodeSample((uint16_t)j);
+        DecodeRecord(record, sampleStore.samples[j]);
     }
     sampleStore.samples[contents.sampleCount] = spare;
     sampleStore.sampleCount = (uint16_t)contents.sampleCount;

@@ -3,12 +3,12 @@
 // spare slot, so the samples of a readout stay as they are.
 #include "link/dialogs.h"
 
-#include "app/app.h"
 #include "link/commands.h"
 #include "link/serial_link.h"
 #include "model/format.h"
 #include "model/store.h"
 #include "resources/dialog_ids.h"
+#include "resources/frame.h"
 
 #include <cwchar>
 
@@ -82,7 +82,7 @@ bool PollLiveSample(HWindow dialog) {
     frameBuffer[0] = LetterLive;
     if (!SendBytes(dialog, 0, 1)) return false;
     if (FetchReply(FrameSize, true) != ReplyGood) return false;
-    DecodeSample(sampleStore.sampleCount);
+    DecodeRecord(frameBuffer, sampleStore.samples[sampleStore.sampleCount]);
     return true;
 }
 

@@ -50,7 +50,7 @@ void ClearFigures(HWindow dialog) {
 
 // Stores one good data record. Returns true while the loop may go on.
 bool StoreRecord(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
-    AppendResult appended = AppendSample(dialog);
+    AppendResult appended = AppendSample(dialog, frameBuffer);
     if (appended == AppendFailed) {
         *end = ReadoutOutOfMemory;
         return false;

@@ -2,12 +2,12 @@
 // with the selected recording's sample count, duration and capacity.
 #include "link/dialogs.h"
 
-#include "app/app.h"
 #include "link/readout.h"
 #include "model/format.h"
 #include "model/stats.h"
 #include "model/store.h"
 #include "resources/dialog_ids.h"
+#include "resources/frame.h"
 
 namespace {
 

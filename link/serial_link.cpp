@@ -181,10 +181,3 @@ uint16_t FrameChecksum(const uint8_t* frame) {
     for (int i = 0; i < RecChecksum; i++) sum = (uint16_t)(sum + frame[i]);
     return sum;
 }
-
-bool ReportOutOfMemory(const void* block, HWindow owner) {
-    if (block) return false;
-    ErrorBeep();
-    ShowMessageBox(owner, L"Nicht genügend Speicher !", L"Fehler", BoxOk | BoxIconStop);
-    return true;
-}

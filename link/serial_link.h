@@ -1,5 +1,5 @@
 // The byte transport to the UniLog: the one port, the one frame buffer, the
-// handshake, sends, the one judge of every reply, and the out-of-memory report.
+// handshake, sends, the one judge of every reply.
 #pragma once
 
 #include "platform/platform.h"
@@ -70,8 +70,6 @@ uint16_t ReadBigEndian16(int offset);
 // Forgets bytes that arrived while no answer was awaited; after a damaged
 // answer also waits until its rest has come (quiet for timeOutMs).
 void DiscardStaleBytes(bool afterDamagedAnswer);
-// Shows "Nicht genügend Speicher !" when block is null; true if shown.
-bool ReportOutOfMemory(const void* block, HWindow owner);
 // 1 + bytes 0..21 as unsigned 16-bit: what a 24-byte reply carries at 22..23.
 uint16_t FrameChecksum(const uint8_t* frame);
 

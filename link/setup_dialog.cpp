@@ -3,8 +3,8 @@
 // or marks the logger's memory for clearing. The controls are the only state.
 #include "link/dialogs.h"
 
-#include "app/app.h"
 #include "link/commands.h"
+#include "resources/frame.h"
 #include "settings/settings.h"
 
 #include <cwchar>

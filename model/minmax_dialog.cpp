@@ -2,9 +2,9 @@
 // minimum and maximum of each of the eight channels.
 #include "model/stats.h"
 
-#include "app/app.h"
 #include "model/format.h"
 #include "resources/dialog_ids.h"
+#include "resources/frame.h"
 
 namespace {
 

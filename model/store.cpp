@@ -2,8 +2,6 @@
 // keeps one spare slot past the last sample for the live view.
 #include "model/store.h"
 
-#include "link/serial_link.h"
-
 #include <cstdlib>
 #include <cstring>
 
@@ -54,10 +52,6 @@ void DecodeRecord(const uint8_t* record, Sample& out) {
     out.altitude = (int16_t)(uint16_t)((Get16(record + RecAltitudeRaw) + 20000u) & 0xFFFFu);
 }
 
-void DecodeSample(uint16_t index) {
-    DecodeRecord(frameBuffer, sampleStore.samples[index]);
-}
-
 bool CreateStore(uint32_t slots) {
     sampleStore.samples = nullptr;
     sampleStore.capacity = 0;
@@ -98,9 +92,9 @@ bool ResetStore(HWindow owner) {
     return true;
 }
 
-AppendResult AppendSample(HWindow owner) {
+AppendResult AppendSample(HWindow owner, const uint8_t* record) {
     if (sampleStore.sampleCount >= MaxSamples) return AppendFull;
-    uint8_t tag = frameBuffer[RecTag];
+    uint8_t tag = record[RecTag];
     bool newRecording = tag != previousTag;
     if (newRecording && recordingIndex.recordingCount >= MaxRecordings) return AppendFull;
     if (sampleStore.capacity < (uint32_t)sampleStore.sampleCount + 2 &&
@@ -108,7 +102,7 @@ AppendResult AppendSample(HWindow owner) {
         ReportOutOfMemory(nullptr, owner);
         return AppendFailed;
     }
-    DecodeSample(sampleStore.sampleCount);
+    DecodeRecord(record, sampleStore.samples[sampleStore.sampleCount]);
     if (newRecording) {
         recordingIndex.firstSample[recordingIndex.recordingCount] = sampleStore.sampleCount;
         recordingIndex.recordingCount++;
@@ -128,4 +122,11 @@ uint16_t RecordingSampleCount(uint8_t r) {
 
 unsigned RecordingNumber(uint8_t r) {
     return (unsigned)(SampleRecordTag(sampleStore.samples[recordingIndex.firstSample[r]]) >> 3) + 1;
+}
+
+bool ReportOutOfMemory(const void* block, HWindow owner) {
+    if (block) return false;
+    ErrorBeep();
+    ShowMessageBox(owner, L"Nicht genügend Speicher !", L"Fehler", BoxOk | BoxIconStop);
+    return true;
 }

@@ -81,9 +81,7 @@ bool ResizeStore(uint32_t slots);
 // Test seam: the n-th resize from now on fails (0 = never).
 void FailStoreResizeAt(int n);
 
-// Copies the FrameBuffer into samples[index] and derives the four values.
-void DecodeSample(uint16_t index);
-// Decodes 24 record bytes into a sample (used by DecodeSample).
+// Decodes 24 record bytes into a sample: the bytes as they are and the four values.
 void DecodeRecord(const uint8_t* record, Sample& out);
 // Empties store and index; false (after ReportOutOfMemory) when the resize fails.
 bool ResetStore(HWindow owner);
@@ -94,7 +92,8 @@ enum AppendResult {
     AppendNewRecording,   // appended as the first sample of a new recording
     AppendFull            // not appended: store or recording table is full
 };
-AppendResult AppendSample(HWindow owner);
+// Appends the 24 bytes of one data record.
+AppendResult AppendSample(HWindow owner, const uint8_t* record);
 // Writes the end entry of the index.
 void CloseRecordings();
 // Samples of recording r.
@@ -103,3 +102,6 @@ uint16_t RecordingSampleCount(uint8_t r);
 unsigned RecordingNumber(uint8_t r);
 // The analog-1 mode a sample carries (0 temperature, 1 millivolt, 2+ speed).
 uint8_t SampleAnalog1Mode(const Sample& s);
+
+// Shows "Nicht genügend Speicher !" when block is null; true if shown.
+bool ReportOutOfMemory(const void* block, HWindow owner);

@@ -3,9 +3,8 @@
 // the analog channels. Only "Einstellungen Speichern" changes anything.
 #include "settings/settings.h"
 
-#include "app/app.h"
-#include "link/serial_link.h"
 #include "resources/dialog_ids.h"
+#include "resources/frame.h"
 
 #include <cwchar>
 
@@ -76,8 +75,7 @@ void StoreSettings() {
 }
 
 void SaveSettings(HWindow dialog) {
-    // The next operation of the link opens the port anew, with the new name and time-out.
-    ClosePort();
+    SendMessageTo(ParentOf(dialog), MsgCommand, MakeWParam(CmdOptionsSaved, NotifyClicked), 0);
     TakeSettings(dialog);
     StoreSettings();
     SendMessageTo(dialog, MsgClose, 0, 0);

@@ -31,4 +31,8 @@ bool WriteSetting(const wchar_t* key, const wchar_t* name, const wchar_t* text);
 long DecimalFromText(const wchar_t* text);
 bool FlagFromText(const wchar_t* text);
 
+// When the user saves, the general options dialog sends this command to its
+// parent before the new values take effect; the app closes the port there, so
+// the next operation of the link opens it anew with the new name and time-out.
+enum : int { CmdOptionsSaved = 3099 };
 intptr_t GeneralOptionsProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);

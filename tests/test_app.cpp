@@ -8,6 +8,7 @@
 #include "platform/serial.h"
 #include "platform/testing.h"
 #include "resources/dialog_ids.h"
+#include "resources/frame.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 

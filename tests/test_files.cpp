@@ -46,7 +46,7 @@ std::string CountedTextAt(const Bytes& b, size_t at) {
     return std::string(b.begin() + (long)at + 4, b.begin() + (long)at + 4 + (long)length);
 }
 
-void Append() { ASSERT_NE(AppendSample(nullptr), AppendFailed); }
+void Append() { ASSERT_NE(AppendSample(nullptr, frameBuffer), AppendFailed); }
 
 // Recordings of the given sizes, each with its own recording number and
 // random record bytes, checksum included.

@@ -59,7 +59,7 @@ Sample Decoded(const Record& r) {
 
 AppendResult Append(const Record& r) {
     LoadFrame(r);
-    return AppendSample(nullptr);
+    return AppendSample(nullptr, frameBuffer);
 }
 
 std::wstring ChannelText(const Sample& s, int channel) { return ChannelValueText(s, channel).text; }
@@ -162,7 +162,7 @@ TEST_F(Model, StoreGrowsBySlotAndDecodingIntoTheSpareSlotTouchesNothing) {
     live.tag = 0x10;
     live.timeMs = 999999;
     LoadFrame(live);
-    DecodeSample(sampleStore.sampleCount);
+    DecodeRecord(frameBuffer, sampleStore.samples[sampleStore.sampleCount]);
     EXPECT_EQ(sampleStore.sampleCount, 4);
     EXPECT_EQ(recordingIndex.recordingCount, 1);
     EXPECT_EQ(0, std::memcmp(before, sampleStore.samples, sizeof before));

@@ -3,6 +3,7 @@
 // on the line, the reply checks, exclusive use and the failure texts.
 #include "link/commands.h"
 #include "link/serial_link.h"
+#include "model/store.h"
 #include "platform/serial.h"
 #include "platform/testing.h"
 #include "settings/settings.h"

@@ -86,7 +86,7 @@ Memory MakeMemory(int count, int recordings) {
         Record r;
         std::copy(frameBuffer, frameBuffer + RecordSize, r.begin());
         m.records.push_back(r);
-        EXPECT_NE(AppendSample(nullptr), AppendFailed);
+        EXPECT_NE(AppendSample(nullptr, frameBuffer), AppendFailed);
     }
     CloseRecordings();
     m.nonDataBefore = {count / 7, count / 2, count - 1};

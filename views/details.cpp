@@ -2,9 +2,9 @@
 // and two neighbouring channel rows, scrolled through samples and channels.
 #include "views/views.h"
 
-#include "app/app.h"
 #include "model/format.h"
 #include "resources/dialog_ids.h"
+#include "resources/frame.h"
 #include "settings/settings.h"
 
 #include <cwchar>

@@ -2,10 +2,10 @@
 // colours) for the menu and for the graph, and the colour picker they open.
 #include "views/views.h"
 
-#include "app/app.h"
 #include "model/format.h"
 #include "model/stats.h"
 #include "resources/dialog_ids.h"
+#include "resources/frame.h"
 #include "settings/settings.h"
 
 #include <cwchar>

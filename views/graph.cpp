@@ -2,9 +2,9 @@
 // scrolling, and the way to the display options. Painting is graph_draw.cpp.
 #include "views/views.h"
 
-#include "app/app.h"
 #include "model/stats.h"
 #include "resources/dialog_ids.h"
+#include "resources/frame.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 

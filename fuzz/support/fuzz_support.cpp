@@ -118,13 +118,13 @@ void FillStore(unsigned count, unsigned perRecording) {
         frameBuffer[RecTag] = (uint8_t)((i / perRecording) << 3);
         frameBuffer[RecVoltage] = (uint8_t)(100 + i);
         frameBuffer[RecChecksum + 1] = (uint8_t)i;
-        FuzzCheck(AppendSample(nullptr) == (i % perRecording == 0 ? AppendNewRecording : AppendSameRecording),
+        FuzzCheck(AppendSample(nullptr, frameBuffer) == (i % perRecording == 0 ? AppendNewRecording : AppendSameRecording),
                   "the known store cannot be filled");
     }
     CloseRecordings();
     // A live value in the spare slot, which a file read must carry along.
     std::memset(frameBuffer, 0x5A, FrameSize);
-    DecodeSample(sampleStore.sampleCount);
+    DecodeRecord(frameBuffer, sampleStore.samples[sampleStore.sampleCount]);
 }
 
 // Fontconfig keeps its caches until the process ends and libFuzzer ends

@@ -53,7 +53,7 @@ inline void AppendRecording(uint8_t recordingNumber, int count, const std::funct
         v.timeMs = (uint32_t)i * 100u;
         make(i, v);
         PutRecord(recordingNumber, v);
-        AppendSample(nullptr);
+        AppendSample(nullptr, frameBuffer);
     }
     CloseRecordings();
 }

@@ -1,5 +1,5 @@
 // Running a dialog from its template, and the frame of the full-screen dialogs.
-#include "app/app.h"
+#include "resources/frame.h"
 
 #include "resources/resources.h"
 
