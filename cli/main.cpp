@@ -266,35 +266,28 @@ bool StartPlatform(const CliOptions& o) {
     return true;
 }
 
-// "COM3:" or "COM3": a name of the settings, with its colon.
-bool PortName(const std::string& text, std::wstring* name) {
-    if (text.size() < 4 || text.size() > 5 || (text.compare(0, 3, "COM") != 0 && text.compare(0, 3, "com") != 0)) return false;
-    if (text[3] < '1' || text[3] > '9') return false;
-    if (text.size() == 5 && text[4] != ':') return false;
-    *name = Wide(text.substr(0, 4)) + L":";
-    return true;
+// True when the settings can hold this port name ("COM1:" ... "COM9:").
+bool FitsTheSettings(const wchar_t* name) {
+    return std::wcslen(name) < sizeof appSettings.comPort / sizeof appSettings.comPort[0];
 }
 
-void SetComPort(const std::wstring& name) {
-    std::wcsncpy(appSettings.comPort, name.c_str(), 5);
-    appSettings.comPort[5] = L'\0';
-}
-
-// A device path keeps the port name of the settings (it goes into the .lov
-// header), so that name is pointed at the device for this run.
+// A device path, or a name the settings cannot hold, keeps the port name of
+// the settings (it goes into the .lov header), pointed at the device for this run.
 bool ApplyPort(const std::string& port, std::string* problem) {
-    std::wstring name;
-    size_t sep = port.find(":=");
-    if (port[0] == '/' || port[0] == '\\') {
-        if (!PortName(Utf8(appSettings.comPort), &name)) name = L"COM1:";
-        SerialOverridePort(name.c_str(), port.c_str());
-    } else if (sep != std::string::npos && PortName(port.substr(0, sep + 1), &name) && port.size() > sep + 2) {
-        SerialOverridePort(name.c_str(), port.c_str() + sep + 2);
-    } else if (!PortName(port, &name)) {
+    PortOption option = ParsePortOption(port.c_str());
+    bool named = option.kind != PortOptionInvalid && option.kind != PortOptionDevice && FitsTheSettings(option.name);
+    if (option.kind == PortOptionInvalid || (option.kind == PortOptionName && !named)) {
         *problem = "--port nimmt COM1: bis COM9:, COMn:=GERÄT oder einen Gerätepfad wie /dev/ttyUSB0";
         return false;
     }
-    SetComPort(name);
+    if (option.kind == PortOptionOverride) SerialOverridePort(option.name, option.device);
+    std::wstring name = option.name;
+    if (!named) {
+        PortOption own = ParsePortOption(Utf8(appSettings.comPort).c_str());
+        name = own.kind == PortOptionName && FitsTheSettings(own.name) ? own.name : L"COM1:";
+        SerialOverridePort(name.c_str(), option.device);
+    }
+    std::wcscpy(appSettings.comPort, name.c_str());
     return true;
 }
 

@@ -128,8 +128,10 @@ int KeyOf(const std::string& name) {
     return -1;
 }
 
-// The dialog never lets the receiver start and an autostart be on together:
-// switching one on switches the other off, and asking for both is an error.
+// The keys given switch the boxes of the setup dialog and take along what
+// they exclude, as a click there does; asking for the receiver start and an
+// autostart together is an error. The receiver start is switched first, so
+// an autostart asked for is what the logger gets.
 bool ResolveStartConflict(const bool given[SettingKeyCount], LoggerSettings& s, std::wstring* problem) {
     bool rxOn = given[KeyRxStart] && (s.rxStart & FlagOn);
     bool autoOn = (given[KeyAutoCurrent] && (s.autoCurrent & FlagOn)) || (given[KeyAutoTime] && (s.autoTime & FlagOn));
@@ -137,11 +139,13 @@ bool ResolveStartConflict(const bool given[SettingKeyCount], LoggerSettings& s, 
         *problem = L"rx-start und autostart-current/autostart-time schließen sich aus";
         return false;
     }
-    if (rxOn) {
-        s.autoCurrent = (uint8_t)(s.autoCurrent & ValueBits);
-        s.autoTime = (uint8_t)(s.autoTime & ValueBits);
+    const LoggerSettings asked = s;
+    if (given[KeyRxStart]) ApplyStartExclusion(s, SwitchedRxStart);
+    if (given[KeyAutoCurrent] || given[KeyAutoTime]) {
+        if (given[KeyAutoCurrent]) s.autoCurrent = asked.autoCurrent;
+        if (given[KeyAutoTime]) s.autoTime = asked.autoTime;
+        ApplyStartExclusion(s, SwitchedAutostart);
     }
-    if (autoOn) s.rxStart = (uint8_t)(s.rxStart & ValueBits);
     return true;
 }
 

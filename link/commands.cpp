@@ -133,3 +133,13 @@ void SendCommandLetter(HWindow owner, uint8_t letter) {
     }
     if (!sent) ShowMessageBox(owner, L"Kommando konnte nicht\ngesendet werden!", L"Hinweis", BoxOk | BoxIconExclamation);
 }
+
+void ApplyStartExclusion(LoggerSettings& s, StartSwitch switched) {
+    const uint8_t on = 0x80;
+    if (switched == SwitchedRxStart) {
+        if (s.rxStart & on) s.autoCurrent = (uint8_t)(s.autoCurrent & ~on);
+        s.autoTime = (uint8_t)(s.autoTime & ~on);
+    } else if ((s.autoCurrent & on) || (s.autoTime & on)) {
+        s.rxStart = (uint8_t)(s.rxStart & ~on);
+    }
+}

@@ -66,6 +66,15 @@ struct LoggerSettings {
     uint8_t a1Mode;          // 0 temperature, 1 millivolt, 2 speed 250, 3 speed 450
 };
 
+// The receiver start and the autostarts exclude each other, as the setup
+// dialog's boxes do. When the receiver start is switched (on or off), an "on"
+// switches the current autostart off, and the time autostart goes off in any
+// case; when an autostart is switched and either autostart is then on, the
+// receiver start goes off. The two autostarts may be on together. Only the
+// on-bits change; the values beside them stay.
+enum StartSwitch { SwitchedRxStart, SwitchedAutostart };
+void ApplyStartExclusion(LoggerSettings& settings, StartSwitch switched);
+
 // Builds a command frame into the frame buffer (payload: 11 bytes or null).
 void BuildCommandFrame(uint8_t command, const uint8_t* payload);
 // The status text "Speicher %u%% Firmware v%3.2f (SN%u)" of the reply in the frame buffer.

@@ -74,15 +74,17 @@ void InitSetupDialog(HWindow d) {
     InitDialogFrame(d);
 }
 
-// Receiver start and the autostarts exclude each other; the two autostarts
-// may be ticked together.
-void RxStartClicked(HWindow d) {
-    if (GetCheck(d, SetupRxStartOn)) SetCheck(d, SetupAutoCurrentOn, false);
-    SetCheck(d, SetupAutoTimeOn, false);
-}
-
-void AutostartClicked(HWindow d) {
-    if (GetCheck(d, SetupAutoCurrentOn) || GetCheck(d, SetupAutoTimeOn)) SetCheck(d, SetupRxStartOn, false);
+// A click on one of the three start boxes unticks what it excludes; only the
+// boxes take part, the numbers beside them stay.
+void StartBoxClicked(HWindow d, StartSwitch switched) {
+    const int boxes[3] = {SetupRxStartOn, SetupAutoCurrentOn, SetupAutoTimeOn};
+    LoggerSettings s = {};
+    uint8_t* bits[3] = {&s.rxStart, &s.autoCurrent, &s.autoTime};
+    for (int i = 0; i < 3; i++) *bits[i] = GetCheck(d, boxes[i]) ? 0x80 : 0;
+    ApplyStartExclusion(s, switched);
+    for (int i = 0; i < 3; i++) {
+        if (!*bits[i] && GetCheck(d, boxes[i])) SetCheck(d, boxes[i], false);
+    }
 }
 
 bool ConfirmedByUser(HWindow d, const wchar_t* question) {
@@ -93,11 +95,11 @@ bool ConfirmedByUser(HWindow d, const wchar_t* question) {
 void SetupCommand(HWindow d, int id) {
     switch (id) {
     case SetupRxStartOn:
-        RxStartClicked(d);
+        StartBoxClicked(d, SwitchedRxStart);
         break;
     case SetupAutoCurrentOn:
     case SetupAutoTimeOn:
-        AutostartClicked(d);
+        StartBoxClicked(d, SwitchedAutostart);
         break;
     case SetupClear:
         if (ConfirmedByUser(d, L"Soll der Speicher\nwirklich gelöscht werden?")) ClearMemory(d);

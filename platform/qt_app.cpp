@@ -125,13 +125,12 @@ bool ParseSteps(const char* text, std::vector<int>* steps) {
     return true;
 }
 
-// "COM1:=/dev/pts/7": the name keeps its colon.
+// "COM1:=/dev/pts/7": zeb takes only this form of the option; its port
+// names come from the settings.
 bool ApplyPortOption(const char* text) {
-    const char* sep = strstr(text, ":=");
-    if (!sep || sep == text || !sep[2]) return false;
-    std::string name(text, (size_t)(sep - text + 1));
-    std::wstring wide(name.begin(), name.end());
-    SerialOverridePort(wide.c_str(), sep + 2);
+    PortOption option = ParsePortOption(text);
+    if (option.kind != PortOptionOverride) return false;
+    SerialOverridePort(option.name, option.device);
     return true;
 }
 

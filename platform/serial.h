@@ -28,6 +28,24 @@ enum SerialOpenError {
     SerialOpenOther
 };
 
+// The number n of a port name "COMn:" or "COMn" (also "com"), 0 for anything else.
+int ComPortNumber(const wchar_t* name);
+
+// The --port option of zeb and zeb-cli, read one way for both.
+enum PortOptionKind {
+    PortOptionInvalid,
+    PortOptionName,      // "COM3:" or "COM3": a port name of the settings
+    PortOptionOverride,  // "COM3:=/dev/pts/7": the name stands for that device in this run
+    PortOptionDevice     // "/dev/ttyUSB0" (or a Windows device path): a device path
+};
+enum : int { PortNameCapacity = 9 };  // "COM9999:" and its terminator
+struct PortOption {
+    PortOptionKind kind;
+    wchar_t name[PortNameCapacity];  // with its colon, case as typed; empty for a device path
+    const char* device;              // into the text read; nullptr for a bare name
+};
+PortOption ParsePortOption(const char* text);
+
 // Maps a port name ("COM1:") or a device path to the device that will be
 // opened: the --port override of this run, then the settings group "Ports",
 // then /dev/ttyUSB(n-1), /dev/ttyACM(n-1), /dev/ttyS(n-1). A name that

@@ -47,16 +47,6 @@ int64_t NowUs() {
     return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
 }
 
-// The port number n of "COMn:" (case as the user typed it), 0 if it is none.
-int ComPortNumber(const wchar_t* name) {
-    if (std::wcsncmp(name, L"COM", 3) != 0 && std::wcsncmp(name, L"com", 3) != 0) return 0;
-    int n = 0;
-    const wchar_t* p = name + 3;
-    while (*p >= L'0' && *p <= L'9' && n < 1000) n = n * 10 + (*p++ - L'0');
-    if (p == name + 3 || (*p != L':' && *p != L'\0') || (*p == L':' && p[1] != L'\0')) return 0;
-    return n;
-}
-
 bool CopyPath(const std::string& source, char* path, int capacity) {
     if (source.empty() || (int)source.size() >= capacity) return false;
     std::memcpy(path, source.c_str(), source.size() + 1);

@@ -27,16 +27,6 @@ struct PortOverride {
 };
 std::vector<PortOverride> portOverrides;
 
-// The port number n of "COMn:" or "COMn" (either case), 0 if it is none.
-int ComPortNumber(const wchar_t* name) {
-    if (std::wcsncmp(name, L"COM", 3) != 0 && std::wcsncmp(name, L"com", 3) != 0) return 0;
-    int n = 0;
-    const wchar_t* p = name + 3;
-    while (*p >= L'0' && *p <= L'9' && n < 1000) n = n * 10 + (*p++ - L'0');
-    if (p == name + 3 || (*p != L':' && *p != L'\0') || (*p == L':' && p[1] != L'\0')) return 0;
-    return n;
-}
-
 // The device name CreateFile wants: "COM5", "COM5:" and "\\.\COM5" all name
 // \\.\COM5 (the only form that reaches ports above COM9); anything else is
 // taken as it is.

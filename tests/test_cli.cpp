@@ -222,6 +222,8 @@ TEST_F(Cli, BadArgumentsAreUsageErrorsAndReachNoLogger) {
         {"status", "extra"},
         {"--timeout", "0", "status"},
         {"--port", "LPT1", "status"},
+        {"--port", "COM10", "status"},  // a name the settings cannot hold
+        {"--port", "COM1:=", "status"},
         {"--port"},
         {"--bogus", "status"},
         {"status", "--yes"},
@@ -248,6 +250,18 @@ TEST_F(Cli, BadArgumentsAreUsageErrorsAndReachNoLogger) {
         EXPECT_EQ(r.out, "") << shown;
     }
     EXPECT_TRUE(SimRequests(sim).empty());
+}
+
+// The forms zeb takes reach the logger from zeb-cli too, whatever the number.
+TEST_F(Cli, PortTakesNamesBeyondTheSettings) {
+    ASSERT_TRUE(StartSim(sim));
+    for (const std::string& port : {"COM10:=" + sim.device, "com2:=" + sim.device}) {
+        std::vector<std::string> args = {"--port", port};
+        args.insert(args.end(), std::begin(Fast), std::end(Fast));
+        args.push_back("status");
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.code, 0) << port << "\n" << r.err;
+    }
 }
 
 TEST_F(Cli, HelpForEveryCommand) {
@@ -330,6 +344,13 @@ TEST_F(Cli, SetChangesOnlyTheGivenKeys) {
     r = RunCli(AtSim(sim, {"set", "--yes", "rate=1s", "blades=2"}));
     EXPECT_EQ(r.out, "Einstellungen unverändert.\n");
     for (const std::string& request : SimRequests(sim)) EXPECT_NE(request.rfind("C0 03 02", 0), 0u) << request;
+
+    // Switching the receiver start off takes the time autostart along, as in
+    // the setup dialog; the current autostart stays.
+    ASSERT_TRUE(StartSim(sim, {"--settings", "2,2,0x85,0x93,0x9E,0,3"}));
+    r = RunCli(AtSim(sim, {"set", "--yes", "rx-start=off"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(SimRequests(sim).back(), "C0 03 02 02 02 85 13 1E 00 03 00 00 00 00 C2");
 
     ASSERT_TRUE(StartSim(sim, {"--ack-byte", "0x55"}));
     r = RunCli(AtSim(sim, {"set", "--yes", "blades=4"}));

@@ -478,3 +478,34 @@ TEST(SerialPort, PortNamesMapToDevices) {
 }
 
 }  // namespace
+
+TEST(PortOption, OneReadingForZebAndZebCli) {
+    const struct {
+        const char* text;
+        PortOptionKind kind;
+        const wchar_t* name;
+        const char* device;
+    } cases[] = {
+        {"COM1:", PortOptionName, L"COM1:", nullptr},
+        {"com3", PortOptionName, L"com3:", nullptr},
+        {"COM10:=/dev/pts/7", PortOptionOverride, L"COM10:", "/dev/pts/7"},
+        {"COM9999:=x", PortOptionOverride, L"COM9999:", "x"},
+        {"/dev/ttyUSB0", PortOptionDevice, L"", "/dev/ttyUSB0"},
+        {"", PortOptionInvalid, L"", nullptr},
+        {"COM0", PortOptionInvalid, L"", nullptr},
+        {"LPT1:", PortOptionInvalid, L"", nullptr},
+        {"COM1:=", PortOptionInvalid, L"", nullptr},
+        {"COM1=/dev/pts/7", PortOptionInvalid, L"", nullptr},
+        {"COM:=/dev/pts/7", PortOptionInvalid, L"", nullptr},
+        {"COM10000:=/dev/pts/7", PortOptionInvalid, L"", nullptr},
+        {"COM1::=/dev/pts/7", PortOptionInvalid, L"", nullptr},
+    };
+    for (const auto& c : cases) {
+        PortOption o = ParsePortOption(c.text);
+        EXPECT_EQ(o.kind, c.kind) << c.text;
+        if (o.kind == PortOptionInvalid) continue;
+        EXPECT_STREQ(o.name, c.name) << c.text;
+        if (c.device) EXPECT_STREQ(o.device, c.device) << c.text;
+        else EXPECT_EQ(o.device, nullptr) << c.text;
+    }
+}

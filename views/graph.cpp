@@ -2,6 +2,7 @@
 // scrolling, and the way to the display options. Painting is graph_draw.cpp.
 #include "views/views.h"
 
+#include "model/format.h"
 #include "model/stats.h"
 #include "resources/dialog_ids.h"
 #include "resources/frame.h"
@@ -32,17 +33,6 @@ GraphScale DecadeScale(int64_t minimum, int64_t maximum) {
     scale.span = 10 * step;
     scale.scaled = true;
     return scale;
-}
-
-int64_t RowValue(const Sample& s, int row) {
-    switch (row) {
-    case 0: return s.rxVoltage;
-    case 1: return SampleVoltage(s);
-    case 2: return s.current;
-    case 3: return s.rpm;
-    case 4: return s.altitude;
-    default: return SampleAnalog(s, row - 4);
-    }
 }
 
 namespace {
@@ -178,7 +168,8 @@ void InitGraphView(HWindow dialog) {
     bool any = currentRecording < recordingIndex.recordingCount;
     if (any) ComputeRecordingStats(currentRecording);
     for (int c = 0; c < 8; c++) {
-        graphScale[c] = any ? DecadeScale(RowValue(recordingStats.minSample, c), RowValue(recordingStats.maxSample, c))
+        graphScale[c] = any ? DecadeScale((int64_t)ChannelRawValue(recordingStats.minSample, c),
+                                          (int64_t)ChannelRawValue(recordingStats.maxSample, c))
                             : GraphScale{false, 0, 0};
     }
     int32_t count = CurrentRecordingCount();

@@ -75,7 +75,7 @@ void DrawCurves(DrawContext* dc, const ColumnSpan& columns, uint32_t first, int3
 }
 
 void FormatValueLabel(wchar_t* text, const Sample& s, int row) {
-    float v = (float)RowValue(s, row);
+    float v = (float)ChannelRawValue(s, row);
     const wchar_t* unit = ChannelUnit(row, s);
     // Rpm is whole; the servo pulse of analog 2 is in milliseconds.
     if (row == 3) FormatUnsigned(text, ValueTextCapacity, s.rpm, unit);
@@ -87,7 +87,7 @@ int CollectValueLabels(ValueLabel* labels, const Sample& centre) {
     int n = 0;
     for (int c = 0; c < 8; c++) {
         if (!graphScale[c].scaled || !viewSettings.valueShown[c] || !viewSettings.curveShown[c]) continue;
-        float difference = (float)(graphScale[c].base - RowValue(centre, c));
+        float difference = (float)(graphScale[c].base - ChannelRawValue(centre, c));
         labels[n].row = (uint8_t)c;
         labels[n].y = (int32_t)(difference / (float)graphScale[c].span * (float)FullScale());
         FormatValueLabel(labels[n].text, centre, c);

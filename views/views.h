@@ -77,8 +77,6 @@ struct GraphScale {
 extern GraphScale graphScale[8];
 
 GraphScale DecadeScale(int64_t minimum, int64_t maximum);
-// The value of channel row c of a sample in the row's own integer units.
-int64_t RowValue(const Sample& s, int row);
 void InitGraphView(HWindow dialog);
 void RedrawPlot(HWindow dialog);
 
