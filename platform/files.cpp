@@ -2,6 +2,7 @@
 // saves, the write-fault seam for tests, UTF-8 conversion of wide text, local
 // time, sleeping and a monotonic clock.
 #include "platform/platform.h"
+#include "platform/testing.h"
 
 #include <chrono>
 #include <cstdio>

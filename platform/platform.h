@@ -147,10 +147,6 @@ struct DialogTemplate {
     int controlCount;
 };
 
-// Dialog units to logical pixels: x = du * 3 / 2, y = du * 13 / 8.
-inline constexpr int DialogUnitsToPixelsX(int du) { return du * 3 / 2; }
-inline constexpr int DialogUnitsToPixelsY(int du) { return du * 13 / 8; }
-
 // The device screen in logical pixels.
 enum : int {
     DeviceWidth = 240,
@@ -204,21 +200,12 @@ void ShowMainWindow(HWindow window);
 bool CreateMenuBar(HWindow window, const MenuTemplate* menu);
 void DestroyMenuBar(HWindow window);
 void EnableMenuItem(HMenu menu, int id, bool enabled);
-bool IsMenuItemEnabled(HMenu menu, int id);
-// Looks up the popup that holds the item with this id (for tests).
-HMenu FindMenuOfItem(HWindow window, int id);
-// Opens popup `index` as if the user tapped its button (MsgInitMenuPopup is
-// delivered first); used by tests and scripted runs. The popup closes again
-// at once.
-void OpenMenuPopup(HWindow window, int index);
 // Height of the menu bar, 0 when there is none.
 int MenuBarHeightOf(HWindow window);
 
 // Runs the message loop until QuitLoop; returns its code.
 int RunMessageLoop();
 void QuitLoop(int code);
-
-HWindow MainWindow();
 
 // ---------------------------------------------------------------------------
 // Window geometry, painting, redraw
@@ -234,7 +221,6 @@ void InvalidateWindow(HWindow window, bool frame);
 // Repaints one control (or the window for id 0) at once, without returning to
 // the message loop: a long operation keeps its figures current this way.
 void RedrawControlNow(HWindow dialog, int id);
-void BringToFront(HWindow window);
 
 // ---------------------------------------------------------------------------
 // Modal dialogs
@@ -254,19 +240,14 @@ intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, in
 // bar and gives it the Done button ("OK" in the task bar strip, command 1).
 void MakeDialogFullScreen(HWindow dialog);
 HWindow ParentOf(HWindow window);
-// The topmost open dialog, or the main window when none is open.
-HWindow TopmostWindow();
 
 // ---------------------------------------------------------------------------
 // Controls, found by the template's numbers
 
-bool HasControl(HWindow dialog, int id);
 void SetControlText(HWindow dialog, int id, const wchar_t* text);
 // Copies at most capacity - 1 characters and the terminator; returns the length copied.
 int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity);
 void ShowControl(HWindow dialog, int id, bool visible);
-bool IsControlVisible(HWindow dialog, int id);
-void EnableControl(HWindow dialog, int id, bool enabled);
 
 void SetCheck(HWindow dialog, int id, bool checked);
 bool GetCheck(HWindow dialog, int id);
@@ -277,26 +258,21 @@ void ListAdd(HWindow dialog, int id, const wchar_t* text);
 void ListSelect(HWindow dialog, int id, int index);  // -1: no selection
 int ListSelection(HWindow dialog, int id);            // -1: none
 int ListCount(HWindow dialog, int id);
-int ListItemText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity);
 
 // Tab controls.
 void TabDeleteAll(HWindow dialog, int id);
 void TabInsert(HWindow dialog, int id, int position, const wchar_t* text);
 void TabSelect(HWindow dialog, int id, int index);  // selects without notifying
 int TabSelection(HWindow dialog, int id);
-int TabCount(HWindow dialog, int id);
-int TabText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity);
 
 // Progress bars (range 0..100).
 void ProgressSetPos(HWindow dialog, int id, int pos);
-int ProgressPos(HWindow dialog, int id);
 
 // Track bars and scroll bars share these; `redraw` is the caller's choice of
 // repainting now. Setting a range or position sends no message.
 void BarSetRange(HWindow dialog, int id, int min, int max, bool redraw);
 void BarSetPos(HWindow dialog, int id, int pos, bool redraw);
 int BarPos(HWindow dialog, int id);
-void BarRange(HWindow dialog, int id, int* min, int* max);
 void TrackSetTickFrequency(HWindow dialog, int id, int frequency);
 
 // ---------------------------------------------------------------------------
@@ -304,7 +280,6 @@ void TrackSetTickFrequency(HWindow dialog, int id, int frequency);
 
 void StartTimer(HWindow window, int id, int periodMs);
 void StopTimer(HWindow window, int id);
-bool TimerRunning(HWindow window, int id);
 
 // ---------------------------------------------------------------------------
 // Drawing in logical pixels (valid inside MsgPaint)
@@ -325,8 +300,6 @@ HBitmap CreateBitmap(int width, int height, const uint32_t* pixels);
 // The bitmap resources the program ships (1010: the logger picture).
 HBitmap LoadBitmapResource(int id);
 void DeleteBitmap(HBitmap bitmap);
-int BitmapWidth(HBitmap bitmap);
-int BitmapHeight(HBitmap bitmap);
 
 void SetClipRect(DrawContext* dc, const Rect* rect);  // client coordinates; nullptr: none
 void SetOrigin(DrawContext* dc, int x, int y);         // plot (0,0) lands on client (x,y)
@@ -335,14 +308,11 @@ void SelectFont(DrawContext* dc, HFont font);
 void SetTextColor(DrawContext* dc, Color color);
 void SetBackColor(DrawContext* dc, Color color);
 void SetTextAlign(DrawContext* dc, TextAlign align);
-// The client rectangle this paint renews (the whole client area on a first paint).
-Rect GetPaintRect(DrawContext* dc);
 // Draws lines through the points; the last point itself is left out.
 void DrawPolyline(DrawContext* dc, const Point* points, int count);
 // Text with its top at y, its left end, centre or right end at x by the
 // alignment, on an opaque rectangle of the background colour.
 void DrawText(DrawContext* dc, int x, int y, const wchar_t* text);
-void FillRect(DrawContext* dc, const Rect* rect, Color color);
 // Copies width x height pixels from (srcX, srcY) of the bitmap to (x, y).
 void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int height, int srcX, int srcY);
 
@@ -420,9 +390,6 @@ long FileTell(PlatformFile* f);
 // Returns 0 on success, as fclose does (a failed flush counts as a failure).
 // A written file is on the disk when it returns.
 int FileClose(PlatformFile* f);
-// Test seam: the n-th write from now on (1 = the next) and all after it fail;
-// 0 switches the fault off.
-void FileFailWritesFrom(int n);
 
 // Wide text <-> UTF-8.
 void WideToUtf8(const wchar_t* text, char* buffer, int capacity);

@@ -341,8 +341,6 @@ void PlatformShutdown() {
     platform.app = nullptr;
 }
 
-const ScriptedRun& GetScriptedRun() { return platform.run; }
-
 QWidget* DeviceScreen() {
     if (platform.screen) return platform.screen;
     QWidget* screen = new DeviceScreenWidget();

@@ -169,12 +169,6 @@ void SetTextAlign(DrawContext* dc, TextAlign align) {
     if (dc) dc->align = align;
 }
 
-Rect GetPaintRect(DrawContext* dc) {
-    if (!dc) return Rect{0, 0, 0, 0};
-    const QRect& r = dc->updateRect;
-    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
 // ---------------------------------------------------------------------------
 // Output
 

@@ -16,6 +16,22 @@
 #include <string>
 #include <vector>
 
+// Dialog units to logical pixels: x = du * 3 / 2, y = du * 13 / 8.
+inline constexpr int DialogUnitsToPixelsX(int du) { return du * 3 / 2; }
+inline constexpr int DialogUnitsToPixelsY(int du) { return du * 13 / 8; }
+
+// The scripted run of the app (--snapshot): options as parsed by PlatformInit.
+struct ScriptedRun {
+    bool active;                      // --snapshot given
+    std::string snapshotPath;
+    int scale;                        // default 1 in a scripted run, 2 otherwise
+    std::vector<int> steps;           // --steps
+    std::vector<std::wstring> files;  // --file, in order
+    bool dump;                        // --dump
+};
+
+void BringToFront(HWindow window);
+
 class QApplication;
 class QEventLoop;
 class QLabel;
@@ -95,7 +111,6 @@ struct DrawContext {
     Color textColor;
     Color backColor;
     TextAlign align;
-    QRect updateRect;      // bounds of the region this paint renews
 };
 
 struct PlatformState {

@@ -218,7 +218,6 @@ void PaintDirtyPart(HWindow window) {
     DrawContext dc{};
     dc.image = &window->canvas;
     dc.paintClip = bounds;
-    dc.updateRect = bounds;
     dc.textColor = 0x000000;
     dc.backColor = 0xFFFFFF;
     dc.align = AlignLeft;

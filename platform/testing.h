@@ -1,12 +1,39 @@
 // Test seams of the platform: open dialogs without their nested loop, script
 // message boxes and file dialogs, and read back what a dialog shows and paints.
-// Used by the tests and by the scripted runs of the app (--snapshot).
+// Used by the tests, by the scripted runs of the app (--snapshot) and by the
+// platform itself.
 #pragma once
 
 #include "platform/platform.h"
 
 #include <string>
 #include <vector>
+
+// Read-backs and switches the program itself has no use for.
+HWindow MainWindow();
+// The topmost open dialog, or the main window when none is open.
+HWindow TopmostWindow();
+bool IsMenuItemEnabled(HMenu menu, int id);
+// Looks up the popup that holds the item with this id.
+HMenu FindMenuOfItem(HWindow window, int id);
+// Opens popup `index` as if the user tapped its button (MsgInitMenuPopup is
+// delivered first). The popup closes again at once.
+void OpenMenuPopup(HWindow window, int index);
+bool HasControl(HWindow dialog, int id);
+bool IsControlVisible(HWindow dialog, int id);
+void EnableControl(HWindow dialog, int id, bool enabled);
+int ListItemText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity);
+int TabCount(HWindow dialog, int id);
+int TabText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity);
+int ProgressPos(HWindow dialog, int id);
+void BarRange(HWindow dialog, int id, int* min, int* max);
+bool TimerRunning(HWindow window, int id);
+int BitmapWidth(HBitmap bitmap);
+int BitmapHeight(HBitmap bitmap);
+void FillRect(DrawContext* dc, const Rect* rect, Color color);
+// The n-th file write from now on (1 = the next) and all after it fail; 0
+// switches the fault off.
+void FileFailWritesFrom(int n);
 
 // Creates the dialog and delivers MsgInitDialog, but runs no nested loop:
 // the test sends messages with SendMessageTo and reads the controls.
@@ -75,14 +102,3 @@ void TypeText(HWindow dialog, int id, const wchar_t* text);
 void ScrollBarAction(HWindow dialog, int id, int code, int thumbPos);
 // Moves a track bar to a position and sends its scroll message.
 void MoveTrackBar(HWindow dialog, int id, int pos);
-
-// The scripted run of the app (--snapshot): options as parsed by PlatformInit.
-struct ScriptedRun {
-    bool active;                      // --snapshot given
-    std::string snapshotPath;
-    int scale;                        // default 1 in a scripted run, 2 otherwise
-    std::vector<int> steps;           // --steps
-    std::vector<std::wstring> files;  // --file, in order
-    bool dump;                        // --dump
-};
-const ScriptedRun& GetScriptedRun();

@@ -1,6 +1,7 @@
 // Files, wide-text conversion and the clock of the platform layer: real files
 // in the test's folder, a real full device, the write-fault seam.
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "support/file_limit.h"
 
 #include <gtest/gtest.h>
