@@ -25,8 +25,6 @@ std::deque<std::wstring> fileAnswers;
 std::wstring lastFileTitle;
 std::wstring lastFileFilters;
 
-ScriptedRun noScriptedRun = {false, std::string(), 1, {}, {}, false};
-
 int DefaultAnswer(uint32_t style) { return (style & 0xF) == BoxYesNo ? AnswerYes : AnswerOk; }
 
 void PrintBox(const wchar_t* caption, const wchar_t* text) {
@@ -98,8 +96,6 @@ bool PlatformInit(int& argc, char** argv) {
 
 void PlatformShutdown() {}
 
-const ScriptedRun& GetScriptedRun() { return noScriptedRun; }
-
 int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
     text = text ? text : L"";
     caption = caption ? caption : L"";
@@ -152,7 +148,6 @@ void MoveWindow(HWindow, int, int, int, int, bool) {}
 void InvalidateRect(HWindow, const Rect*, bool) {}
 void InvalidateWindow(HWindow, bool) {}
 void RedrawControlNow(HWindow, int) {}
-void BringToFront(HWindow) {}
 
 intptr_t RunDialog(const DialogTemplate*, HWindow, WindowProc, intptr_t) { return -1; }
 void EndDialog(HWindow, intptr_t) {}
