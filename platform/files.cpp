@@ -1,6 +1,7 @@
 // Files over stdio with wide-character names, whole-file replacement for
 // saves, the write-fault seam for tests, UTF-8 conversion of wide text, local
 // time, sleeping and a monotonic clock.
+#include "platform/blocked_wait.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 
@@ -404,8 +405,19 @@ LocalTime GetLocalTimeNow() {
     return t;
 }
 
+// The link pauses between handshake tries; while a hook is installed the
+// interface is served during the pause too.
 void SleepMs(unsigned ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        ServeBlockedWait();
+        auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return;
+        if (BlockedWaitHooked() && left > std::chrono::milliseconds(BlockedWaitSliceMs)) {
+            left = std::chrono::milliseconds(BlockedWaitSliceMs);
+        }
+        std::this_thread::sleep_for(left);
+    }
 }
 
 uint64_t MonotonicMs() {

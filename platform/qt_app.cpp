@@ -33,14 +33,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        HWindow top = TopmostWindow();
-        if (!top) return;
-        if (!top->isMain) {
-            Deliver(top, MsgClose, 0, 0);
-            return;
-        }
-        Deliver(top, MsgClose, 0, 0);
-        if (platform.mainWindow == top) DestroyPlatformWindow(top);
+        if (InBlockedWait()) RememberCloseRequest();
+        else CloseTopmostWindow();
     }
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::ActivationChange && platform.mainWindow) {
@@ -291,6 +285,17 @@ void DeliverStep(int id) {
 
 // ---------------------------------------------------------------------------
 
+void CloseTopmostWindow() {
+    HWindow top = TopmostWindow();
+    if (!top) return;
+    if (!top->isMain) {
+        Deliver(top, MsgClose, 0, 0);
+        return;
+    }
+    Deliver(top, MsgClose, 0, 0);
+    if (platform.mainWindow == top) DestroyPlatformWindow(top);
+}
+
 bool PlatformInit(int& argc, char** argv) {
     if (platform.app) return true;
     Options options{};
@@ -309,6 +314,7 @@ bool PlatformInit(int& argc, char** argv) {
     QApplication::setFont(DialogFont(8));
     platform.inputFilter = new ModalInputFilter();
     platform.app->installEventFilter(platform.inputFilter);
+    InstallBlockedWaitHook();
     if (platform.run.active) {
         ScriptMessageBoxes(true);
         ScriptFileDialogs(true);

@@ -140,6 +140,7 @@ void UpdateTaskBar();
 void RaiseDeviceLayers();
 void FinishScriptedRun();
 void RunScriptSteps(HWindow dialog);
+void CloseTopmostWindow();  // what the window system's close request does
 
 // qt_windows.cpp
 intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
@@ -149,6 +150,13 @@ void PaintDirtyPart(HWindow window);
 QFont DialogFont(int size);
 QColor ToQColor(Color color);
 Color FromQColor(const QColor& color);
+
+// qt_blocked_wait.cpp
+void InstallBlockedWaitHook();
+// True while a wait of the link serves window-system events: no procedure
+// may run then, and user input is dropped.
+bool InBlockedWait();
+void RememberCloseRequest();  // carried out when the link is done
 
 // qt_instance.cpp
 void StopListening();  // closes the single-instance endpoint and removes it

@@ -146,7 +146,9 @@ QFont DialogFont(int size) {
 }
 
 intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
-    if (!window || !window->proc || window->destroyed) return 0;
+    // A procedure is in the middle of a link operation: nothing may run
+    // inside it (a timer tick would start a second exchange on the line).
+    if (!window || !window->proc || window->destroyed || InBlockedWait()) return 0;
     return window->proc(window, message, wParam, lParam);
 }
 
@@ -196,7 +198,9 @@ void ClientWidget::resizeEvent(QResizeEvent*) {
 }
 
 void ClientWidget::paintEvent(QPaintEvent* event) {
-    PaintDirtyPart(window);
+    // While the link blocks, the window shows what was painted last; the
+    // procedure paints the rest when the link is done.
+    if (!InBlockedWait()) PaintDirtyPart(window);
     QPainter p(this);
     p.drawImage(event->rect(), window->canvas, event->rect());
 }

@@ -2,6 +2,7 @@
 // the read and write time-outs behaving to the millisecond as the header
 // describes, so they are kept here and enforced around poll(), not left to
 // the driver's VMIN/VTIME, which only know tenths of a second.
+#include "platform/blocked_wait.h"
 #include "platform/platform.h"
 #include "platform/serial.h"
 
@@ -109,6 +110,19 @@ int WaitMsUntil(int64_t deadlineUs) {
     if (left <= 0) return 0;
     int64_t ms = (left + 999) / 1000;
     return ms > 1000000 ? 1000000 : (int)ms;
+}
+
+// poll() for one descriptor until `deadlineUs`. While a hook is installed the
+// wait goes in slices and the interface is served between them; the wait
+// ends at the same moment either way.
+int PollUntil(pollfd* p, int64_t deadlineUs) {
+    for (;;) {
+        ServeBlockedWait();
+        int wait = WaitMsUntil(deadlineUs);
+        bool sliced = BlockedWaitHooked() && wait > BlockedWaitSliceMs;
+        int r = poll(p, 1, sliced ? (int)BlockedWaitSliceMs : wait);
+        if (r != 0 || !sliced) return r;
+    }
 }
 
 }  // namespace
@@ -228,7 +242,7 @@ bool SerialRead(HSerial port, uint8_t* data, int count, int* received) {
             if (totalMs == 0 || intervalEnd < deadline) deadline = intervalEnd;
         }
         pollfd p = {port->fd, POLLIN, 0};
-        int r = poll(&p, 1, WaitMsUntil(deadline));
+        int r = PollUntil(&p, deadline);
         if (r < 0) {
             if (errno == EINTR) continue;
             ok = false;
@@ -270,8 +284,7 @@ bool SerialWrite(HSerial port, const uint8_t* data, int count, int* written) {
             break;
         }
         pollfd p = {port->fd, POLLOUT, 0};
-        int wait = totalMs == 0 ? 0 : WaitMsUntil(deadline);
-        int r = poll(&p, 1, wait);
+        int r = PollUntil(&p, totalMs == 0 ? NowUs() : deadline);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
             ok = false;
@@ -290,9 +303,9 @@ void SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs) {
         if (quietMs == 0) return;
         int64_t left = end - NowUs();
         if (left <= 0) return;
-        int wait = (int)std::min<int64_t>(quietMs, (left + 999) / 1000);
+        int64_t wait = std::min<int64_t>((int64_t)quietMs * 1000, left);
         pollfd p = {port->fd, POLLIN, 0};
-        int r = poll(&p, 1, wait);
+        int r = PollUntil(&p, NowUs() + wait);
         if (r < 0 && errno == EINTR) continue;
         // Quiet for the whole wait, or a device that has gone: nothing more will come.
         if (r <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) || !(p.revents & POLLIN)) return;

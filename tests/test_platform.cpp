@@ -6,17 +6,27 @@
 #include "platform/platform.h"
 #include "platform/qt_internal.h"
 #include "platform/testing.h"
+#include "link/readout.h"
+#include "link/serial_link.h"
+#include "model/store.h"
+#include "tests/support/sim.h"
+#include "tests/support/views_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractSlider>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -417,6 +427,106 @@ TEST_F(PlatformTest, ATimerTickDueWhileBlockedComesOnce) {
     EXPECT_EQ(ticks, 1);
     StopTimer(dialog, 1);
     EXPECT_FALSE(TimerRunning(dialog, 1));
+}
+
+// ---------------------------------------------------------------------------
+// The window while the link blocks
+
+struct LinkBlock {
+    std::function<void()> link;          // what the button starts
+    bool linking = false;
+    std::vector<MessageKind> reached;    // messages the procedure got meanwhile
+    std::vector<MessageKind> afterward;  // and once the link was done
+    int paints = 0;                      // paint events served meanwhile
+    bool busyCursor = false;             // the busy cursor showed at a paint
+};
+LinkBlock block;
+
+intptr_t LinkingProc(HWindow dialog, MessageKind kind, uintptr_t wParam, intptr_t) {
+    if (kind == MsgTimer || kind == MsgCommand || kind == MsgClose || kind == MsgPaint) {
+        (block.linking ? block.reached : block.afterward).push_back(kind);
+    }
+    if (kind == MsgCommand && LowWord(wParam) == IdButton && block.link) {
+        // The user goes on clicking, typing and asking to close; the dialog
+        // is invalidated and its timer keeps running.
+        QWidget* button = FindControl(dialog, IdButton)->widget;
+        QPointF at(3, 3), global = button->mapToGlobal(at);
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                            Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(dialog->frame, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(DeviceScreen(), new QCloseEvent());
+        InvalidateRect(dialog, nullptr, true);
+        block.linking = true;
+        block.link();
+        block.linking = false;
+    }
+    if (kind == MsgClose) EndDialog(dialog, 7);
+    return kind == MsgCommand;
+}
+
+// Watches every event the application delivers while the link runs.
+class LinkWatcher : public QObject {
+public:
+    QWidget* client = nullptr;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!block.linking) return false;
+        block.paints += event->type() == QEvent::Paint && object == client;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        block.busyCursor = block.busyCursor || (cursor && cursor->shape() == Qt::WaitCursor);
+        return false;
+    }
+};
+
+TEST(LinkBlockTest, WindowPaintsButTakesNoInputAndClosesWhenTheLinkIsDone) {
+    const struct {
+        const char* what;
+        std::vector<std::string> sim;
+        std::function<void()> link;
+    } cases[] = {
+        {"search for a silent logger", {"--silent"}, [] { EXPECT_FALSE(ConnectLogger(nullptr, 0)); }},
+        {"paced readout", {"--records", "300", "--paced"}, [] { EXPECT_EQ(ReadOutMemory(nullptr), ReadoutComplete); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimRun sim;
+        ASSERT_TRUE(StartSim(sim, c.sim));
+        UseLinkTiming(60, 3);
+        StartStore();
+        block = LinkBlock{};
+        block.link = c.link;
+        HWindow dialog = OpenDialogForTest(&kDialog, nullptr, LinkingProc, 0);
+        LinkWatcher watcher;
+        watcher.client = dialog->client;
+        QCoreApplication::instance()->installEventFilter(&watcher);
+        StartTimer(dialog, 1, 5);
+        uint64_t start = MonotonicMs();
+        TapControl(dialog, IdButton);
+        EXPECT_GE(MonotonicMs() - start, 300u) << "the link really blocked";
+        EXPECT_TRUE(block.reached.empty()) << "no tick, click, key, close or paint reached the procedure";
+        EXPECT_GE(block.paints, 1);
+        EXPECT_TRUE(block.busyCursor);
+        EXPECT_FALSE(DialogHasEnded(dialog, nullptr));
+
+        // Back in the event loop the close request takes effect; the click
+        // and the key given meanwhile are gone.
+        for (int i = 0; i < 10; i++) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        intptr_t result = 0;
+        EXPECT_TRUE(DialogHasEnded(dialog, &result));
+        EXPECT_EQ(result, 7);
+        EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgCommand), 1) << "only the tap that started the link";
+        EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgClose), 1);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        QCoreApplication::instance()->removeEventFilter(&watcher);
+        CloseTestDialog(dialog);
+        StopSim(sim);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,17 @@
+// The hook through which the link's blocking waits let the interface be
+// served; no window system is known here.
+#include "platform/blocked_wait.h"
+
+namespace {
+
+BlockedWaitHook blockedWaitHook = nullptr;
+
+}  // namespace
+
+void SetBlockedWaitHook(BlockedWaitHook hook) { blockedWaitHook = hook; }
+
+bool BlockedWaitHooked() { return blockedWaitHook != nullptr; }
+
+void ServeBlockedWait() {
+    if (blockedWaitHook) blockedWaitHook();
+}
