@@ -147,9 +147,11 @@ struct DialogTemplate {
     int controlCount;
 };
 
-// Dialog units to logical pixels: x = du * 3 / 2, y = du * 13 / 8.
-inline constexpr int DialogUnitsToPixelsX(int du) { return du * 3 / 2; }
-inline constexpr int DialogUnitsToPixelsY(int du) { return du * 13 / 8; }
+// Dialog units to logical pixels follow the dialog's font, as a dialog
+// manager's base units do: font 8 has base units 6 x 13 (x = du * 3 / 2,
+// y = du * 13 / 8), font 10 has 7 x 16 (x = du * 7 / 4, y = du * 2).
+inline constexpr int DialogUnitsToPixelsX(int du, int fontSize) { return fontSize == 10 ? du * 7 / 4 : du * 3 / 2; }
+inline constexpr int DialogUnitsToPixelsY(int du, int fontSize) { return fontSize == 10 ? du * 2 : du * 13 / 8; }
 
 // The device screen in logical pixels.
 enum : int {
@@ -268,6 +270,9 @@ void ShowControl(HWindow dialog, int id, bool visible);
 bool IsControlVisible(HWindow dialog, int id);
 void EnableControl(HWindow dialog, int id, bool enabled);
 
+// The most characters the user may type into an edit box.
+void EditSetLimit(HWindow dialog, int id, int characters);
+
 void SetCheck(HWindow dialog, int id, bool checked);
 bool GetCheck(HWindow dialog, int id);
 
@@ -298,6 +303,11 @@ void BarSetPos(HWindow dialog, int id, int pos, bool redraw);
 int BarPos(HWindow dialog, int id);
 void BarRange(HWindow dialog, int id, int* min, int* max);
 void TrackSetTickFrequency(HWindow dialog, int id, int frequency);
+// Lets the keyboard and the mouse wheel work a dialog's scroll bars, each key
+// sending exactly what its bar sends when used: Up/Down, Page Up/Page Down
+// and the wheel (a line per notch) step `keyBar`, Home/End move its thumb to
+// either end; Left/Right step `arrowBar`, Shift+wheel steps `otherBar`.
+void BindScrollKeys(HWindow dialog, int keyBar, int arrowBar, int otherBar);
 
 // ---------------------------------------------------------------------------
 // Timers: a tick that comes due while the loop is busy is delivered once.

@@ -35,12 +35,8 @@ protected:
         event->ignore();
         HWindow top = TopmostWindow();
         if (!top) return;
-        if (!top->isMain) {
-            Deliver(top, MsgClose, 0, 0);
-            return;
-        }
-        Deliver(top, MsgClose, 0, 0);
-        if (platform.mainWindow == top) DestroyPlatformWindow(top);
+        RequestClose(top);
+        if (top->isMain && platform.mainWindow == top) DestroyPlatformWindow(top);
     }
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::ActivationChange && platform.mainWindow) {
@@ -61,7 +57,7 @@ protected:
         if (!platform.screen || target->window() != platform.screen) return false;
         HWindow top = TopmostWindow();
         if (!top || top->isMain) return false;
-        if (top->frame == target || top->frame->isAncestorOf(target)) return false;
+        if (top->frame == target || top->frame->isAncestorOf(target)) return HandleScrollInput(top, target, event);
         if (top->fullScreen && (target == platform.done)) return false;
         return true;
     }

@@ -77,6 +77,10 @@ struct PlatformWindow {
     QRegion erase;                // part of dirty to clear to the background first
     std::vector<Rect> invalidated;  // for TakeInvalidatedRects
     std::map<int, QTimer*> timers;
+    int keyBar;                   // bar of Up/Down, Page Up/Down, Home/End and the wheel; 0: none
+    int otherBar;                 // bar of Shift+wheel
+    int arrowBar;                 // bar of Left/Right
+    int wheelRest;                // wheel turn short of a whole notch, in eighths of a degree
     QWidget* menuBar;             // main window only
     std::vector<PlatformMenu*> menus;
 };
@@ -128,6 +132,7 @@ void RunScriptSteps(HWindow dialog);
 
 // qt_windows.cpp
 intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
+void RequestClose(HWindow window);  // the close button of the device screen
 HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWindow parent);
 void DestroyPlatformWindow(HWindow window);
 void PaintDirtyPart(HWindow window);
@@ -143,6 +148,10 @@ void CreateControls(HWindow dialog);
 Control* FindControl(HWindow dialog, int id);
 void AskStaticColors(HWindow dialog, const QRect& area);
 void TapControlWidget(HWindow dialog, Control* control);
+void ScrollBarByUser(HWindow dialog, int id, int code);
+
+// qt_scroll_keys.cpp
+bool HandleScrollInput(HWindow dialog, QWidget* target, QEvent* event);
 std::wstring ControlDumpText(const Control& control);
 
 // Text conversion between the core's wide strings and Qt.

@@ -4,6 +4,7 @@
 #include "platform/qt_internal.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QToolButton>
@@ -41,6 +42,14 @@ PlatformMenu* MakePopup(HWindow window, const MenuPopupTemplate& tpl, QWidget* p
     return menu;
 }
 
+// Each button is under the pointer only where the pointer really is now.
+void ForgetStaleHover(QWidget* bar) {
+    for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+        b->setAttribute(Qt::WA_UnderMouse, b->rect().contains(b->mapFromGlobal(QCursor::pos())));
+        b->update();
+    }
+}
+
 QToolButton* MakeMenuButton(const QString& title, QMenu* popup, QWidget* bar, int x) {
     QToolButton* button = new QToolButton(bar);
     button->setText(title);
@@ -54,6 +63,16 @@ QToolButton* MakeMenuButton(const QString& title, QMenu* popup, QWidget* bar, in
     QObject::connect(button, &QToolButton::pressed, [button, popup]() {
         QPoint top = button->mapToGlobal(QPoint(0, 0));
         popup->popup(top - QPoint(0, popup->sizeHint().height()));
+    });
+    // The popup takes the release of the press that opened it, and the moves
+    // of the pointer while it is open, so the button would stay pressed and
+    // the bar's buttons would keep the raised frame of a pointer long gone:
+    // a button looks pressed exactly while its popup is open.
+    QObject::connect(popup, &QMenu::aboutToShow, [button]() { button->setDown(true); });
+    QObject::connect(popup, &QMenu::aboutToHide, [button]() {
+        button->setDown(false);
+        QWidget* bar = button->parentWidget();
+        QMetaObject::invokeMethod(bar, [bar]() { ForgetStaleHover(bar); }, Qt::QueuedConnection);
     });
     return button;
 }
