@@ -4,9 +4,10 @@
 #include "platform/qt_internal.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 namespace {
@@ -42,16 +43,27 @@ PlatformMenu* MakePopup(HWindow window, const MenuPopupTemplate& tpl, QWidget* p
     return menu;
 }
 
-// Each button is under the pointer only where the pointer really is now.
-void ForgetStaleHover(QWidget* bar) {
-    for (QToolButton* b : bar->findChildren<QToolButton*>()) {
-        b->setAttribute(Qt::WA_UnderMouse, b->rect().contains(b->mapFromGlobal(QCursor::pos())));
-        b->update();
+// A menu bar button of the handheld: flat, and framed only while its popup
+// is open. The popup takes the release of the press that opened it and every
+// move of the pointer while it is open, so neither the pressed state nor the
+// hover frame Qt would draw could be trusted once the popup has closed; and
+// on a touch screen the pointer stays where the finger last was.
+class MenuButton : public QToolButton {
+public:
+    explicit MenuButton(QWidget* parent) : QToolButton(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.state &= ~QStyle::State_MouseOver;
+        p.drawComplexControl(QStyle::CC_ToolButton, option);
     }
-}
+};
 
 QToolButton* MakeMenuButton(const QString& title, QMenu* popup, QWidget* bar, int x) {
-    QToolButton* button = new QToolButton(bar);
+    QToolButton* button = new MenuButton(bar);
     button->setText(title);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
@@ -64,16 +76,8 @@ QToolButton* MakeMenuButton(const QString& title, QMenu* popup, QWidget* bar, in
         QPoint top = button->mapToGlobal(QPoint(0, 0));
         popup->popup(top - QPoint(0, popup->sizeHint().height()));
     });
-    // The popup takes the release of the press that opened it, and the moves
-    // of the pointer while it is open, so the button would stay pressed and
-    // the bar's buttons would keep the raised frame of a pointer long gone:
-    // a button looks pressed exactly while its popup is open.
     QObject::connect(popup, &QMenu::aboutToShow, [button]() { button->setDown(true); });
-    QObject::connect(popup, &QMenu::aboutToHide, [button]() {
-        button->setDown(false);
-        QWidget* bar = button->parentWidget();
-        QMetaObject::invokeMethod(bar, [bar]() { ForgetStaleHover(bar); }, Qt::QueuedConnection);
-    });
+    QObject::connect(popup, &QMenu::aboutToHide, [button]() { button->setDown(false); });
     return button;
 }
 
