@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSlider>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -18,11 +19,13 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -702,6 +705,40 @@ TEST_F(DrawTest, LoggerPictureIsShipped) {
 
 // ---------------------------------------------------------------------------
 // Message boxes and file dialogs
+
+// The columns where a list's text leaves ink: its picture with the text
+// against the same list without.
+std::pair<int, int> TextInk(QComboBox* box, const QString& text) {
+    box->clear();
+    QImage empty = box->grab().toImage();
+    box->addItem(text);
+    box->setCurrentIndex(0);
+    QImage shown = box->grab().toImage();
+    int left = shown.width(), right = -1;
+    for (int y = 0; y < shown.height(); y++) {
+        for (int x = 0; x < shown.width(); x++) {
+            if (shown.pixel(x, y) == empty.pixel(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return {left, right};
+}
+
+TEST(DropListTest, PortNamesAreNotHiddenBehindTheArrow) {
+    // The port list of the general options: 40 units wide.
+    const ControlTemplate controls[] = {{1, CtlDropList, nullptr, 80, 76, 40, 48, 0}};
+    const DialogTemplate tpl = {9400, L"Liste", 8, 0, 0, 158, 182, false, controls, 1};
+    HWindow dialog = OpenDialogForTest(&tpl, nullptr, RecordingProc, 0);
+    QComboBox* narrow = static_cast<QComboBox*>(FindControl(dialog, 1)->widget);
+    QComboBox* wide = new QComboBox(narrow->parentWidget());  // the arrow far away; the dialog owns it
+    wide->setGeometry(0, 0, 200, narrow->height());
+    for (const char* name : {"COM1:", "COM4:", "COM8:"}) {
+        std::pair<int, int> whole = TextInk(wide, name), shown = TextInk(narrow, name);
+        EXPECT_EQ(shown, whole) << name;
+    }
+    CloseTestDialog(dialog);
+}
 
 TEST(BoxesTest, ScriptedAnswersThenDefaultButtons) {
     ClearRecordedMessageBoxes();
