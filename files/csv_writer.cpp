@@ -42,7 +42,8 @@ char* AppendUnsigned(char* p, uint64_t value, int minDigits) {
     return p;
 }
 
-// The same text as "%8.1f", "%8.2f" or "%8.3f" of the value, without printf:
+// The same text as "%8.1f", "%8.2f" or "%8.3f" of the value, without printf
+// and without the minus of a negative value that rounds to zero:
 // a float times 10, 100 or 1000 is exact in double precision, so rounding it
 // to an integer rounds the exact value as printf does (half to even). The
 // caller's buffer has room for the whole text; what lies past the first ten
@@ -61,7 +62,8 @@ char* AppendNumber(char* p, float value, int decimals, bool german) {
     const double roundingShift = 4503599627370496.0;
     uint64_t units = (uint64_t)((magnitude + roundingShift) - roundingShift);
     char* start = p;
-    if (std::signbit(value)) *p++ = '-';
+    // A value that rounds to zero is written "0,00", not "-0,00".
+    if (std::signbit(value) && units != 0) *p++ = '-';
     uint64_t whole = units / scales[decimals];
     uint32_t fraction = (uint32_t)(units - whole * scales[decimals]);
     p = AppendUnsigned(p, whole, 1);

@@ -11,6 +11,15 @@ namespace {
 const float scaleDivisor[3] = {10.0f, 100.0f, 1000.0f};
 const wchar_t* const scaleFormat[3] = {L"%.1f", L"%.2f", L"%.3f"};
 
+// A small negative value rounds to "-0.0" in printf; it is shown as "0.0".
+void DropMinusOfZero(wchar_t* text) {
+    if (text[0] != L'-') return;
+    for (const wchar_t* p = text + 1; *p; p++) {
+        if (*p != L'0' && *p != L'.') return;
+    }
+    std::wmemmove(text, text + 1, std::wcslen(text));
+}
+
 void AppendUnit(wchar_t* buffer, size_t capacity, const wchar_t* unit) {
     if (!unit) return;
     size_t used = std::wcslen(buffer);
@@ -30,6 +39,7 @@ void FormatScaled(wchar_t* buffer, size_t capacity, float value, int scaleCode, 
     if (scaleCode < 0 || scaleCode > 2) scaleCode = 0;
     float scaled = value / scaleDivisor[scaleCode];
     std::swprintf(buffer, capacity, scaleFormat[scaleCode], (double)scaled);
+    DropMinusOfZero(buffer);
     AppendUnit(buffer, capacity, unit);
 }
 

@@ -249,6 +249,9 @@ void SetControlText(HWindow dialog, int id, const wchar_t* text);
 int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity);
 void ShowControl(HWindow dialog, int id, bool visible);
 
+// The most characters the user may type into an edit box.
+void EditSetLimit(HWindow dialog, int id, int characters);
+
 void SetCheck(HWindow dialog, int id, bool checked);
 bool GetCheck(HWindow dialog, int id);
 
@@ -274,6 +277,11 @@ void BarSetRange(HWindow dialog, int id, int min, int max, bool redraw);
 void BarSetPos(HWindow dialog, int id, int pos, bool redraw);
 int BarPos(HWindow dialog, int id);
 void TrackSetTickFrequency(HWindow dialog, int id, int frequency);
+// Lets the keyboard and the mouse wheel work a dialog's scroll bars, each key
+// sending exactly what its bar sends when used: Up/Down, Page Up/Page Down
+// and the wheel (a line per notch) step `keyBar`, Home/End move its thumb to
+// either end; Left/Right step `arrowBar`, Shift+wheel steps `otherBar`.
+void BindScrollKeys(HWindow dialog, int keyBar, int arrowBar, int otherBar);
 
 // ---------------------------------------------------------------------------
 // Timers: a tick that comes due while the loop is busy is delivered once.

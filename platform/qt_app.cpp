@@ -55,7 +55,7 @@ protected:
         if (!platform.screen || target->window() != platform.screen) return false;
         HWindow top = TopmostWindow();
         if (!top || top->isMain) return false;
-        if (top->frame == target || top->frame->isAncestorOf(target)) return false;
+        if (top->frame == target || top->frame->isAncestorOf(target)) return HandleScrollInput(top, target, event);
         if (top->fullScreen && (target == platform.done)) return false;
         return true;
     }
@@ -288,12 +288,8 @@ void DeliverStep(int id) {
 void CloseTopmostWindow() {
     HWindow top = TopmostWindow();
     if (!top) return;
-    if (!top->isMain) {
-        Deliver(top, MsgClose, 0, 0);
-        return;
-    }
-    Deliver(top, MsgClose, 0, 0);
-    if (platform.mainWindow == top) DestroyPlatformWindow(top);
+    RequestClose(top);
+    if (top->isMain && platform.mainWindow == top) DestroyPlatformWindow(top);
 }
 
 bool PlatformInit(int& argc, char** argv) {

@@ -5,7 +5,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -272,7 +274,7 @@ QWidget* MakeCheckBox(HWindow dialog, const ControlTemplate& t, QWidget* parent)
 
 QWidget* MakeDropList(HWindow dialog, const ControlTemplate& t, QWidget* parent) {
     QComboBox* w = new QComboBox(parent);
-    int rows = (DialogUnitsToPixelsY(t.cy) - DropListHeight) / 16;
+    int rows = (DialogUnitsToPixelsY(t.cy, dialog->tpl->fontSize) - DropListHeight) / 16;
     w->setMaxVisibleItems(std::max(rows, 4));
     int id = t.id;
     QObject::connect(w, QOverload<int>::of(&QComboBox::activated), [dialog, id]() { SendCommand(dialog, id, NotifySelChange); });
@@ -338,10 +340,10 @@ QWidget* MakeControlWidget(HWindow dialog, int index, const ControlTemplate& t, 
     }
 }
 
-QRect ControlGeometry(const ControlTemplate& t) {
-    int h = DialogUnitsToPixelsY(t.cy);
+QRect ControlGeometry(const ControlTemplate& t, int font) {
+    int h = DialogUnitsToPixelsY(t.cy, font);
     if (t.kind == CtlDropList) h = DropListHeight;  // the template gives the dropped-down height
-    return QRect(DialogUnitsToPixelsX(t.x), DialogUnitsToPixelsY(t.y), DialogUnitsToPixelsX(t.cx), h);
+    return QRect(DialogUnitsToPixelsX(t.x, font), DialogUnitsToPixelsY(t.y, font), DialogUnitsToPixelsX(t.cx, font), h);
 }
 
 template <class W>
@@ -378,7 +380,7 @@ void CreateControls(HWindow dialog) {
         QWidget* w = MakeControlWidget(dialog, i, t, dialog->client);
         Control& made = dialog->controls.back();
         made.widget = w;
-        made.box = ControlGeometry(t);
+        made.box = ControlGeometry(t, tpl->fontSize);
         w->setGeometry(made.box);
         if (made.kind == CtlStatic) LayoutStatic(made);
         if (IsScrollBar(made)) ShowBarState(made);
@@ -464,6 +466,11 @@ bool IsControlVisible(HWindow dialog, int id) {
 void EnableControl(HWindow dialog, int id, bool enabled) {
     Control* c = FindControl(dialog, id);
     if (c) c->widget->setEnabled(enabled);
+}
+
+void EditSetLimit(HWindow dialog, int id, int characters) {
+    QLineEdit* w = WidgetAs<QLineEdit>(dialog, id, CtlEdit);
+    if (w) w->setMaxLength(characters > 0 ? characters : 32767);
 }
 
 void SetCheck(HWindow dialog, int id, bool checked) {
@@ -735,6 +742,30 @@ void TypeText(HWindow dialog, int id, const wchar_t* text) {
         w->setText(FromWide(text));
     }
     SendCommand(dialog, id, NotifyEditChange);
+}
+
+void TypeKeys(HWindow dialog, int id, const wchar_t* text) {
+    QLineEdit* w = WidgetAs<QLineEdit>(dialog, id, CtlEdit);
+    if (!w) return;
+    w->setFocus(Qt::OtherFocusReason);
+    for (QChar ch : FromWide(text)) {
+        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// What the bar itself sends for a line or page step, or for its thumb
+// dragged to one end and let go (ScrollTop, ScrollBottom).
+void ScrollBarByUser(HWindow dialog, int id, int code) {
+    Control* c = FindControl(dialog, id);
+    if (!c || !IsScrollBar(*c)) return;
+    int pos = c->barPos;
+    if (code == ScrollTop || code == ScrollBottom) {
+        pos = code == ScrollBottom && c->barMax > c->barMin ? c->barMax : c->barMin;
+        code = ScrollThumbPosition;
+    }
+    SendScroll(dialog, *c, code, pos);
+    if (!dialog->destroyed) ShowBarState(*c);
 }
 
 void ScrollBarAction(HWindow dialog, int id, int code, int thumbPos) {

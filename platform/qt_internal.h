@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
-// Dialog units to logical pixels: x = du * 3 / 2, y = du * 13 / 8.
-inline constexpr int DialogUnitsToPixelsX(int du) { return du * 3 / 2; }
-inline constexpr int DialogUnitsToPixelsY(int du) { return du * 13 / 8; }
+// Dialog units to logical pixels follow the dialog's font, as a dialog
+// manager's base units do: font 8 has base units 6 x 13 (x = du * 3 / 2,
+// y = du * 13 / 8), font 10 has 7 x 16 (x = du * 7 / 4, y = du * 2).
+inline constexpr int DialogUnitsToPixelsX(int du, int fontSize) { return fontSize == 10 ? du * 7 / 4 : du * 3 / 2; }
+inline constexpr int DialogUnitsToPixelsY(int du, int fontSize) { return fontSize == 10 ? du * 2 : du * 13 / 8; }
 
 // The scripted run of the app (--snapshot): options as parsed by PlatformInit.
 struct ScriptedRun {
@@ -93,6 +95,10 @@ struct PlatformWindow {
     QRegion erase;                // part of dirty to clear to the background first
     std::vector<Rect> invalidated;  // for TakeInvalidatedRects
     std::map<int, QTimer*> timers;
+    int keyBar;                   // bar of Up/Down, Page Up/Down, Home/End and the wheel; 0: none
+    int otherBar;                 // bar of Shift+wheel
+    int arrowBar;                 // bar of Left/Right
+    int wheelRest;                // wheel turn short of a whole notch, in eighths of a degree
     QWidget* menuBar;             // main window only
     std::vector<PlatformMenu*> menus;
 };
@@ -144,6 +150,7 @@ void CloseTopmostWindow();  // what the window system's close request does
 
 // qt_windows.cpp
 intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
+void RequestClose(HWindow window);  // the close button of the device screen
 HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWindow parent);
 void DestroyPlatformWindow(HWindow window);
 void PaintDirtyPart(HWindow window);
@@ -166,6 +173,10 @@ void CreateControls(HWindow dialog);
 Control* FindControl(HWindow dialog, int id);
 void AskStaticColors(HWindow dialog, const QRect& area);
 void TapControlWidget(HWindow dialog, Control* control);
+void ScrollBarByUser(HWindow dialog, int id, int code);
+
+// qt_scroll_keys.cpp
+bool HandleScrollInput(HWindow dialog, QWidget* target, QEvent* event);
 std::wstring ControlDumpText(const Control& control);
 
 // Text conversion between the core's wide strings and Qt.

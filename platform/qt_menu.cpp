@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 namespace {
@@ -41,8 +43,27 @@ PlatformMenu* MakePopup(HWindow window, const MenuPopupTemplate& tpl, QWidget* p
     return menu;
 }
 
+// A menu bar button of the handheld: flat, and framed only while its popup
+// is open. The popup takes the release of the press that opened it and every
+// move of the pointer while it is open, so neither the pressed state nor the
+// hover frame Qt would draw could be trusted once the popup has closed; and
+// on a touch screen the pointer stays where the finger last was.
+class MenuButton : public QToolButton {
+public:
+    explicit MenuButton(QWidget* parent) : QToolButton(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.state &= ~QStyle::State_MouseOver;
+        p.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
+
 QToolButton* MakeMenuButton(const QString& title, QMenu* popup, QWidget* bar, int x) {
-    QToolButton* button = new QToolButton(bar);
+    QToolButton* button = new MenuButton(bar);
     button->setText(title);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
@@ -55,6 +76,8 @@ QToolButton* MakeMenuButton(const QString& title, QMenu* popup, QWidget* bar, in
         QPoint top = button->mapToGlobal(QPoint(0, 0));
         popup->popup(top - QPoint(0, popup->sizeHint().height()));
     });
+    QObject::connect(popup, &QMenu::aboutToShow, [button]() { button->setDown(true); });
+    QObject::connect(popup, &QMenu::aboutToHide, [button]() { button->setDown(false); });
     return button;
 }
 

@@ -37,7 +37,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (window->isMain || window->ended) return QWidget::keyPressEvent(event);
         int id = 0;
-        if (event->key() == Qt::Key_Escape) id = 2;
+        // A full-screen dialog has no Cancel: its way out is the Done button.
+        if (event->key() == Qt::Key_Escape) id = window->fullScreen ? 1 : 2;
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) id = DefaultButtonId();
         if (id == 0) return QWidget::keyPressEvent(event);
         Deliver(window, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
@@ -66,13 +67,15 @@ QPoint ParentClientOrigin(HWindow parent) {
 
 void PlaceDialog(HWindow dialog) {
     const DialogTemplate* tpl = dialog->tpl;
-    int w = DialogUnitsToPixelsX(tpl->cx) + 2 * dialog->border;
-    int h = DialogUnitsToPixelsY(tpl->cy) + 2 * dialog->border;
+    int font = tpl->fontSize;
+    int w = DialogUnitsToPixelsX(tpl->cx, font) + 2 * dialog->border;
+    int h = DialogUnitsToPixelsY(tpl->cy, font) + 2 * dialog->border;
     QPoint at;
     if (tpl->centered) {
         at = QPoint((DeviceWidth - w) / 2, (DeviceHeight - h) / 2);
     } else {
-        at = ParentClientOrigin(dialog->parent) + QPoint(DialogUnitsToPixelsX(tpl->x), DialogUnitsToPixelsY(tpl->y));
+        at = ParentClientOrigin(dialog->parent) +
+             QPoint(DialogUnitsToPixelsX(tpl->x, font), DialogUnitsToPixelsY(tpl->y, font));
     }
     MoveWindow(dialog, at.x(), at.y(), w, h, false);
 }
@@ -356,6 +359,15 @@ void EndDialog(HWindow dialog, intptr_t result) {
 
 intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
     return Deliver(window, message, wParam, lParam);
+}
+
+// As a dialog manager does, a close request the procedure leaves alone
+// becomes the Cancel command, so a dialog that only knows its buttons closes
+// the way its Cancel (or OK, where both end it alike) does.
+void RequestClose(HWindow window) {
+    if (!window) return;
+    if (Deliver(window, MsgClose, 0, 0) != 0 || window->isMain || window->ended) return;
+    Deliver(window, MsgCommand, MakeWParam(2, NotifyClicked), 0);
 }
 
 void MakeDialogFullScreen(HWindow dialog) {

@@ -98,7 +98,19 @@ void TapControl(HWindow dialog, int id);
 void SelectTab(HWindow dialog, int id, int index);   // notifies like a tap on the tab
 void SelectListEntry(HWindow dialog, int id, int index);  // notifies NotifySelChange
 void TypeText(HWindow dialog, int id, const wchar_t* text);
+// Types the text into an edit box key by key, as at the keyboard.
+void TypeKeys(HWindow dialog, int id, const wchar_t* text);
 // Sends a scroll message as the bar would, with the code and thumb position.
 void ScrollBarAction(HWindow dialog, int id, int code, int thumbPos);
 // Moves a track bar to a position and sends its scroll message.
 void MoveTrackBar(HWindow dialog, int id, int pos);
+
+// Real key, wheel and close events, given to the widgets as the desktop would.
+enum TestKey { KeyEscape, KeyReturn, KeyUp, KeyDown, KeyLeft, KeyRight, KeyPageUp, KeyPageDown, KeyHome, KeyEnd };
+// Presses and releases the key in the window's widget that has the keyboard focus.
+void PressKey(HWindow window, TestKey key);
+// Turns the wheel over client point (x, y): `eighths` of a degree (120 is one
+// notch; positive turns away from the user), with Shift held or not.
+void TurnWheel(HWindow window, int x, int y, int eighths, bool shift);
+// The close button of the desktop's window around the device screen.
+void ClickCloseButton();

@@ -43,7 +43,11 @@ void ShowSettings(HWindow dialog) {
     FillList(dialog, IdTryOuts, L"%2u", 1, 1, TryOutsCount, appSettings.tryOuts - 1);
     SetCheck(dialog, IdConfirm, appSettings.confirmCritical);
     SetCheck(dialog, IdGermanCsv, appSettings.germanCsv);
-    for (int i = 0; i < 3; i++) SetControlText(dialog, IdAnalog1 + i, appSettings.analogName[i]);
+    for (int i = 0; i < 3; i++) {
+        // The names keep 14 characters: more would be cut silently at save.
+        EditSetLimit(dialog, IdAnalog1 + i, (int)(sizeof appSettings.analogName[i] / sizeof(wchar_t)) - 1);
+        SetControlText(dialog, IdAnalog1 + i, appSettings.analogName[i]);
+    }
 }
 
 // A list without selection keeps the value it could not show: a stored

@@ -235,6 +235,19 @@ TEST(About, ClosesWithOneOnOkAndOnCancelOnly) {
 
 void TapOk(HWindow dialog, int, void*) { TapControl(dialog, 1); }
 
+TEST(About, EscapeAndTheCloseButtonEndItAsOkDoes) {
+    for (bool escape : {true, false}) {
+        HWindow dialog = OpenDialogForTest(&aboutDialogTemplate, Main(), AboutDialogProc, 0);
+        if (escape) PressKey(dialog, KeyEscape);
+        else ClickCloseButton();
+        intptr_t result = -1;
+        EXPECT_TRUE(DialogHasEnded(dialog, &result)) << escape;
+        EXPECT_EQ(result, 1);
+        CloseTestDialog(dialog);
+    }
+    EXPECT_EQ(TopmostWindow(), Main());
+}
+
 TEST(About, RunsModallyFromItsTemplateAndShowsItsTexts) {
     HWindow dialog = OpenDialogForTest(&aboutDialogTemplate, Main(), AboutDialogProc, 0);
     std::wstring shown;
@@ -354,7 +367,11 @@ TEST_F(OptionsDialog, SavingStoresTheTextsAndClosesThePort) {
     SelectListEntry(dialog, OptionsTryOuts, 4);
     TapControl(dialog, OptionsConfirm);
     TapControl(dialog, OptionsGermanCsv);
-    TypeText(dialog, OptionsFirstAnalogName, L"ABCDEFGHIJKLMNOPQRST");
+    TypeText(dialog, OptionsFirstAnalogName, L"");
+    TypeKeys(dialog, OptionsFirstAnalogName, L"ABCDEFGHIJKLMNOPQRST");
+    wchar_t typed[32];
+    GetControlText(dialog, OptionsFirstAnalogName, typed, 32);
+    EXPECT_STREQ(typed, L"ABCDEFGHIJKLMN");  // the box takes no more than the settings keep
     TypeText(dialog, OptionsFirstAnalogName + 2, L"Drehzahl \u00fc");
     EXPECT_FALSE(Ended(0));
     EXPECT_NE(serialPort.handle, nullptr);  // list and check box commands change nothing yet

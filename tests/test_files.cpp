@@ -613,7 +613,8 @@ TEST_F(FilesTest, CsvHeaderIsUtf8WithByteOrderMark) {
               lines[0]);
 }
 
-// The number text as printf makes it, for comparison with the writer's own.
+// The number text as printf makes it, for comparison with the writer's own,
+// but a value that rounds to zero keeps no minus.
 std::string ReferenceNumber(float value, int decimals, bool german) {
     char text[64];
     std::snprintf(text, sizeof text, "%8.*f", decimals, (double)value);
@@ -622,7 +623,21 @@ std::string ReferenceNumber(float value, int decimals, bool german) {
         if (text[i] == ' ') continue;
         out += text[i] == '.' && german ? ',' : text[i];
     }
+    if (out[0] == '-' && out.find_first_not_of("0.,", 1) == std::string::npos) out.erase(0, 1);
     return out;
+}
+
+TEST_F(FilesTest, NumbersRoundingToZeroHaveNoMinus) {
+    struct Case { float value; int decimals; const char* text; };
+    const Case cases[] = {
+        {-0.004f, 2, "0,00"}, {-0.0f, 1, "0,0"}, {-0.04f, 1, "0,0"}, {-0.0004f, 3, "0,000"},
+        {-0.006f, 2, "-0,01"}, {-0.05f, 1, "-0,1"},
+    };
+    for (const Case& c : cases) {
+        char text[32];
+        int length = CsvNumberText(text, c.value, c.decimals, true);
+        EXPECT_EQ(std::string(text, (size_t)length), c.text) << c.value;
+    }
 }
 
 TEST_F(FilesTest, NumberTextsMatchPrintf) {

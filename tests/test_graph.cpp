@@ -519,6 +519,46 @@ TEST_F(GraphTest, PositionStepsAndClamps) {
     EXPECT_EQ(BarPos(dialog, GraphPositionBar), 700);
 }
 
+TEST_F(GraphTest, KeysAndWheelMoveThroughTime) {
+    ConstantRecording(1000);  // five samples per column, the view starts at 499
+    Open();
+    struct Step { TestKey key; int position; };
+    const Step steps[] = {
+        {KeyRight, 504}, {KeyLeft, 499}, {KeyDown, 504}, {KeyUp, 499}, {KeyPageDown, 549},
+        {KeyPageUp, 499}, {KeyEnd, 999}, {KeyHome, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        PressKey(dialog, s.key);  // the zoom track bar has the focus and would take them
+        EXPECT_EQ(graphState.position, s.position);
+        EXPECT_EQ(BarPos(dialog, 5502), s.position);
+    }
+    EXPECT_EQ(graphState.zoom, 1);
+    EXPECT_TRUE(OnlyPlotInvalidated(dialog));
+    // Over the plot a notch is a time step; Shift+wheel scrolls a zoomed plot.
+    TurnWheel(dialog, 100, 100, -2 * 120, false);
+    EXPECT_EQ(graphState.position, 10);
+    MoveTrackBar(dialog, 5505, 1);
+    int bottom = graphState.scrollY;
+    TurnWheel(dialog, 100, 100, 120, true);
+    EXPECT_EQ(graphState.scrollY, bottom - 2);
+    EXPECT_EQ(graphState.position, 10);
+}
+
+TEST_F(GraphTest, EscapeAndTheCloseButtonEndItAsDoneDoes) {
+    ConstantRecording(50);
+    for (bool escape : {true, false}) {
+        Open();
+        if (escape) PressKey(dialog, KeyEscape);
+        else ClickCloseButton();
+        intptr_t result = -1;
+        EXPECT_TRUE(DialogHasEnded(dialog, &result)) << escape;
+        EXPECT_EQ(result, 1);
+        Finish(dialog);
+        dialog = nullptr;
+    }
+}
+
 // Dialog 6000 scripted: pick a tab and a colour, then Done.
 struct OptionsScript {
     int tab = -1;        // tab to select, -1 none

@@ -66,6 +66,25 @@ protected:
     const Sample& Spare() { return sampleStore.samples[sampleStore.sampleCount]; }
 };
 
+// Font 10 has its own dialog units (x = du * 7 / 4, y = du * 2): the view's
+// 136 units fill the screen's 240 pixels.
+TEST_F(Live, LaidOutInTheUnitsOfItsFont) {
+    struct Case { int id; Rect r; };
+    const Case cases[] = {
+        {2502, {14, 16, 224, 38}},     // status line, 8,8 120x11
+        {2510, {161, 64, 224, 80}},    // first value, 92,32 36x8
+        {2517, {161, 232, 224, 248}},  // last value, 92,116 36x8
+        {2501, {49, 262, 189, 286}},   // Start, 28,131 80x12
+    };
+    for (const Case& c : cases) {
+        Rect r = ControlRect(dialog, c.id);
+        EXPECT_EQ(r.left, c.r.left) << c.id;
+        EXPECT_EQ(r.top, c.r.top) << c.id;
+        EXPECT_EQ(r.right, c.r.right) << c.id;
+        EXPECT_EQ(r.bottom, c.r.bottom) << c.id;
+    }
+}
+
 TEST_F(Live, FirstGoodPollShowsLabelsAndAllValues) {
     ASSERT_TRUE(StartSim(sim, {"--sensor-flags", "0"}));
     EXPECT_EQ(Text(dialog, LiveFirstLabel), L"");

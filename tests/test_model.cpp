@@ -261,6 +261,13 @@ TEST(Format, ChannelTexts) {
     EXPECT_STREQ(text, L"   12345 (UpM)");
     FormatScaled(text, FormatCapacity, 1500.0f, 2, L"(ms)");
     EXPECT_STREQ(text, L"1.500 (ms)");
+    // A value that rounds to zero shows no minus; one that does not keeps it.
+    FormatScaled(text, FormatCapacity, -0.4f, 0, L"(A)");
+    EXPECT_STREQ(text, L"0.0 (A)");
+    FormatScaled(text, FormatCapacity, -0.4f, 1, nullptr);
+    EXPECT_STREQ(text, L"0.00");
+    FormatScaled(text, FormatCapacity, -0.5001f, 1, nullptr);
+    EXPECT_STREQ(text, L"-0.01");
 }
 
 TEST_F(Model, CapacityIsMeanCurrentTimesDuration) {

@@ -16,13 +16,16 @@
 
 #include <QAbstractSlider>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +34,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -142,6 +146,14 @@ TEST_F(PlatformTest, DialogUnitsBecomeLogicalPixels) {
     EXPECT_RECT(ControlRect(dialog, IdVScroll), 216, 6, 232, 228);      // 144,4 11x137
     EXPECT_EQ(ControlRect(dialog, IdList).bottom - ControlRect(dialog, IdList).top, 20);  // closed height
     EXPECT_RECT(GetClientRect(dialog), 0, 0, 240, 295);
+}
+
+TEST_F(PlatformTest, FontTenHasUnitsOfItsOwn) {
+    const DialogTemplate big = {9300, L"Zehn", 10, 0, 0, 136, 146, true, kControls, 1};
+    HWindow ten = OpenDialogForTest(&big, nullptr, RecordingProc, 0);
+    EXPECT_RECT(GetClientRect(ten), 0, 0, 238, 292);
+    EXPECT_RECT(ControlRect(ten, IdLabel), 14, 16, 84, 32);  // 8,8 40x8
+    CloseTestDialog(ten);
 }
 
 TEST_F(PlatformTest, FullScreenFrameCoversTheDeviceBelowTheTaskBar) {
@@ -414,6 +426,91 @@ TEST_F(PlatformTest, InputReachesOnlyTheTopmostDialog) {
     messages.clear();
     click(below);
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard, wheel and the close button
+
+TEST_F(PlatformTest, BoundKeysAndWheelSendWhatTheBarsSend) {
+    BarSetRange(dialog, IdVScroll, 0, 100, false);
+    BarSetPos(dialog, IdVScroll, 40, true);
+    BarSetRange(dialog, IdHScroll, 0, 6, false);
+    BarSetPos(dialog, IdHScroll, 2, true);
+    messages.clear();
+    PressKey(dialog, KeyDown);  // not bound yet: no bar hears of it
+    EXPECT_TRUE(messages.empty());
+
+    BindScrollKeys(dialog, IdVScroll, IdHScroll, IdHScroll);
+    struct Case { TestKey key; MessageKind kind; int code; int pos; int bar; };
+    const Case cases[] = {
+        {KeyUp, MsgVScroll, ScrollLineUp, 40, IdVScroll},
+        {KeyDown, MsgVScroll, ScrollLineDown, 40, IdVScroll},
+        {KeyPageUp, MsgVScroll, ScrollPageUp, 40, IdVScroll},
+        {KeyPageDown, MsgVScroll, ScrollPageDown, 40, IdVScroll},
+        {KeyHome, MsgVScroll, ScrollThumbPosition, 0, IdVScroll},   // the thumb let go at the top
+        {KeyEnd, MsgVScroll, ScrollThumbPosition, 100, IdVScroll},  // and at the bottom
+        {KeyLeft, MsgHScroll, ScrollLineUp, 2, IdHScroll},
+        {KeyRight, MsgHScroll, ScrollLineDown, 2, IdHScroll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        messages.clear();
+        PressKey(dialog, c.key);  // the focus is in the edit box, which would take the arrows
+        EXPECT_EQ(Only().kind, c.kind);
+        EXPECT_EQ(Only().wParam, MakeWParam((uint32_t)c.code, (uint32_t)c.pos));
+        EXPECT_EQ(Only().lParam, c.bar);
+    }
+
+    // A line per whole notch, in the direction of the turn; Shift: the other bar.
+    Rect label = ControlRect(dialog, IdLabel);
+    auto wheel = [&](int eighths, bool shift) {
+        messages.clear();
+        TurnWheel(dialog, label.left + 2, label.top + 2, eighths, shift);
+        std::vector<uint32_t> seen;
+        for (const Message& m : messages) seen.push_back(MakeWParam(LowWord(m.wParam), (uint32_t)m.lParam));
+        return seen;
+    };
+    EXPECT_EQ(wheel(240, false), (std::vector<uint32_t>{MakeWParam(ScrollLineUp, IdVScroll),
+                                                       MakeWParam(ScrollLineUp, IdVScroll)}));
+    EXPECT_EQ(wheel(-120, false), (std::vector<uint32_t>{MakeWParam(ScrollLineDown, IdVScroll)}));
+    EXPECT_EQ(wheel(-120, true), (std::vector<uint32_t>{MakeWParam(ScrollLineDown, IdHScroll)}));
+    EXPECT_TRUE(wheel(-60, false).empty());  // half a notch waits for the other half
+    EXPECT_EQ(wheel(-60, false), (std::vector<uint32_t>{MakeWParam(ScrollLineDown, IdVScroll)}));
+    EXPECT_EQ(messages.back().kind, MsgVScroll);
+}
+
+TEST_F(PlatformTest, EscapeIsCancelOrTheDoneButton) {
+    messages.clear();
+    PressKey(dialog, KeyEscape);
+    EXPECT_EQ(Only().kind, MsgCommand);
+    EXPECT_EQ(Only().wParam, MakeWParam(2, NotifyClicked));
+    MakeDialogFullScreen(dialog);
+    messages.clear();
+    PressKey(dialog, KeyEscape);  // the full-screen dialog has only its Done button
+    EXPECT_EQ(Only().wParam, MakeWParam(1, NotifyClicked));
+    EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
+}
+
+intptr_t ButtonsOnlyProc(HWindow dialog, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
+    if (kind == MsgClose) {
+        messages.push_back(Message{kind, wParam, lParam});
+        return 0;
+    }
+    return RecordingProc(dialog, kind, wParam, lParam);
+}
+
+TEST_F(PlatformTest, CloseButtonAsksTheTopmostDialogThenCancels) {
+    messages.clear();
+    ClickCloseButton();
+    EXPECT_EQ(Only().kind, MsgClose);  // handled: nothing more
+    HWindow child = OpenDialogForTest(&kChild, dialog, ButtonsOnlyProc, 0);
+    messages.clear();
+    ClickCloseButton();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].kind, MsgClose);
+    EXPECT_EQ(messages[1].kind, MsgCommand);
+    EXPECT_EQ(messages[1].wParam, MakeWParam(2, NotifyClicked));
+    CloseTestDialog(child);
 }
 
 TEST_F(PlatformTest, ATimerTickDueWhileBlockedComesOnce) {
@@ -718,6 +815,40 @@ TEST_F(DrawTest, LoggerPictureIsShipped) {
 // ---------------------------------------------------------------------------
 // Message boxes and file dialogs
 
+// The columns where a list's text leaves ink: its picture with the text
+// against the same list without.
+std::pair<int, int> TextInk(QComboBox* box, const QString& text) {
+    box->clear();
+    QImage empty = box->grab().toImage();
+    box->addItem(text);
+    box->setCurrentIndex(0);
+    QImage shown = box->grab().toImage();
+    int left = shown.width(), right = -1;
+    for (int y = 0; y < shown.height(); y++) {
+        for (int x = 0; x < shown.width(); x++) {
+            if (shown.pixel(x, y) == empty.pixel(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return {left, right};
+}
+
+TEST(DropListTest, PortNamesAreNotHiddenBehindTheArrow) {
+    // The port list of the general options: 40 units wide.
+    const ControlTemplate controls[] = {{1, CtlDropList, nullptr, 80, 76, 40, 48, 0}};
+    const DialogTemplate tpl = {9400, L"Liste", 8, 0, 0, 158, 182, false, controls, 1};
+    HWindow dialog = OpenDialogForTest(&tpl, nullptr, RecordingProc, 0);
+    QComboBox* narrow = static_cast<QComboBox*>(FindControl(dialog, 1)->widget);
+    QComboBox* wide = new QComboBox(narrow->parentWidget());  // the arrow far away; the dialog owns it
+    wide->setGeometry(0, 0, 200, narrow->height());
+    for (const char* name : {"COM1:", "COM4:", "COM8:"}) {
+        std::pair<int, int> whole = TextInk(wide, name), shown = TextInk(narrow, name);
+        EXPECT_EQ(shown, whole) << name;
+    }
+    CloseTestDialog(dialog);
+}
+
 TEST(BoxesTest, ScriptedAnswersThenDefaultButtons) {
     ClearRecordedMessageBoxes();
     QueueMessageBoxAnswer(AnswerNo);
@@ -804,6 +935,23 @@ TEST(MainWindowTest, CreationMenuBarAndPopups) {
     EXPECT_EQ(mainMessages[0].lParam, 0);
     EXPECT_FALSE(IsMenuItemEnabled(file, 1110));
     EXPECT_TRUE(IsMenuItemEnabled(file, 1100));
+
+    // A tap on a menu button opens its popup; the button looks pressed while
+    // the popup is open, and as before once it has closed.
+    // The pointer is over the button before the tap and may stay there.
+    QImage plainBar = main->menuBar->grab().toImage();
+    QList<QToolButton*> buttons = main->menuBar->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    buttons[0]->setAttribute(Qt::WA_UnderMouse, true);
+    QPointF at(4, 4), global = buttons[0]->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(buttons[0], &press);
+    ASSERT_TRUE(file->menu->isVisible());
+    EXPECT_TRUE(buttons[0]->isDown());
+    EXPECT_FALSE(buttons[1]->isDown());
+    file->menu->hide();
+    EXPECT_FALSE(buttons[0]->isDown());
+    EXPECT_EQ(main->menuBar->grab().toImage(), plainBar);
 
     // The task bar shows the caption of the active window.
     EXPECT_EQ(platform.caption->text(), QString("ZEB"));

@@ -311,10 +311,15 @@ TEST_F(Setup, CriticalButtonsAskFirstWhenConfirmationIsOn) {
 }
 
 TEST_F(Setup, DoneAndCloseEndTheDialogWithoutWriting) {
-    for (MessageKind how : {MsgCommand, MsgClose}) {
+    // Done, a close message, Escape and the desktop window's close button.
+    for (int how = 0; how < 4; how++) {
+        SCOPED_TRACE(how);
         OpenOn(PlainSettings);
         SetCheck(dialog, SetupAutoTimeOn, true);
-        SendMessageTo(dialog, how, how == MsgCommand ? 1 : 0, 0);
+        if (how == 0) SendMessageTo(dialog, MsgCommand, 1, 0);
+        if (how == 1) SendMessageTo(dialog, MsgClose, 0, 0);
+        if (how == 2) PressKey(dialog, KeyEscape);
+        if (how == 3) ClickCloseButton();
         intptr_t result = -1;
         EXPECT_TRUE(DialogHasEnded(dialog, &result));
         EXPECT_EQ(result, 0);

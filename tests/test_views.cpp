@@ -187,6 +187,48 @@ TEST_F(ViewsTest, DetailsTabReturnsToTheStart) {
     EXPECT_EQ(result, 0);
 }
 
+TEST_F(ViewsTest, DetailsKeysAndWheelScrollRowsAndChannels) {
+    CountingRecording(1, 109);
+    Open(&detailsDialogTemplate, DetailsDialogProc, 0);
+    struct Step { TestKey key; int row; int channel; };
+    const Step steps[] = {
+        {KeyDown, 1, 0}, {KeyPageDown, 6, 0}, {KeyUp, 5, 0}, {KeyEnd, 100, 0}, {KeyPageUp, 95, 0},
+        {KeyHome, 0, 0}, {KeyRight, 0, 1}, {KeyRight, 0, 2}, {KeyLeft, 0, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        PressKey(dialog, s.key);  // the tab strip has the focus and would take the arrows
+        EXPECT_EQ(detailsState.firstRow, s.row);
+        EXPECT_EQ(detailsState.firstChannel, s.channel);
+    }
+    EXPECT_EQ(TabSelection(dialog, 5001), 0);
+    EXPECT_EQ(Text(5004), L"Spannung");
+    // Over the table: a row per notch; with Shift, the channels.
+    Rect cell = ControlRect(dialog, 5034);
+    TurnWheel(dialog, cell.left + 3, cell.top + 3, -3 * 120, false);
+    EXPECT_EQ(detailsState.firstRow, 3);
+    EXPECT_EQ(Text(5010), L"0.300");
+    TurnWheel(dialog, cell.left + 3, cell.top + 3, 120, false);
+    EXPECT_EQ(detailsState.firstRow, 2);
+    TurnWheel(dialog, cell.left + 3, cell.top + 3, -120, true);
+    EXPECT_EQ(detailsState.firstChannel, 2);
+    EXPECT_EQ(detailsState.firstRow, 2);
+}
+
+TEST_F(ViewsTest, DetailsEndWithEscapeAndTheCloseButton) {
+    CountingRecording(1, 5);
+    for (bool escape : {true, false}) {
+        Open(&detailsDialogTemplate, DetailsDialogProc, 0);
+        if (escape) PressKey(dialog, KeyEscape);
+        else ClickCloseButton();
+        intptr_t result = -1;
+        EXPECT_TRUE(DialogHasEnded(dialog, &result)) << escape;
+        EXPECT_EQ(result, 0);
+        Finish(dialog);
+        dialog = nullptr;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Display options and colour picker
 

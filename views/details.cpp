@@ -59,6 +59,7 @@ void InitDetails(HWindow dialog) {
     currentRecording = (uint8_t)(last < 0 ? 0 : last);
     BarSetRange(dialog, IdRowBar, 0, 100, false);
     BarSetRange(dialog, IdChannelBar, 0, LastFirstChannel, false);
+    BindScrollKeys(dialog, IdRowBar, IdChannelBar, IdChannelBar);
     FillDetailsTable(dialog);
     InitDialogFrame(dialog);
 }

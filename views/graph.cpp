@@ -68,6 +68,8 @@ void OpenGraph(HWindow dialog, intptr_t recording) {
     MakePens();
     graphState.labelFont = CreateFontOfHeight(12, L"Arial");
     InitGraphView(dialog);
+    // The keys and the wheel move through time; Shift+wheel scrolls a zoomed plot.
+    BindScrollKeys(dialog, IdPositionBar, IdPositionBar, IdScrollBar);
     graphState.plotRegion = graphState.plotRect;
     InitDialogFrame(dialog);
 }

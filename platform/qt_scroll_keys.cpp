@@ -1,0 +1,132 @@
+// The keyboard and the mouse wheel on a dialog's scroll bars: a table or a
+// plot that scrolls answers the keys and the wheel with the very messages its
+// bars send, so the procedure cannot tell them apart. Also the test seams that
+// give key, wheel and close events to the widgets.
+#include "platform/qt_internal.h"
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QWheelEvent>
+
+namespace {
+
+enum : int { WheelNotch = 120 };
+
+// The key's bar and scroll code; false for keys the bars leave alone.
+bool KeyScroll(const PlatformWindow& w, int key, int* bar, int* code) {
+    *bar = w.keyBar;
+    switch (key) {
+    case Qt::Key_Up: *code = ScrollLineUp; break;
+    case Qt::Key_Down: *code = ScrollLineDown; break;
+    case Qt::Key_PageUp: *code = ScrollPageUp; break;
+    case Qt::Key_PageDown: *code = ScrollPageDown; break;
+    case Qt::Key_Home: *code = ScrollTop; break;
+    case Qt::Key_End: *code = ScrollBottom; break;
+    case Qt::Key_Left: *bar = w.arrowBar; *code = ScrollLineUp; break;
+    case Qt::Key_Right: *bar = w.arrowBar; *code = ScrollLineDown; break;
+    default: return false;
+    }
+    return *bar != 0;
+}
+
+bool HandleKey(HWindow dialog, QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    int bar = 0, code = 0;
+    if (!KeyScroll(*dialog, event->key(), &bar, &code)) return false;
+    ScrollBarByUser(dialog, bar, code);
+    return true;
+}
+
+// Bars, track bars, lists and the tab strip keep the wheel to themselves.
+bool KeepsItsWheel(QWidget* target) {
+    return qobject_cast<QAbstractSlider*>(target) || qobject_cast<QComboBox*>(target) ||
+           qobject_cast<QTabBar*>(target);
+}
+
+// One line per whole notch; a touchpad's small steps add up to notches. A
+// sideways turn, or Shift, works the other bar.
+bool HandleWheel(HWindow dialog, QWidget* target, QWheelEvent* event) {
+    if (KeepsItsWheel(target)) return false;
+    QPoint delta = event->angleDelta();
+    bool other = (event->modifiers() & Qt::ShiftModifier) || (delta.y() == 0 && delta.x() != 0);
+    int bar = other ? dialog->otherBar : dialog->keyBar;
+    event->accept();
+    if (bar == 0) return true;
+    dialog->wheelRest += delta.y() != 0 ? delta.y() : delta.x();
+    while (dialog->wheelRest >= WheelNotch && !dialog->ended) {
+        dialog->wheelRest -= WheelNotch;
+        ScrollBarByUser(dialog, bar, ScrollLineUp);
+    }
+    while (dialog->wheelRest <= -WheelNotch && !dialog->ended) {
+        dialog->wheelRest += WheelNotch;
+        ScrollBarByUser(dialog, bar, ScrollLineDown);
+    }
+    return true;
+}
+
+Qt::Key QtKey(TestKey key) {
+    switch (key) {
+    case KeyEscape: return Qt::Key_Escape;
+    case KeyReturn: return Qt::Key_Return;
+    case KeyUp: return Qt::Key_Up;
+    case KeyDown: return Qt::Key_Down;
+    case KeyLeft: return Qt::Key_Left;
+    case KeyRight: return Qt::Key_Right;
+    case KeyPageUp: return Qt::Key_PageUp;
+    case KeyPageDown: return Qt::Key_PageDown;
+    case KeyHome: return Qt::Key_Home;
+    default: return Qt::Key_End;
+    }
+}
+
+}  // namespace
+
+void BindScrollKeys(HWindow dialog, int keyBar, int arrowBar, int otherBar) {
+    if (!dialog || dialog->isMain) return;
+    dialog->keyBar = keyBar;
+    dialog->arrowBar = arrowBar;
+    dialog->otherBar = otherBar;
+    dialog->wheelRest = 0;
+}
+
+// Called for input on its way to the topmost dialog; true when it was used here.
+bool HandleScrollInput(HWindow dialog, QWidget* target, QEvent* event) {
+    if (dialog->keyBar == 0 || dialog->ended) return false;
+    if (event->type() == QEvent::KeyPress) return HandleKey(dialog, static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::Wheel) return HandleWheel(dialog, target, static_cast<QWheelEvent*>(event));
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Test seams
+
+void PressKey(HWindow window, TestKey key) {
+    if (!window) return;
+    QWidget* target = window->frame->focusWidget();
+    if (!target || !(target == window->frame || window->frame->isAncestorOf(target))) target = window->frame;
+    QKeyEvent press(QEvent::KeyPress, QtKey(key), Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, QtKey(key), Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+// Goes to the widget under the point, where the desktop's event arrives first.
+void TurnWheel(HWindow window, int x, int y, int eighths, bool shift) {
+    if (!window) return;
+    QPoint at(x, y);
+    QWidget* target = window->client->childAt(at);
+    if (!target) target = window->client;
+    QPointF local = target->mapFrom(window->client, at);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, eighths), Qt::NoButton,
+                      shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+void ClickCloseButton() {
+    QCloseEvent event;
+    QApplication::sendEvent(DeviceScreen(), &event);
+}
