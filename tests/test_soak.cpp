@@ -247,9 +247,16 @@ int RandomFaults(std::mt19937& random, int positions, const Memory& m, std::vect
     static const char* const damage[] = {"--bad-checksum", "--missing-byte", "--extra-byte", "--zero-frame", "--pause-in"};
     static const char* const endings[] = {"--no-answer", "--silent-after", "--hang-up-at"};
     int count = 4 + positions / 400;
+    // Each place is damaged once: two kinds of damage on one answer can
+    // cancel out (a frame of zeros whose checksum byte is then raised by one
+    // sums right), which no checksum could catch and no line would do.
+    std::vector<int> used;
     for (int i = 0; i < count; i++) {
         const char* kind = damage[random() % 5];
-        faults->insert(faults->end(), {kind, std::to_string(random() % positions)});
+        int at = (int)(random() % positions);
+        if (std::find(used.begin(), used.end(), at) != used.end()) continue;
+        used.push_back(at);
+        faults->insert(faults->end(), {kind, std::to_string(at)});
     }
     faults->insert(faults->end(), {"--pause-ms", "60", "--bad-checksum-run", std::to_string(random() % 40),
                                    "--bad-checksum-at", std::to_string(random() % positions)});
