@@ -1,6 +1,7 @@
 // Start of the platform: options, the QApplication and the shipped font, the
 // device screen with its task bar strip, the input rule that keeps windows
 // under a modal dialog inactive, the message loop and the scripted run.
+#include "platform/icon.h"
 #include "platform/qt_internal.h"
 #include "platform/serial.h"
 
@@ -8,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -215,6 +217,13 @@ void LoadFont() {
     platform.fontFamily = families.isEmpty() ? QString("Liberation Sans") : families.first();
 }
 
+// The desktop shows the logger on the window, in the task switcher and the
+// panel; the desktop file name ties the window to its menu entry.
+void SetWindowIcon() {
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(MakeLoggerIcon(QImage(":/logger.png"), 256))));
+    QGuiApplication::setDesktopFileName(ZEB_APP_ID);
+}
+
 QWidget* MakeTaskBar(QWidget* screen) {
     QWidget* bar = new QWidget(screen);
     bar->setGeometry(0, 0, DeviceWidth, TaskBarHeight);
@@ -308,6 +317,7 @@ bool PlatformInit(int& argc, char** argv) {
     QApplication::setPalette(QApplication::style()->standardPalette());
     LoadFont();
     QApplication::setFont(DialogFont(8));
+    SetWindowIcon();
     platform.inputFilter = new ModalInputFilter();
     platform.app->installEventFilter(platform.inputFilter);
     InstallBlockedWaitHook();

@@ -18,10 +18,10 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-install_missing cmake ninja-build g++ qt6-base-dev fonts-liberation2
+install_missing cmake ninja-build g++ qt6-base-dev fonts-liberation2 qt6-translations-l10n
 
 build=$ZEB_ROOT/build/run
-build_tree "$build" "zeb zeb-sim zeb-cli" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=OFF -DZEB_BENCH=OFF
+build_tree "$build" "zeb zeb-sim zeb-cli zeb-icons" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=OFF -DZEB_BENCH=OFF
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     cat >&2 <<TXT

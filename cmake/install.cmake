@@ -1,0 +1,56 @@
+# ZEB as a program of the desktop: the version its programs print, the icons
+# made from the logger picture, the desktop entry, the AppStream metadata,
+# the manual pages, and what `cmake --install` puts where. Included at the
+# end of the top-level CMakeLists.txt, after every target is defined.
+include(GNUInstallDirs)
+
+# The desktop entry, the icon and the metadata are named after this id.
+set(ZEB_APP_ID "de.zeb.ZEB" CACHE STRING "Desktop and AppStream id of ZEB")
+
+target_compile_definitions(zeb_platform PRIVATE ZEB_VERSION="${PROJECT_VERSION}" ZEB_APP_ID="${ZEB_APP_ID}")
+if(TARGET zeb-cli)
+  target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
+endif()
+
+# Icons at the sizes of the hicolor theme, drawn from the logger picture by
+# the same code that gives the window its icon.
+set(ZEB_ICON_SIZES 48 128 256)
+set(ZEB_ICON_DIR ${CMAKE_CURRENT_BINARY_DIR}/icons)
+add_executable(zeb-make-icons tools/make_icons.cpp platform/qt_icon.cpp)
+target_include_directories(zeb-make-icons PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zeb-make-icons PRIVATE Qt6::Gui)
+set(ZEB_ICON_FILES "")
+foreach(size ${ZEB_ICON_SIZES})
+  list(APPEND ZEB_ICON_FILES ${ZEB_ICON_DIR}/${size}x${size}/apps/${ZEB_APP_ID}.png)
+endforeach()
+add_custom_command(OUTPUT ${ZEB_ICON_FILES}
+  COMMAND zeb-make-icons ${CMAKE_CURRENT_SOURCE_DIR}/resources/logger.png ${ZEB_ICON_DIR} ${ZEB_APP_ID} ${ZEB_ICON_SIZES}
+  DEPENDS zeb-make-icons ${CMAKE_CURRENT_SOURCE_DIR}/resources/logger.png
+  COMMENT "Drawing the icons")
+add_custom_target(zeb-icons ALL DEPENDS ${ZEB_ICON_FILES})
+
+set(ZEB_DESKTOP_DIR ${CMAKE_CURRENT_BINARY_DIR}/desktop)
+configure_file(resources/desktop/zeb.desktop.in ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.desktop @ONLY)
+configure_file(resources/desktop/zeb.metainfo.xml.in ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.metainfo.xml @ONLY)
+configure_file(docs/man/zeb.1.in ${ZEB_DESKTOP_DIR}/zeb.1 @ONLY)
+configure_file(docs/man/zeb-cli.1.in ${ZEB_DESKTOP_DIR}/zeb-cli.1 @ONLY)
+
+install(TARGETS zeb zeb-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET zeb-cli)
+  install(TARGETS zeb-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${ZEB_DESKTOP_DIR}/zeb.1 ${ZEB_DESKTOP_DIR}/zeb-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(size ${ZEB_ICON_SIZES})
+  install(FILES ${ZEB_ICON_DIR}/${size}x${size}/apps/${ZEB_APP_ID}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# The test installs into a folder of the build tree and checks what arrived
+# with the desktop's own validators.
+if(ZEB_TESTS)
+  add_test(NAME install_layout
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_CURRENT_BINARY_DIR} -DAPP_ID=${ZEB_APP_ID}
+      "-DICON_SIZES=${ZEB_ICON_SIZES}" -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_install.cmake)
+endif()
