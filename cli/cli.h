@@ -35,6 +35,7 @@ struct CliOptions {
     long scale;                     // --scale of the PNG
     unsigned given;                 // CommandOption bits given on the command line
     bool help;                      // --help
+    bool version;                   // --version
     std::string command;            // the command word
     std::vector<std::string> args;  // its arguments
 };

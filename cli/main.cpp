@@ -47,6 +47,7 @@ const char* const GeneralHelp =
     "  --settings DATEI         diese Einstellungsdatei statt der eigenen\n"
     "  --csv-format de|en       Dezimalkomma (de) oder -punkt (en) für readout und convert\n"
     "  --help                   diese Hilfe; zeb-cli BEFEHL --help erklärt einen Befehl\n"
+    "  --version                die Version\n"
     "\n"
     "Der Dateiname entscheidet wie beim Speichern: ist das drittletzte Zeichen ein\n"
     "L oder l (.lov), entsteht eine LogView-Datei, sonst eine CSV-Datei.\n"
@@ -195,6 +196,10 @@ bool ParseArguments(int argc, char** argv, CliOptions& o, std::string* problem) 
             o.help = true;
             continue;
         }
+        if (a == "--version") {
+            o.version = true;
+            continue;
+        }
         if (a == "--yes" || a == "-y") {
             o.yes = true;
             o.given |= OptYes;
@@ -312,6 +317,10 @@ int main(int argc, char** argv) {
     UseSystemText(argc, argv);
     if (!ParseArguments(argc, argv, o, &problem)) return UsageError(problem);
     if (o.help || o.command == "help") return ShowHelp(o);
+    if (o.version) {
+        std::printf("zeb-cli %s\n", ZEB_VERSION);
+        return ExitDone;
+    }
     if (o.command.empty()) return UsageError("kein Befehl angegeben");
     const CommandSpec* command = FindCommand(o.command);
     if (!command) return UsageError("unbekannter Befehl " + o.command);

@@ -11,6 +11,24 @@ target_compile_definitions(zeb_platform PRIVATE ZEB_VERSION="${PROJECT_VERSION}"
 if(TARGET zeb-cli)
   target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
 endif()
+if(TARGET zeb_test_support)
+  target_compile_definitions(zeb_test_support PUBLIC ZEB_VERSION="${PROJECT_VERSION}")
+endif()
+
+# Qt's German texts, built in as a stand-in for systems where Qt comes
+# without its translations; the installed ones are preferred at run time.
+if(TARGET Qt6::qtpaths)
+  get_target_property(zeb_qtpaths Qt6::qtpaths LOCATION)
+  execute_process(COMMAND ${zeb_qtpaths} --query QT_INSTALL_TRANSLATIONS
+    OUTPUT_VARIABLE zeb_qt_translations OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(EXISTS "${zeb_qt_translations}/qtbase_de.qm")
+    configure_file(${zeb_qt_translations}/qtbase_de.qm ${CMAKE_CURRENT_BINARY_DIR}/translations/qtbase_de.qm COPYONLY)
+    qt_add_resources(zeb_platform zeb_translations PREFIX "/translations" BASE ${CMAKE_CURRENT_BINARY_DIR}/translations
+      FILES ${CMAKE_CURRENT_BINARY_DIR}/translations/qtbase_de.qm)
+  else()
+    message(STATUS "Qt's German translations not found: Qt's own dialogs may speak English (install qt6-translations-l10n)")
+  endif()
+endif()
 
 # Icons at the sizes of the hicolor theme, drawn from the logger picture by
 # the same code that gives the window its icon.

@@ -178,6 +178,11 @@ struct MenuTemplate {
 // --dump) from argc/argv. Must be called first; returns false on bad options
 // (a message is printed on standard error).
 bool PlatformInit(int& argc, char** argv);
+// The program's own command line, looked at before anything starts: --help and
+// --version print and give 0; an option the program does not know prints the
+// usage on standard error and gives 2. Otherwise -1: go on with PlatformInit.
+// Needs no display and touches no running instance.
+int CheckProgramCommandLine(int argc, char** argv);
 // Ends the platform before the program returns from main: windows, dialogs and
 // the application are released (nothing is sent to their procedures).
 void PlatformShutdown();

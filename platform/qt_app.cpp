@@ -11,18 +11,23 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTranslator>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +40,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
+        if (platform.externalDialog) return;
         if (InBlockedWait()) RememberCloseRequest();
         else CloseTopmostWindow();
     }
@@ -46,6 +52,31 @@ protected:
     }
 };
 
+// --fullscreen: a black full screen with the device screen in its middle. A
+// close request (a key of the window manager) goes to the device screen.
+class StageWidget : public QWidget {
+public:
+    StageWidget() : QWidget(nullptr) {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        setPalette(pal);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            child->move((width() - child->width()) / 2, (height() - child->height()) / 2);
+        }
+        QWidget::resizeEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        QCloseEvent forwarded;
+        if (platform.screen) QCoreApplication::sendEvent(platform.screen, &forwarded);
+    }
+};
+
 // Input for the device screen reaches only the topmost dialog (and the task
 // bar's Done button when that dialog has one): windows below stay inactive
 // without being drawn grayed.
@@ -54,7 +85,8 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (!IsInputEvent(event->type()) || !object->isWidgetType()) return false;
         QWidget* target = static_cast<QWidget*>(object);
-        if (!platform.screen || target->window() != platform.screen) return false;
+        if (!platform.screen || (target != platform.screen && !platform.screen->isAncestorOf(target))) return false;
+        if (platform.externalDialog) return true;
         HWindow top = TopmostWindow();
         if (!top || top->isMain) return false;
         if (top->frame == target || top->frame->isAncestorOf(target)) return HandleScrollInput(top, target, event);
@@ -100,11 +132,31 @@ public:
     }
 };
 
-void Usage(const char* problem) {
-    fprintf(stderr, "zeb: %s\n", problem);
-    fprintf(stderr, "usage: zeb [--scale N] [--port COMn:=DEVICE]\n"
-                    "       zeb --snapshot OUT.png [--scale N] [--port COMn:=DEVICE] [--file PATH]...\n"
-                    "           [--steps \"ID ID ...\"] [--dump]\n");
+const char* const UsageText =
+    "Aufruf: zeb [--scale N] [--fullscreen] [--port COMn:=GERÄT]\n"
+    "        zeb --snapshot AUS.png [--scale N] [--port COMn:=GERÄT] [--steps \"ID ID ...\"]\n"
+    "            [--file PFAD]... [--dump]\n"
+    "        zeb --help | --version\n"
+    "Den UniLog-Datenlogger einstellen und auslesen und seine Aufzeichnungen zeigen.\n"
+    "\n"
+    "Optionen:\n"
+    "  --scale N             Größe eines Gerätepixels auf dem Bildschirm, 1 bis 8 (ohne:\n"
+    "                        2, wenn das Gerätebild so auf den Bildschirm passt, sonst 1)\n"
+    "  --fullscreen          Gerätebild mittig auf schwarzem Vollbild\n"
+    "  --port COMn:=GERÄT    GERÄT für den Portnamen COMn: in diesem Lauf,\n"
+    "                        z. B. --port COM1:=/dev/ttyUSB0\n"
+    "  --snapshot AUS.png    Ablauf ohne Bildschirm: das Gerätebild als PNG speichern\n"
+    "                        und enden (Maßstab ohne --scale: 1)\n"
+    "  --steps \"ID ID ...\"   mit --snapshot: Menü- und Steuerbefehle der Reihe nach an\n"
+    "                        das aktive Fenster (1 ist die Schaltfläche \"OK\")\n"
+    "  --file PFAD           mit --snapshot: Antwort des nächsten Dateidialogs (mehrfach)\n"
+    "  --dump                mit --snapshot: jedes Steuerelement des obersten Fensters\n"
+    "                        mit seinem Inhalt ausgeben\n"
+    "  --help                diese Hilfe\n"
+    "  --version             die Version\n";
+
+void Usage(const std::string& problem) {
+    fprintf(stderr, "zeb: %s\n%s", problem.c_str(), UsageText);
 }
 
 bool ParseSteps(const char* text, std::vector<int>* steps) {
@@ -134,6 +186,7 @@ struct Options {
     ScriptedRun run;
     bool scaleGiven;
     bool scriptOnly;  // --steps, --file or --dump given
+    bool fullScreen;
     std::vector<const char*> ports;
 };
 
@@ -144,14 +197,14 @@ bool ParseOptions(int& argc, char** argv, Options* o) {
         std::string a = argv[i];
         bool takesValue = a == "--scale" || a == "--port" || a == "--snapshot" || a == "--file" || a == "--steps";
         if (takesValue && i + 1 >= argc) {
-            Usage((a + " needs a value").c_str());
+            Usage(a + " braucht einen Wert");
             return false;
         }
         if (a == "--scale") {
             char* end = nullptr;
             long n = strtol(argv[++i], &end, 10);
             if (*end || n < 1 || n > 8) {
-                Usage("--scale takes a whole number from 1 to 8");
+                Usage("--scale nimmt eine ganze Zahl von 1 bis 8");
                 return false;
             }
             o->run.scale = (int)n;
@@ -167,10 +220,12 @@ bool ParseOptions(int& argc, char** argv, Options* o) {
             o->scriptOnly = true;
         } else if (a == "--steps") {
             if (!ParseSteps(argv[++i], &o->run.steps)) {
-                Usage("--steps takes numbers separated by blanks");
+                Usage("--steps nimmt Zahlen, durch Leerzeichen getrennt");
                 return false;
             }
             o->scriptOnly = true;
+        } else if (a == "--fullscreen") {
+            o->fullScreen = true;
         } else if (a == "--dump") {
             o->run.dump = true;
             o->scriptOnly = true;
@@ -185,12 +240,12 @@ bool ParseOptions(int& argc, char** argv, Options* o) {
 
 bool ValidateOptions(Options* o) {
     if (o->scriptOnly && !o->run.active) {
-        Usage("--steps, --file and --dump belong to a scripted run with --snapshot");
+        Usage("--steps, --file und --dump gehören zu einem Ablauf mit --snapshot");
         return false;
     }
     for (const char* port : o->ports) {
         if (!ApplyPortOption(port)) {
-            Usage("--port takes COMn:=DEVICE, e.g. COM1:=/dev/ttyUSB0");
+            Usage("--port nimmt COMn:=GERÄT, z. B. COM1:=/dev/ttyUSB0");
             return false;
         }
     }
@@ -207,9 +262,118 @@ void ChooseDisplay(const ScriptedRun& run) {
     }
     const char* qpa = getenv("QT_QPA_PLATFORM");
     if (qpa && strcmp(qpa, "offscreen") == 0) return;
+    if (platform.userScaleEnvironment.empty()) {
+        for (const char* name : {"QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR"}) {
+            const char* value = getenv(name);
+            platform.userScaleEnvironment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     setenv("QT_SCALE_FACTOR", std::to_string(run.scale).c_str(), 1);
 }
+
+bool IsSet(const char* name) {
+    const char* value = getenv(name);
+    return value && *value;
+}
+
+// Whether the platform Qt is going to try has a display to talk to: xcb
+// needs DISPLAY, wayland WAYLAND_DISPLAY; of a list ("wayland;xcb") any one
+// will do; others (offscreen, eglfs, linuxfb, vnc) bring their own screen.
+bool DisplayNamed() {
+    const char* qpa = getenv("QT_QPA_PLATFORM");
+    if (!qpa || !*qpa) return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+    for (const QString& entry : QString::fromLocal8Bit(qpa).split(';', Qt::SkipEmptyParts)) {
+        QString name = entry.section(':', 0, 0).trimmed();
+        if (name.startsWith("xcb")) {
+            if (IsSet("DISPLAY")) return true;
+        } else if (name.startsWith("wayland")) {
+            if (IsSet("WAYLAND_DISPLAY")) return true;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SayNoDisplay() {
+    const char* x = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    fprintf(stderr,
+            "zeb: kein Bildschirm erreichbar (DISPLAY=%s, WAYLAND_DISPLAY=%s): ZEB am Desktop oder über "
+            "ssh -X starten; ein Bild ohne Bildschirm gibt zeb --snapshot BILD.png\n",
+            x ? x : "", wayland ? wayland : "");
+}
+
+// While Qt connects to the display it would abort on failure, after a few
+// warnings of its own; ZEB says it in one line instead. The warnings of a
+// start that succeeds are passed on afterwards.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category, file, function;
+    int line;
+    QString text;
+};
+QtMessageHandler qtHandler = nullptr;
+std::vector<HeldMessage> heldMessages;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        SayNoDisplay();
+        fflush(stderr);
+        std::_Exit(2);
+    }
+    heldMessages.push_back(HeldMessage{type, context.category ? context.category : "", context.file ? context.file : "",
+                                       context.function ? context.function : "", context.line, text});
+}
+
+void PassHeldMessages() {
+    for (const HeldMessage& m : heldMessages) {
+        QMessageLogContext context(m.file.c_str(), m.line, m.function.c_str(), m.category.c_str());
+        qtHandler(m.type, context, m.text);
+    }
+    heldMessages.clear();
+}
+
+QApplication* ConnectToDisplay(int& argc, char** argv) {
+    qtHandler = qInstallMessageHandler(HoldStartMessage);
+    QApplication* app = new QApplication(argc, argv);
+    qInstallMessageHandler(qtHandler);
+    PassHeldMessages();
+    return app;
+}
+
+// Without --scale the device is shown at 2 when it fits the screen's free
+// area so (a desktop), else at 1 (a small display at the field). The factor
+// is fixed when the application starts, so a screen too small for 2 means
+// starting once more at 1.
+QApplication* StartApplication(int& argc, char** argv, bool scaleGiven) {
+    QApplication* app = ConnectToDisplay(argc, argv);
+    if (scaleGiven || platform.run.active || platform.run.scale == 1 || QGuiApplication::platformName() == "offscreen") {
+        return app;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect();
+    if (area.isEmpty() || (area.width() >= DeviceWidth && area.height() >= DeviceHeight)) return app;
+    delete app;
+    platform.run.scale = 1;
+    ChooseDisplay(platform.run);
+    return ConnectToDisplay(argc, argv);
+}
+
+}  // namespace
+
+// Qt's translations come with Qt (Debian: qt6-translations-l10n); a copy
+// built in stands in where they are not installed.
+void LoadQtTranslations() {
+    QTranslator* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        translator->load(":/translations/qtbase_de.qm")) {
+        QCoreApplication::installTranslator(translator);
+    }
+}
+
+namespace {
 
 void LoadFont() {
     int id = QFontDatabase::addApplicationFont(":/LiberationSans-Regular.ttf");
@@ -301,13 +465,45 @@ void CloseTopmostWindow() {
     if (top->isMain && platform.mainWindow == top) DestroyPlatformWindow(top);
 }
 
+int CheckProgramCommandLine(int argc, char** argv) {
+    if (getenv("ZEB_FILE_DIALOG")) return RunFileDialogProcess(argc, argv);
+    static const char* const flags[] = {"--fullscreen", "--dump"};
+    static const char* const valued[] = {"--scale", "--port", "--snapshot", "--file", "--steps"};
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            fputs(UsageText, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            printf("zeb %s\n", ZEB_VERSION);
+            return 0;
+        }
+        bool known = std::find(std::begin(flags), std::end(flags), a) != std::end(flags);
+        if (std::find(std::begin(valued), std::end(valued), a) != std::end(valued)) {
+            known = true;
+            i++;  // its value, whatever it looks like; PlatformInit checks it
+        }
+        if (!known) {
+            Usage(a.size() > 1 && a[0] == '-' ? "unbekannte Option " + a : "unerwartetes Argument " + a);
+            return 2;
+        }
+    }
+    return -1;
+}
+
 bool PlatformInit(int& argc, char** argv) {
     if (platform.app) return true;
     Options options{};
     if (!ParseOptions(argc, argv, &options) || !ValidateOptions(&options)) return false;
     platform.run = options.run;
+    platform.fullScreen = options.fullScreen;
+    if (!platform.run.active && !DisplayNamed()) {
+        SayNoDisplay();
+        return false;
+    }
     ChooseDisplay(platform.run);
-    platform.app = new QApplication(argc, argv);
+    platform.app = StartApplication(argc, argv, options.scaleGiven);
     // QApplication takes the user's locale for the C library too; on a German
     // system every number the core prints would get a decimal comma, and the
     // CSV's own choice of decimal sign would be overruled.
@@ -315,6 +511,7 @@ bool PlatformInit(int& argc, char** argv) {
     platform.app->setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new DeviceStyle());
     QApplication::setPalette(QApplication::style()->standardPalette());
+    LoadQtTranslations();
     LoadFont();
     QApplication::setFont(DialogFont(8));
     SetWindowIcon();
@@ -338,7 +535,7 @@ void PlatformShutdown() {
     if (platform.mainWindow) windows.push_back(platform.mainWindow);
     for (HWindow w : windows) w->destroyed = true;
     StopListening();
-    delete platform.screen;
+    delete (platform.screen ? platform.screen->window() : nullptr);  // the stage of --fullscreen with it
     platform.screen = nullptr;
     platform.taskBar = nullptr;
     for (HWindow w : windows) {
@@ -357,6 +554,7 @@ QWidget* DeviceScreen() {
     if (platform.screen) return platform.screen;
     QWidget* screen = new DeviceScreenWidget();
     screen->setFixedSize(DeviceWidth, DeviceHeight);
+    if (platform.fullScreen) screen->setParent(new StageWidget());
     screen->setWindowTitle("ZEB");
     screen->setAutoFillBackground(true);
     QPalette pal = screen->palette();
@@ -369,11 +567,17 @@ QWidget* DeviceScreen() {
 
 void ShowDeviceScreenOnTop() {
     QWidget* screen = DeviceScreen();
-    if (screen->isMinimized()) screen->showNormal();
+    QWidget* window = screen->window();
     screen->show();
+    if (platform.fullScreen) {
+        window->showFullScreen();
+    } else {
+        if (window->isMinimized()) window->showNormal();
+        window->show();
+    }
     if (QGuiApplication::platformName() == "offscreen") return;  // no desktop to raise it on
-    screen->raise();
-    screen->activateWindow();
+    window->raise();
+    window->activateWindow();
 }
 
 // Stacking inside the device: main window, menu bar, dialogs in the order

@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,11 @@ struct PlatformState {
     std::vector<HWindow> dialogs;  // open dialogs, lowest first
     QString fontFamily;        // the shipped Liberation Sans
     ScriptedRun run;
+    bool fullScreen;           // --fullscreen: the device centred on a black full screen
+    bool externalDialog;       // a file dialog's process is open: the device takes no input
+    // The scale settings of the environment ZEB was started with (name, value
+    // or none), given back to the file dialog's process.
+    std::vector<std::pair<std::string, std::optional<std::string>>> userScaleEnvironment;
     size_t nextStep;           // index into run.steps
     bool stepsStarted;         // RunMessageLoop has begun the steps
     bool quitRequested;
@@ -147,6 +154,10 @@ void RaiseDeviceLayers();
 void FinishScriptedRun();
 void RunScriptSteps(HWindow dialog);
 void CloseTopmostWindow();  // what the window system's close request does
+void LoadQtTranslations();  // Qt's own texts in German, whatever the system's language
+
+// qt_boxes.cpp
+int RunFileDialogProcess(int argc, char** argv);  // ZEB started as a file dialog
 
 // qt_windows.cpp
 intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);

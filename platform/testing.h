@@ -68,11 +68,17 @@ int ErrorBeepCount();
 // File dialogs: each dialog takes the next queued path; an empty path cancels.
 // With scripting on and nothing queued, a dialog counts as cancelled.
 void ScriptFileDialogs(bool scripted);
-void QueueFileDialogAnswer(const std::wstring& path);
+// `filterIndex` is the file type chosen in the dialog (0: the first).
+void QueueFileDialogAnswer(const std::wstring& path, int filterIndex = 0);
 // The spec of the last file dialog asked for (title and filters as texts).
 std::wstring LastFileDialogTitle();
 // Its filters as "name|pattern|name|pattern...".
 std::wstring LastFileDialogFilters();
+// The folder it opened in.
+std::wstring LastFileDialogFolder();
+// Forgets the folder of the last file, so that the next dialog reads it from
+// the settings again.
+void ForgetFileDialogFolder();
 
 // Renders a window (dialog, main window or the whole device screen for
 // nullptr) into 0x00RRGGBB pixels of logical size, as the user would see it.

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -891,6 +892,55 @@ TEST(FileDialogsTest, ScriptedNamesGetTheDefaultExtensionWhenSaving) {
     EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 10));  // refused, not cut short
 }
 
+TEST(FileDialogsTest, ChosenTypeLovMendAndRememberedFolder) {
+    std::string dir = std::string(getenv("ZEB_TEST_DIR")) + "/dialogs";
+    std::string sub = dir + "/unter";
+    ASSERT_EQ(system(("mkdir -p '" + sub + "' && touch '" + dir + "/flug.lov' '" + dir + "/roh' '" + dir + "/roh.lov'").c_str()), 0);
+    std::wstring wdir(dir.begin(), dir.end()), wsub(sub.begin(), sub.end());
+    const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}, {L"Alle", L"*.*"}};
+    FileDialogSpec spec = {filters, 3, L"LOV / CSV Datei schreiben", L"lov"};
+    wchar_t name[260];
+
+    // The file type chosen decides the extension of a bare name when saving.
+    struct Case { std::wstring typed; int filter; std::wstring saved; };
+    for (const Case& c : std::vector<Case>{{L"/a", 1, L"/a.csv"}, {L"/b", 0, L"/b.lov"}, {L"/c.txt", 1, L"/c.txt"},
+                                           {L"/d", 2, L"/d.lov"}}) {
+        QueueFileDialogAnswer(wdir + c.typed, c.filter);
+        ASSERT_TRUE(AskSaveFileName(nullptr, &spec, name, 260));
+        EXPECT_EQ(std::wstring(name), wdir + c.saved);
+    }
+    // Opening a bare name takes the .lov file when only that one is there.
+    for (const Case& c : std::vector<Case>{{L"/flug", 0, L"/flug.lov"}, {L"/roh", 0, L"/roh"}, {L"/neu", 0, L"/neu"}}) {
+        QueueFileDialogAnswer(wdir + c.typed);
+        ASSERT_TRUE(AskOpenFileName(nullptr, &spec, name, 260));
+        EXPECT_EQ(std::wstring(name), wdir + c.saved);
+    }
+
+    // The folder of the last file is where the next dialog opens, also in the
+    // next run (the settings), as long as it exists.
+    EXPECT_EQ(LastFileDialogFolder(), wdir);
+    ForgetFileDialogFolder();
+    ASSERT_TRUE(StoreWriteText(L"Paths", L"LastFolder", wsub.c_str()));
+    QueueFileDialogAnswer(wdir + L"/flug.lov");
+    ASSERT_TRUE(AskOpenFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(LastFileDialogFolder(), wsub);
+    wchar_t stored[260];
+    ASSERT_TRUE(StoreReadText(L"Paths", L"LastFolder", stored, 260, nullptr));
+    EXPECT_EQ(std::wstring(stored), wdir);
+    QueueFileDialogAnswer(L"");
+    EXPECT_FALSE(AskSaveFileName(nullptr, &spec, name, 260));  // cancelled: the folder stays
+    EXPECT_EQ(LastFileDialogFolder(), wdir);
+    ASSERT_TRUE(StoreWriteText(L"Paths", L"LastFolder", (wdir + L"/weg").c_str()));
+    ForgetFileDialogFolder();
+    EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(LastFileDialogFolder(), QDir::currentPath().toStdWString());
+}
+
+TEST(FileDialogsTest, QtsOwnTextsAreGerman) {
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Suchen in:");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
 // ---------------------------------------------------------------------------
 // Main window and menu bar (one main window per process)
 
@@ -1028,6 +1078,94 @@ TEST(ScriptedRunTest, StepsDumpAndPicture) {
     EXPECT_NE(status, 0);
     RunApp("--dump", &status);
     EXPECT_NE(status, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The program's command line, run as a user would, without a display
+
+struct ProgramRun {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string FileText(const std::string& path) {
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+// Runs a program of the build with no display in its environment, plus `env`
+// ("NAME=value ..."), and collects both outputs.
+ProgramRun RunWithoutDisplay(const char* program, const std::string& args, const std::string& env = "") {
+    std::string dir = getenv("ZEB_TEST_DIR");
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + env + " timeout 20 '" + program +
+                          "' " + args + " >'" + dir + "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
+    ProgramRun run;
+    int status = system(command.c_str());
+    if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+    run.out = FileText(dir + "/out.txt");
+    run.err = FileText(dir + "/err.txt");
+    return run;
+}
+
+// Every option of the README's table of command-line options.
+std::vector<std::string> ReadmeOptions() {
+    std::string readme = FileText(std::string(ZEB_SOURCE_DIR) + "/README.md");
+    size_t at = readme.find("### Command-line options");
+    size_t end = readme.find("\n#", at + 1);
+    std::vector<std::string> options;
+    for (size_t p = readme.find("| `--", at); p < end; p = readme.find("| `--", p + 1)) {
+        size_t stop = readme.find_first_of(" `", p + 3);
+        options.push_back(readme.substr(p + 3, stop - p - 3));
+    }
+    return options;
+}
+
+TEST(CommandLineTest, HelpVersionAndUnknownOptionsNeedNoDisplay) {
+    ProgramRun help = RunWithoutDisplay(ZEB_APP_PATH, "--help");
+    EXPECT_EQ(help.code, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Aufruf: zeb ", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    std::vector<std::string> options = ReadmeOptions();
+    EXPECT_GE(options.size(), 9u);
+    for (const std::string& option : options) EXPECT_NE(help.out.find("  " + option), std::string::npos) << option;
+
+    ProgramRun version = RunWithoutDisplay(ZEB_APP_PATH, "--scale 3 --version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("zeb ") + ZEB_VERSION + "\n");
+    ProgramRun cliVersion = RunWithoutDisplay(ZEB_CLI_PATH, "--version");
+    EXPECT_EQ(cliVersion.code, 0);
+    EXPECT_EQ(cliVersion.out, std::string("zeb-cli ") + ZEB_VERSION + "\n");
+
+    for (const char* args : {"--bogus", "datei.lov", "-platform offscreen", "--scale 2 --fullscreen --hilfe"}) {
+        ProgramRun bad = RunWithoutDisplay(ZEB_APP_PATH, args);
+        EXPECT_EQ(bad.code, 2) << args;
+        EXPECT_EQ(bad.out, "") << args;
+        EXPECT_NE(bad.err.find("Aufruf: zeb "), std::string::npos) << args << bad.err;
+    }
+    // A value that merely looks like an option is the option's value.
+    EXPECT_EQ(RunWithoutDisplay(ZEB_APP_PATH, "--scale --help").code, 2);
+}
+
+TEST(CommandLineTest, NoDisplayIsOneGermanLine) {
+    for (const char* env : {"", "QT_QPA_PLATFORM=xcb", "QT_QPA_PLATFORM=wayland DISPLAY=:0",
+                            "QT_QPA_PLATFORM=xcb DISPLAY=:4711"}) {
+        ProgramRun run = RunWithoutDisplay(ZEB_APP_PATH, "--scale 2", env);
+        EXPECT_EQ(run.code, 2) << env;
+        EXPECT_EQ(run.out, "") << env;
+        EXPECT_EQ(run.err.rfind("zeb: kein Bildschirm erreichbar", 0), 0u) << env << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << env << run.err;
+    }
+    // A scripted run and the offscreen platform bring their own screen.
+    std::string dir = getenv("ZEB_TEST_DIR");
+    ProgramRun snapshot = RunWithoutDisplay(ZEB_APP_PATH, "--snapshot '" + dir + "/headless.png'");
+    EXPECT_EQ(snapshot.code, 0) << snapshot.err;
+    EXPECT_EQ(QImage(QString::fromStdString(dir + "/headless.png")).width(), 240);
 }
 
 TEST(SingleInstanceTest, ASecondStartFindsTheFirst) {
