@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
@@ -167,7 +168,10 @@ protected:
         QStringList files = selectedFiles();
         if (fileMode() == QFileDialog::ExistingFile && files.size() == 1) {
             QString mended = WithLovWhenMissing(files.first());
-            if (mended != files.first()) selectFile(mended);
+            // The name field has the focus, so selecting the file would not
+            // change its text, and the field is what the check reads.
+            QLineEdit* name = findChild<QLineEdit*>("fileNameEdit");
+            if (mended != files.first() && name) name->setText(mended);
         }
         QFileDialog::accept();
     }
