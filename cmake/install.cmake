@@ -23,7 +23,7 @@ if(TARGET Qt6::qtpaths)
     OUTPUT_VARIABLE zeb_qt_translations OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   if(EXISTS "${zeb_qt_translations}/qtbase_de.qm")
     configure_file(${zeb_qt_translations}/qtbase_de.qm ${CMAKE_CURRENT_BINARY_DIR}/translations/qtbase_de.qm COPYONLY)
-    qt_add_resources(zeb_platform zeb_translations PREFIX "/translations" BASE ${CMAKE_CURRENT_BINARY_DIR}/translations
+    zeb_platform_resources(zeb_translations PREFIX "/translations" BASE ${CMAKE_CURRENT_BINARY_DIR}/translations
       FILES ${CMAKE_CURRENT_BINARY_DIR}/translations/qtbase_de.qm)
   else()
     message(STATUS "Qt's German translations not found: Qt's own dialogs may speak English (install qt6-translations-l10n)")

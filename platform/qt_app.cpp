@@ -377,6 +377,9 @@ namespace {
 
 void LoadFont() {
     int id = QFontDatabase::addApplicationFont(":/LiberationSans-Regular.ttf");
+    // The task bar's caption is bold; without its own face it would be
+    // taken from whatever the system has, or be an emboldened regular.
+    QFontDatabase::addApplicationFont(":/LiberationSans-Bold.ttf");
     QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     platform.fontFamily = families.isEmpty() ? QString("Liberation Sans") : families.first();
 }

@@ -16,7 +16,7 @@ case "${1:-}" in
     *) echo "Usage: scripts/bench.sh [--quick]" >&2; exit 2 ;;
 esac
 
-install_missing cmake ninja-build g++ qt6-base-dev fonts-liberation2 libbenchmark-dev python3
+install_missing cmake ninja-build g++ qt6-base-dev libbenchmark-dev python3
 export QT_QPA_PLATFORM=offscreen
 
 build=$ZEB_ROOT/build/bench

@@ -17,7 +17,7 @@ esac
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_lov_reader fuzz_readout fuzz_settings)
 
-install_missing cmake ninja-build clang libclang-rt-14-dev qt6-base-dev fonts-liberation2
+install_missing cmake ninja-build clang libclang-rt-14-dev qt6-base-dev
 export QT_QPA_PLATFORM=offscreen
 
 build=$ZEB_ROOT/build/fuzz

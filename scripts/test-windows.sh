@@ -10,7 +10,7 @@ set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ZEB_ROOT/scripts/lib.sh"
 
-install_missing cmake ninja-build g++ qt6-base-dev fonts-liberation2 \
+install_missing cmake ninja-build g++ qt6-base-dev \
     g++-mingw-w64-x86-64-posix wine64
 
 began=$(date +%s)

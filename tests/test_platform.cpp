@@ -1168,6 +1168,32 @@ TEST(CommandLineTest, NoDisplayIsOneGermanLine) {
     EXPECT_EQ(QImage(QString::fromStdString(dir + "/headless.png")).width(), 240);
 }
 
+// ZEB draws with the faces it carries: hiding every Liberation Sans the
+// system has must not change a pixel, the bold caption of the task bar included.
+TEST(ScriptedRunTest, PicturesDoNotDependOnTheSystemsFonts) {
+    std::string dir = getenv("ZEB_TEST_DIR");
+    std::string conf = dir + "/no-liberation.conf";
+    FILE* f = fopen(conf.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("<?xml version=\"1.0\"?>\n<fontconfig>\n"
+          "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+          "  <selectfont><rejectfont><pattern><patelt name=\"family\"><string>Liberation Sans</string>"
+          "</patelt></pattern></rejectfont></selectfont>\n</fontconfig>\n",
+          f);
+    fclose(f);
+    int status = -1;
+    RunApp("--snapshot '" + dir + "/system.png' --steps 1140", &status);
+    ASSERT_EQ(status, 0);
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    RunApp("--snapshot '" + dir + "/own.png' --steps 1140", &status);
+    unsetenv("FONTCONFIG_FILE");
+    ASSERT_EQ(status, 0);
+    QImage system(QString::fromStdString(dir + "/system.png"));
+    QImage own(QString::fromStdString(dir + "/own.png"));
+    ASSERT_FALSE(system.isNull());
+    EXPECT_TRUE(own == system);
+}
+
 TEST(SingleInstanceTest, ASecondStartFindsTheFirst) {
     // This program starts first and holds the endpoint; the real program
     // started after it finds it and ends at once.
