@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Proves the arm64 build (Raspberry Pi OS 64-bit) on this machine under
+# emulation: cross-builds ZEB with its tests in build/arm64/ and runs the whole
+# test suite there under qemu-user; then builds both packages
+# (scripts/package.sh), installs the arm64 one with its dependencies into a
+# fresh arm64 Debian root and renders pictures with the zeb of that root,
+# which must equal those of the amd64 package's zeb. Installs what is
+# missing; exits non-zero on any failure.
+set -euo pipefail
+ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ZEB_ROOT/scripts/lib.sh"
+. "$ZEB_ROOT/scripts/arm64.sh"
+
+case "${1:-}" in
+    -h|--help) sed -n '2,8s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    "") ;;
+    *) echo "Unknown option: $1 (see --help)" >&2; exit 2 ;;
+esac
+
+enable_arm64_packages
+install_missing cmake ninja-build g++ qt6-base-dev dpkg-dev debootstrap imagemagick \
+    crossbuild-essential-arm64 qt6-base-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+enable_arm64_emulation
+
+# The test suite, every program of it an arm64 program run by qemu-user:
+# the tests start zeb, zeb-cli and zeb-sim of the same tree the same way.
+tree=$ZEB_ROOT/build/arm64
+# shellcheck disable=SC2046
+build_tree "$tree" "" -DCMAKE_TOOLCHAIN_FILE="$ZEB_ROOT/cmake/aarch64-linux-gnu.cmake" $(compiler_launcher) \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_BENCH=OFF
+started=$(date +%s)
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$tree" --output-on-failure
+suite_seconds=$(( $(date +%s) - started ))
+echo "The arm64 test suite took ${suite_seconds} s under emulation."
+
+"$ZEB_ROOT/scripts/package.sh"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$ZEB_ROOT/build/package-arm64/CMakeCache.txt")
+deb=$ZEB_ROOT/build/packages/zeb_${version}_arm64.deb
+
+# An arm64 Debian of the host's release from the mirror apt uses. The
+# bootstrapped base is kept as a tarball; each run installs the package into
+# a fresh copy of it, so its dependencies are fetched and set up every time.
+mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)\/\{0,1\}$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
+[ -n "$mirror" ] || mirror=$(sed -n 's/^deb[[:space:]]\+\(http[^[:space:]]*\/debian\)\/\{0,1\}[[:space:]].*/\1/p' /etc/apt/sources.list 2>/dev/null | head -1)
+mirror=${mirror:-http://deb.debian.org/debian}
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+base=$ZEB_ROOT/build/arm64-$suite-base.tar
+root=$ZEB_ROOT/build/arm64-root
+
+unmount_root() {
+    if mountpoint -q "$root/proc" 2>/dev/null; then as_root umount "$root/proc"; fi
+}
+trap unmount_root EXIT
+
+if [ ! -s "$base" ]; then
+    echo "Bootstrapping an arm64 $suite from $mirror"
+    unmount_root
+    as_root rm -rf --one-file-system "$root"
+    as_root debootstrap --variant=minbase --foreign --arch arm64 "$suite" "$root" "$mirror"
+    as_root chroot "$root" /debootstrap/debootstrap --second-stage
+    as_root tar -C "$root" -cf "$base.part" .
+    mv "$base.part" "$base"
+fi
+unmount_root
+as_root rm -rf --one-file-system "$root"
+mkdir -p "$root"
+as_root tar -C "$root" -xf "$base"
+as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
+as_root mount -t proc proc "$root/proc"
+as_root cp "$deb" "$root/tmp/"
+in_root() { as_root chroot "$root" env LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
+in_root apt-get update
+in_root apt-get install -y --no-install-recommends "/tmp/$(basename "$deb")"
+[ "$(in_root dpkg --print-architecture)" = arm64 ]
+in_root file -b /usr/bin/zeb 2>/dev/null || true
+
+# The same pictures from both packages' zeb: the main window with its bold
+# caption, the general options, and the graph of a file made by the root's
+# own zeb-sim and zeb-cli.
+pictures=$ZEB_ROOT/build/arm64-pictures
+rm -rf "$pictures"
+mkdir -p "$pictures"
+snapshots() {
+    local run=$1 dir=$2 zeb=$3
+    $run "$zeb" --snapshot "$dir/main.png" --scale 2
+    $run "$zeb" --snapshot "$dir/options.png" --steps 1140
+    $run "$zeb" --snapshot "$dir/graph.png" --file "$dir/../demo.lov" --steps "1100 1240"
+}
