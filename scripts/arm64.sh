@@ -45,6 +45,10 @@ enable_arm64_emulation() {
     fi
 }
 
+# Paths below the source tree count relative to it, so that a second clone
+# finds its compilations in the cache too.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ZEB_ROOT}
+
 # ccache speeds up the second of two trees that compile the same sources.
 compiler_launcher() {
     if command -v ccache >/dev/null 2>&1; then

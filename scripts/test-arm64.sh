@@ -48,7 +48,10 @@ base=$ZEB_ROOT/build/arm64-$suite-base.tar
 root=$ZEB_ROOT/build/arm64-root
 
 unmount_root() {
-    if mountpoint -q "$root/proc" 2>/dev/null; then as_root umount "$root/proc"; fi
+    local m
+    for m in dev proc; do
+        if mountpoint -q "$root/$m" 2>/dev/null; then as_root umount -R "$root/$m"; fi
+    done
 }
 trap unmount_root EXIT
 
@@ -67,6 +70,8 @@ mkdir -p "$root"
 as_root tar -C "$root" -xf "$base"
 as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
 as_root mount -t proc proc "$root/proc"
+# zeb-sim opens a pseudo-terminal, which needs the host's devices.
+as_root mount --rbind /dev "$root/dev"
 as_root cp "$deb" "$root/tmp/"
 in_root() { as_root chroot "$root" env LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 in_root apt-get update
@@ -75,14 +80,48 @@ in_root apt-get install -y --no-install-recommends "/tmp/$(basename "$deb")"
 in_root file -b /usr/bin/zeb 2>/dev/null || true
 
 # The same pictures from both packages' zeb: the main window with its bold
-# caption, the general options, and the graph of a file made by the root's
-# own zeb-sim and zeb-cli.
+# caption, the general options, and the graph of a file the root's own
+# zeb-sim and zeb-cli made.
 pictures=$ZEB_ROOT/build/arm64-pictures
 rm -rf "$pictures"
-mkdir -p "$pictures"
+mkdir -p "$pictures/arm64" "$pictures/amd64"
+in_root sh -ec '
+    rm -rf /tmp/zeb && mkdir -p /tmp/zeb/pictures
+    zeb-sim --records 3000 >/tmp/zeb/sim.log 2>&1 &
+    sim=$!
+    for i in $(seq 50); do grep -q /dev/ /tmp/zeb/sim.log && break; sleep 0.2; done
+    device=$(grep -o -m1 "/dev/[^[:space:]]*" /tmp/zeb/sim.log)
+    zeb-cli --settings /tmp/zeb/cli.ini --port "$device" readout /tmp/zeb/demo.lov
+    kill $sim
+    zeb-cli --version'
+as_root cp "$root/tmp/zeb/demo.lov" "$pictures/demo.lov"
+
+# snapshots RUN DIR-AS-RUN-SEES-IT LOV: the three pictures.
 snapshots() {
-    local run=$1 dir=$2 zeb=$3
-    $run "$zeb" --snapshot "$dir/main.png" --scale 2
-    $run "$zeb" --snapshot "$dir/options.png" --steps 1140
-    $run "$zeb" --snapshot "$dir/graph.png" --file "$dir/../demo.lov" --steps "1100 1240"
+    local run=$1 dir=$2 lov=$3
+    $run --snapshot "$dir/main.png" --scale 2
+    $run --snapshot "$dir/options.png" --steps 1140
+    $run --snapshot "$dir/graph.png" --file "$lov" --steps "1100 1240"
 }
+run_arm64() { in_root env QT_QPA_PLATFORM=offscreen ZEB_SETTINGS=/tmp/zeb/zeb.ini /usr/bin/zeb "$@"; }
+snapshots run_arm64 /tmp/zeb/pictures /tmp/zeb/demo.lov
+as_root cp "$root"/tmp/zeb/pictures/*.png "$pictures/arm64/"
+
+amd64=$ZEB_ROOT/build/amd64-package
+rm -rf "$amd64"
+dpkg-deb -x "$ZEB_ROOT/build/packages/zeb_${version}_amd64.deb" "$amd64"
+run_amd64() { env QT_QPA_PLATFORM=offscreen ZEB_SETTINGS="$pictures/amd64.ini" "$amd64/usr/bin/zeb" "$@"; }
+snapshots run_amd64 "$pictures/amd64" "$pictures/demo.lov"
+
+failed=0
+for picture in main options graph; do
+    differing=$(compare -metric AE "$pictures/arm64/$picture.png" "$pictures/amd64/$picture.png" null: 2>&1 || true)
+    if [ "$differing" = 0 ]; then
+        echo "$picture.png: the arm64 package draws the same pixels as the amd64 one"
+    else
+        echo "$picture.png: arm64 and amd64 differ ($differing pixels)" >&2
+        failed=1
+    fi
+done
+[ "$failed" -eq 0 ] || exit 1
+echo "arm64: the test suite passed under emulation in ${suite_seconds} s; the package installs into an arm64 root and draws as the amd64 one does."
