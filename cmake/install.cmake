@@ -42,7 +42,9 @@ foreach(size ${ZEB_ICON_SIZES})
   list(APPEND ZEB_ICON_FILES ${ZEB_ICON_DIR}/${size}x${size}/apps/${ZEB_APP_ID}.png)
 endforeach()
 add_custom_command(OUTPUT ${ZEB_ICON_FILES}
-  COMMAND zeb-make-icons ${CMAKE_CURRENT_SOURCE_DIR}/resources/logger.png ${ZEB_ICON_DIR} ${ZEB_APP_ID} ${ZEB_ICON_SIZES}
+  # Named by its file: a cross build would not run a bare target name (here
+  # binfmt hands the arm64 program to qemu-user).
+  COMMAND $<TARGET_FILE:zeb-make-icons> ${CMAKE_CURRENT_SOURCE_DIR}/resources/logger.png ${ZEB_ICON_DIR} ${ZEB_APP_ID} ${ZEB_ICON_SIZES}
   DEPENDS zeb-make-icons ${CMAKE_CURRENT_SOURCE_DIR}/resources/logger.png
   COMMENT "Drawing the icons")
 add_custom_target(zeb-icons ALL DEPENDS ${ZEB_ICON_FILES})
