@@ -72,8 +72,11 @@ build_package() {
     depends=$(shlib_depends "$arch" "$stage")
     [ -n "$depends" ] || { echo "dpkg-shlibdeps found no dependencies" >&2; exit 1; }
     # Qt loads its window-system plugins at run time, where dpkg-shlibdeps
-    # cannot see them. The faces ZEB draws with are inside the program.
-    depends="$depends, qt6-qpa-plugins"
+    # cannot see them. The faces ZEB draws the device with are inside the
+    # program; the desktop's file dialogs are drawn with the system's fonts
+    # and speak German with Qt's translations (a built-in copy stands in).
+    depends="$depends, qt6-qpa-plugins, fonts-liberation2"
+    local recommends="qt6-translations-l10n"
 
     mkdir -p "$stage/DEBIAN"
     cat >"$stage/DEBIAN/control" <<CONTROL
@@ -85,6 +88,7 @@ Section: electronics
 Priority: optional
 Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 Depends: $depends
+Recommends: $recommends
 Description: configures the UniLog data logger and shows its recordings
  ZEB talks to the UniLog data logger of radio-controlled models over a
  serial line: it sets the logger up, reads its memory out, shows live values,
@@ -95,7 +99,7 @@ CONTROL
     local deb=$out/zeb_${version}_${arch}.deb
     dpkg-deb --root-owner-group --build "$stage" "$deb" >/dev/null
     echo "Built $deb"
-    dpkg-deb --field "$deb" Version Architecture Depends
+    dpkg-deb --field "$deb" Version Architecture Depends Recommends
 }
 
 for arch in "${arches[@]}"; do

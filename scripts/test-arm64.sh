@@ -50,7 +50,9 @@ root=$ZEB_ROOT/build/arm64-root
 unmount_root() {
     local m
     for m in dev proc; do
-        if mountpoint -q "$root/$m" 2>/dev/null; then as_root umount -R "$root/$m"; fi
+        if mountpoint -q "$root/$m" 2>/dev/null; then
+            as_root umount -R "$root/$m" || as_root umount -R -l "$root/$m"
+        fi
     done
 }
 trap unmount_root EXIT
@@ -89,10 +91,10 @@ in_root sh -ec '
     rm -rf /tmp/zeb && mkdir -p /tmp/zeb/pictures
     zeb-sim --records 3000 >/tmp/zeb/sim.log 2>&1 &
     sim=$!
+    trap "kill $sim 2>/dev/null || true" EXIT
     for i in $(seq 50); do grep -q /dev/ /tmp/zeb/sim.log && break; sleep 0.2; done
     device=$(grep -o -m1 "/dev/[^[:space:]]*" /tmp/zeb/sim.log)
-    zeb-cli --settings /tmp/zeb/cli.ini --port "$device" readout /tmp/zeb/demo.lov
-    kill $sim
+    ZEB_SETTINGS=/tmp/zeb/cli.ini zeb-cli --port "$device" readout /tmp/zeb/demo.lov
     zeb-cli --version'
 as_root cp "$root/tmp/zeb/demo.lov" "$pictures/demo.lov"
 
