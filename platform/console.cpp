@@ -180,6 +180,7 @@ int ListItemText(HWindow dialog, int id, int, wchar_t* buffer, int capacity) {
 void TabDeleteAll(HWindow, int) {}
 void TabInsert(HWindow, int, int, const wchar_t*) {}
 void TabSelect(HWindow, int, int) {}
+void SelectTab(HWindow, int, int) {}
 int TabSelection(HWindow, int) { return -1; }
 int TabCount(HWindow, int) { return 0; }
 int TabText(HWindow dialog, int id, int, wchar_t* buffer, int capacity) {
