@@ -69,8 +69,11 @@ bool RecordIndexClosed() {
     return recordingIndex.firstSample[recordingIndex.recordingCount] == sampleStore.sampleCount;
 }
 
+#ifdef ZEB_WITHOUT_QT
+// The status line the link writes, with no dialog to show it.
 std::wstring lastStatus;
 void CaptureStatus(HWindow, int, const wchar_t* text) { lastStatus = text; }
+#endif
 
 class Readout : public ::testing::Test {
 protected:
@@ -118,7 +121,13 @@ protected:
     // Always true with Qt; without it the checks of what the dialog shows are left out.
     bool HasDialog() const { return dialog != nullptr; }
     // The status line of the dialog, or what the link wrote to it.
-    std::wstring Status() { return HasDialog() ? Text(dialog, ReadoutStatusId) : lastStatus; }
+    std::wstring Status() {
+#ifdef ZEB_WITHOUT_QT
+        return lastStatus;
+#else
+        return Text(dialog, ReadoutStatusId);
+#endif
+    }
     bool PanelVisible() { return IsControlVisible(dialog, ReadoutPanelTabs) && IsControlVisible(dialog, ReadoutPanelLast); }
 };
 
@@ -219,7 +228,9 @@ TEST_F(Readout, FiftyBadRepliesEndTheReadout) {
         EXPECT_EQ(RecordedMessageBoxes()[0].text, AbortText);
         EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
         EXPECT_EQ(RecordedMessageBoxes()[0].style, (uint32_t)(BoxOk | BoxIconExclamation));
-        if (HasDialog()) EXPECT_FALSE(PanelVisible());
+        if (HasDialog()) {
+            EXPECT_FALSE(PanelVisible());
+        }
     }
 }
 
@@ -285,7 +296,9 @@ TEST_F(Readout, ZeroTotalStillAsksOnce) {
     ReadOut({"--records", "10", "--status-total", "0"});
     EXPECT_EQ(RecordRequests(sim), "l");
     EXPECT_EQ(sampleStore.sampleCount, 1) << "the record that came is kept";
-    if (HasDialog()) EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
+    if (HasDialog()) {
+        EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
+    }
 
     ReadOut({"--records", "0"});
     EXPECT_EQ(RecordRequests(sim), "l");
@@ -349,7 +362,9 @@ TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
     EXPECT_EQ(sampleStore.sampleCount, 20);
     EXPECT_TRUE(RecordIndexClosed());
     EXPECT_EQ(Status(), L"ComPort-Sende Fehler!");
-    if (HasDialog()) EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"16") << "no final repaint after a failed send";
+    if (HasDialog()) {
+        EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"16") << "no final repaint after a failed send";
+    }
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
@@ -369,7 +384,9 @@ TEST_F(Readout, UnreachableLoggerEmptiesTheStore) {
     EXPECT_EQ(Status(), L"Kein UniLog gefunden!");
     EXPECT_EQ(sampleStore.sampleCount, 0);
     EXPECT_EQ(recordingIndex.recordingCount, 0);
-    if (HasDialog()) EXPECT_FALSE(PanelVisible());
+    if (HasDialog()) {
+        EXPECT_FALSE(PanelVisible());
+    }
     EXPECT_EQ(RecordRequests(sim), "");
 }
 

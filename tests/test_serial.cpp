@@ -263,7 +263,9 @@ TEST_F(Link, UnpluggedLoggerFailsSendsAndReads) {
     EXPECT_EQ(statusText, L"Keine Antwort!");
     // Wine's serial read does not see that the other end of a pseudo-terminal
     // has closed and waits out its time-out; the outcome is the same.
-    if (!UnderWine()) EXPECT_LT(MsSince(start), 25 * 20) << "a hung-up line does not wait for its time-out";
+    if (!UnderWine()) {
+        EXPECT_LT(MsSince(start), 25 * 20) << "a hung-up line does not wait for its time-out";
+    }
 }
 
 TEST_F(Link, RepluggedLoggerIsFoundAgain) {
