@@ -141,8 +141,8 @@ TEST_F(Link, PortThatIsNoSerialDeviceFailsItsLineSettingsAndIsClosed) {
     EXPECT_TRUE(serialPort.handle == nullptr);
 }
 
-// Rights on a device are a matter of POSIX (the group dialout); on Windows a
-// port that another program holds is refused, as busy.
+// Rights on a device are POSIX's (the group dialout); on Windows a COM port
+// that refuses to open is one that another program holds (busy).
 #ifndef _WIN32
 TEST_F(Link, PortWithoutPermissionSaysSo) {
     ASSERT_TRUE(StartSim(sim));

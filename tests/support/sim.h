@@ -10,7 +10,8 @@
 //   StopSim(sim);  // also done safely twice
 //
 // The options are those of `zeb-sim --help`. A simulator whose test program
-// dies ends by itself: its standard input is a pipe from the test.
+// dies ends by itself: its standard input is a pipe from the test (under
+// Wine a socket).
 #pragma once
 
 #include <cstdint>
