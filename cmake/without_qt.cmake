@@ -30,6 +30,8 @@ target_link_libraries(zeb_core_plain PUBLIC zeb_platform)
 file(GLOB ZEB_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
 add_executable(zeb-cli ${ZEB_CLI_SOURCES})
 target_link_libraries(zeb-cli PRIVATE zeb_core_plain)
+# The version it prints, as in the Qt build (cmake/install.cmake).
+target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
 
 # The test programs that need no window: the serial link, the logger's
 # commands and the readout, the files. They are built for Windows, where they
