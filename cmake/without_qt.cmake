@@ -30,3 +30,33 @@ target_link_libraries(zeb_core_plain PUBLIC zeb_platform)
 file(GLOB ZEB_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
 add_executable(zeb-cli ${ZEB_CLI_SOURCES})
 target_link_libraries(zeb-cli PRIVATE zeb_core_plain)
+# The version it prints, as in the Qt build (cmake/install.cmake).
+target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
+
+# The test programs that need no window: the serial link, the logger's
+# commands and the readout, the files. They are built for Windows, where they
+# run under Wine and start the Linux zeb-sim named by ZEB_HOST_SIM (see
+# tests/support/sim_process_win32.cpp); on Linux the Qt build runs them all.
+# GoogleTest is built here from Debian's sources (package googletest) with
+# the cross compiler, so nothing is downloaded.
+set(ZEB_HOST_SIM "" CACHE FILEPATH "The Linux zeb-sim that the Windows test programs start under Wine")
+set(ZEB_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built with the test programs")
+if(ZEB_TESTS AND WIN32)
+  if(NOT ZEB_HOST_SIM OR NOT EXISTS ${ZEB_GTEST_SOURCE}/CMakeLists.txt)
+    message(STATUS "Test programs not built: they need -DZEB_HOST_SIM=/path/to/zeb-sim and GoogleTest's sources in ${ZEB_GTEST_SOURCE}")
+  else()
+    enable_testing()
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${ZEB_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+    add_library(zeb_test_support STATIC tests/support/sim.cpp tests/support/sim_process_win32.cpp tests/support/test_main.cpp)
+    target_link_libraries(zeb_test_support PUBLIC zeb_core_plain gtest ws2_32)
+    target_compile_definitions(zeb_test_support PUBLIC ZEB_SIM_PATH="${ZEB_HOST_SIM}"
+      ZEB_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    foreach(name test_serial test_commands test_readout test_files test_file_services)
+      add_executable(${name} tests/${name}.cpp)
+      target_link_libraries(${name} PRIVATE zeb_test_support)
+      add_test(NAME ${name} COMMAND ${name})
+    endforeach()
+  endif()
+endif()

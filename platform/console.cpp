@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -21,7 +22,7 @@ std::vector<RecordedMessageBox> recordedBoxes;
 int beepCount = 0;
 
 bool filesScripted = false;
-std::deque<std::wstring> fileAnswers;
+std::deque<std::pair<std::wstring, int>> fileAnswers;  // path, chosen file type
 std::wstring lastFileTitle;
 std::wstring lastFileFilters;
 
@@ -47,18 +48,31 @@ void RememberSpec(const FileDialogSpec* spec) {
     }
 }
 
-// A name given without an extension gets the dialog's default one.
-std::wstring WithDefaultExtension(const std::wstring& path, const FileDialogSpec* spec) {
-    if (!spec || !spec->defaultExtension || !*spec->defaultExtension || path.empty()) return path;
+// The extension of the chosen file type ("*.csv" gives "csv"); a pattern of
+// every file, or no type, gives the dialog's default one.
+std::wstring ExtensionOf(const FileDialogSpec* spec, int filterIndex) {
+    std::wstring fallback = spec && spec->defaultExtension ? spec->defaultExtension : L"";
+    if (!spec || filterIndex < 0 || filterIndex >= spec->filterCount || !spec->filters[filterIndex].pattern) return fallback;
+    std::wstring pattern = spec->filters[filterIndex].pattern;
+    if (pattern.compare(0, 2, L"*.") != 0) return fallback;
+    std::wstring ext = pattern.substr(2);
+    if (ext.empty() || ext.find_first_of(L"*?;") != std::wstring::npos) return fallback;
+    return ext;
+}
+
+// A name given without an extension gets the one of the chosen file type.
+std::wstring WithExtension(const std::wstring& path, const FileDialogSpec* spec, int filterIndex) {
+    std::wstring ext = ExtensionOf(spec, filterIndex);
+    if (ext.empty() || path.empty()) return path;
     size_t name = path.find_last_of(L"/\\");
     if (path.find(L'.', name == std::wstring::npos ? 0 : name + 1) != std::wstring::npos) return path;
-    return path + L"." + spec->defaultExtension;
+    return path + L"." + ext;
 }
 
 bool AskFileName(const FileDialogSpec* spec, wchar_t* name, int capacity) {
     RememberSpec(spec);
     if (boxSink || fileAnswers.empty() || !name || capacity <= 0) return false;
-    std::wstring path = WithDefaultExtension(fileAnswers.front(), spec);
+    std::wstring path = WithExtension(fileAnswers.front().first, spec, fileAnswers.front().second);
     fileAnswers.pop_front();
     if (path.empty() || (int)path.size() >= capacity) return false;
     std::wcscpy(name, path.c_str());
@@ -133,7 +147,7 @@ void ClearRecordedMessageBoxes() { recordedBoxes.clear(); }
 int ErrorBeepCount() { return beepCount; }
 
 void ScriptFileDialogs(bool scripted) { filesScripted = scripted; }
-void QueueFileDialogAnswer(const std::wstring& path) { fileAnswers.push_back(path); }
+void QueueFileDialogAnswer(const std::wstring& path, int filterIndex) { fileAnswers.emplace_back(path, filterIndex); }
 std::wstring LastFileDialogTitle() { return lastFileTitle; }
 std::wstring LastFileDialogFilters() { return lastFileFilters; }
 
@@ -180,6 +194,7 @@ int ListItemText(HWindow dialog, int id, int, wchar_t* buffer, int capacity) {
 void TabDeleteAll(HWindow, int) {}
 void TabInsert(HWindow, int, int, const wchar_t*) {}
 void TabSelect(HWindow, int, int) {}
+void SelectTab(HWindow, int, int) {}
 int TabSelection(HWindow, int) { return -1; }
 int TabCount(HWindow, int) { return 0; }
 int TabText(HWindow dialog, int id, int, wchar_t* buffer, int capacity) {

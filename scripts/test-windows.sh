@@ -4,14 +4,16 @@
 # and zeb-cli for Linux beside it, starts zeb-sim on a pseudo-terminal, maps
 # it as COM5 of a Wine prefix of its own and runs zeb-cli.exe against it:
 # every answer, file and request on the line must be the one the Linux build
-# gives for the same logger. Then the registry settings, and a paced readout
-# measured against the line. Exits non-zero on any failure.
+# gives for the same logger. Then the registry settings, a paced readout
+# measured against the line, and the test programs that need no Qt (the
+# serial link, the commands and the readout, the files), cross-built too and
+# run under Wine against the Linux zeb-sim. Exits non-zero on any failure.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ZEB_ROOT/scripts/lib.sh"
 
 install_missing cmake ninja-build g++ qt6-base-dev \
-    g++-mingw-w64-x86-64-posix wine64
+    g++-mingw-w64-x86-64-posix wine64 googletest
 
 began=$(date +%s)
 # ZEB_HOST_BUILD may name a Linux build tree that has zeb-sim and zeb-cli
@@ -22,9 +24,11 @@ if [ -z "${ZEB_HOST_BUILD:-}" ]; then
     echo "== Build zeb-sim and zeb-cli for Linux =="
     build_tree "$HOST" "zeb-sim zeb-cli" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=OFF -DZEB_BENCH=OFF
 fi
-echo "== Cross-build zeb-cli.exe without Qt =="
-build_tree "$WIN" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_QT=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$ZEB_ROOT/cmake/mingw-w64-x86_64.cmake"
+echo "== Cross-build zeb-cli.exe and the test programs without Qt =="
+# GoogleTest is built from Debian's sources (googletest) with the cross
+# compiler; the test programs start the Linux zeb-sim.
+build_tree "$WIN" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_QT=OFF -DZEB_TESTS=ON \
+    -DZEB_HOST_SIM="$HOST/zeb-sim" -DCMAKE_TOOLCHAIN_FILE="$ZEB_ROOT/cmake/mingw-w64-x86_64.cmake"
 
 WORK=$(mktemp -d /tmp/zeb-windows-XXXXXX)
 export WINEPREFIX=$WIN/wine-prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -50,6 +54,8 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== Wine prefix $WINEPREFIX =="
+# A server left over from an earlier run that was killed would hang wineboot.
+wineserver -k >/dev/null 2>&1 || true
 if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; fi
 wineserver -w
 # One wine server for the whole run: each program then starts in a second.
@@ -289,6 +295,26 @@ else
     fail "paced readout: exit $(cat "$WORK/paced-win.code") under Wine, $(cat "$WORK/paced-linux.code") on Linux"
     cat "$WORK/paced-win.err" "$WORK/paced-linux.err" >&2
 fi
+
+echo "== the test programs without Qt under Wine =="
+# Each starts zeb-sim itself for every case and opens its pseudo-terminal as
+# a serial port by its Unix path (\\?\Z:\dev\pts\N). The cases that need Qt
+# (what a dialog shows) or POSIX (termios, permissions, links, file size
+# limits, /dev/full) are skipped or left out of this build; see the tests.
+for program in test_serial test_commands test_readout test_files test_file_services; do
+    log=$WORK/$program.log
+    code=0
+    timeout 600 wine "$WIN/$program.exe" >"$log.crlf" 2>&1 || code=$?
+    tr -d '\r' <"$log.crlf" >"$log"
+    passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$log")
+    skipped=$(sed -nE 's/^\[  SKIPPED \] ([0-9]+) tests?, listed below:$/\1/p' "$log")
+    if [ "$code" = 0 ] && [ -n "$passed" ] && ! grep -q '^\[  FAILED  \]' "$log"; then
+        pass "$program.exe: ${passed} passed, ${skipped:-0} skipped"
+    else
+        fail "$program.exe: exit $code"
+        grep -E '^\[  FAILED  \]|Failure|^Expected|^  (Actual|Which is)' "$log" | head -n 40 >&2 || tail -n 20 "$log" >&2
+    fi
+done
 
 echo "== took $(($(date +%s) - began)) s =="
 if [ "$failures" -gt 0 ]; then

@@ -11,9 +11,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -33,8 +38,10 @@ TEST(Files, WriteSeekReadBackWithAWideName) {
     EXPECT_EQ(FileTell(f), 10);
     EXPECT_EQ(FileClose(f), 0);
 
+#ifndef _WIN32
     // The name reaches the disk as UTF-8.
     EXPECT_EQ(access((std::string(std::getenv("ZEB_TEST_DIR")) + "/Aufzeichnung \xc3\xa4\xc3\xb6\xc3\xbc \xe2\x82\xac.lov").c_str(), F_OK), 0);
+#endif
 
     f = FileOpen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -79,6 +86,9 @@ std::string Slurp(const std::string& path) {
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
+// Links, permissions, a program killed by a signal and /dev/full are POSIX;
+// Windows has its own case below.
+#ifndef _WIN32
 TEST(Files, ASaveReplacesTheFileBehindItsNameWhole) {
     std::string dir = std::getenv("ZEB_TEST_DIR");
     std::string real = dir + "/real.lov", link = dir + "/link.lov";
@@ -136,6 +146,42 @@ TEST(Files, FullDiskShowsAtClose) {
     EXPECT_EQ(FileWrite(f, "x", 1, 1), 1u);
     EXPECT_NE(FileClose(f), 0);
 }
+#else
+TEST(Files, ASaveReplacesTheFileWholeOrKeepsTheOldOne) {
+    std::string dir = std::getenv("ZEB_TEST_DIR");
+    std::string real = dir + "/real.lov";
+    std::wstring name = Wide(real);
+    std::ofstream(real, std::ios::binary) << "old";
+
+    // Until the close the file holds the old bytes, then the new ones.
+    PlatformFile* f = FileOpen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FileWrite(f, "new", 1, 3), 3u);
+    EXPECT_EQ(Slurp(real), "old");
+    EXPECT_EQ(FileClose(f), 0);
+    EXPECT_EQ(Slurp(real), "new");
+    EXPECT_TRUE(TemporaryFilesIn(dir).empty());
+
+    // A file that another program holds open (a spreadsheet showing the
+    // CSV) cannot be replaced: the save fails at the close and the old file
+    // stays whole, with no temporary file left beside it.
+    HANDLE other = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    f = FileOpen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FileWrite(f, "newer", 1, 5), 5u);
+    EXPECT_NE(FileClose(f), 0);
+    CloseHandle(other);
+    EXPECT_EQ(Slurp(real), "new");
+    EXPECT_TRUE(TemporaryFilesIn(dir).empty());
+
+    // A read-only file stays protected.
+    ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(FileOpen(name.c_str(), "wb"), nullptr);
+    SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Slurp(real), "new");
+}
+#endif
 
 TEST(WideText, Utf8RoundTripAndLimits) {
     char utf8[64];

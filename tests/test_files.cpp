@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
@@ -500,12 +504,14 @@ TEST_F(FilesTest, FailedWritesAreReported) {
         ExpectOneBox(WriteError);
         EXPECT_EQ(beeps + 1, ErrorBeepCount());
     }
-    // A full disk shows itself only when the data reaches it.
+#ifndef _WIN32
+    // A full disk shows itself only when the data reaches it (/dev/full).
     for (auto write : {WriteLovFile, WriteCsvFile}) {
         ClearRecordedMessageBoxes();
         EXPECT_FALSE(write(L"/dev/full", nullptr));
         ExpectOneBox(WriteError);
     }
+#endif
 }
 
 TEST_F(FilesTest, AFailedSaveKeepsTheFileThatWasThere) {
@@ -516,10 +522,22 @@ TEST_F(FilesTest, AFailedSaveKeepsTheFileThatWasThere) {
         // The new file would be far larger than the limit the system sets.
         FillStore({2500, 10});
         ClearRecordedMessageBoxes();
+#ifdef _WIN32
+        {
+            // Windows sets no file size limit; another program holding the
+            // file open makes the save fail the same way.
+            std::wstring name = WidePath("kept");
+            HANDLE other = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(other, INVALID_HANDLE_VALUE);
+            EXPECT_FALSE(write(name.c_str(), nullptr));
+            CloseHandle(other);
+        }
+#else
         {
             FileSizeLimit limit(before.size() + 4096);
             EXPECT_FALSE(write(WidePath("kept").c_str(), nullptr));
         }
+#endif
         ExpectOneBox(WriteError);
         EXPECT_TRUE(before == ReadBytes("kept"));
         EXPECT_TRUE(TemporaryFilesIn(TestDir()).empty());

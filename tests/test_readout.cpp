@@ -1,6 +1,10 @@
 // The memory readout and the readout dialog against zeb-sim on a
 // pseudo-terminal: what is asked, what is stored, what the dialog shows, and
 // how damaged, silent or babbling lines end the readout.
+//
+// The build without Qt has no dialogs: there the readout runs without one,
+// as zeb-cli runs it, every check of the line, the store and the messages
+// holds, and what only the dialog shows is left out (HasDialog).
 #include "files/files.h"
 #include "link/dialogs.h"
 #include "link/readout.h"
@@ -65,12 +69,22 @@ bool RecordIndexClosed() {
     return recordingIndex.firstSample[recordingIndex.recordingCount] == sampleStore.sampleCount;
 }
 
+#ifdef ZEB_WITHOUT_QT
+// The status line the link writes, with no dialog to show it.
+std::wstring lastStatus;
+void CaptureStatus(HWindow, int, const wchar_t* text) { lastStatus = text; }
+#endif
+
 class Readout : public ::testing::Test {
 protected:
     SimRun sim;
     HWindow dialog = nullptr;
 
     void SetUp() override {
+#ifdef ZEB_WITHOUT_QT
+        lastStatus.clear();
+        SetStatusSink(CaptureStatus);
+#endif
         StartStore();
         LoadSettings();
         UseLinkTiming(20, 3);
@@ -81,7 +95,9 @@ protected:
         SetReadoutProgressHook(RecordProgress);
         SetReadoutCancelHook(AskCancel);
         dialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
+#ifndef ZEB_WITHOUT_QT
         ASSERT_NE(dialog, nullptr);
+#endif
         shownDialog = dialog;
     }
     void TearDown() override {
@@ -91,11 +107,26 @@ protected:
         LimitSkippedRecords(0);
         CloseTestDialog(dialog);
         StopSim(sim);
+        SetStatusSink(nullptr);
     }
     // Presses "Daten einlesen" with a simulator of these options.
     void ReadOut(const std::vector<std::string>& options) {
         ASSERT_TRUE(StartSim(sim, options));
+#ifdef ZEB_WITHOUT_QT
+        ReadOutMemory(nullptr);
+#else
         TapControl(dialog, ReadoutReadButton);
+#endif
+    }
+    // Always true with Qt; without it the checks of what the dialog shows are left out.
+    bool HasDialog() const { return dialog != nullptr; }
+    // The status line of the dialog, or what the link wrote to it.
+    std::wstring Status() {
+#ifdef ZEB_WITHOUT_QT
+        return lastStatus;
+#else
+        return Text(dialog, ReadoutStatusId);
+#endif
     }
     bool PanelVisible() { return IsControlVisible(dialog, ReadoutPanelTabs) && IsControlVisible(dialog, ReadoutPanelLast); }
 };
@@ -117,7 +148,8 @@ TEST_F(Readout, CompleteMemoryIsStoredAndShown) {
         ASSERT_EQ(FrameChecksum(s.raw), (uint16_t)(s.raw[22] << 8 | s.raw[23])) << "sample " << i << " kept as received";
     }
     EXPECT_TRUE(RecordedMessageBoxes().empty());
-    EXPECT_EQ(Text(dialog, ReadoutStatusId).substr(0, 9), L"Speicher ");
+    EXPECT_EQ(Status().substr(0, 9), L"Speicher ");
+    if (!HasDialog()) return;
     EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"500");
     EXPECT_EQ(Text(dialog, ReadoutRecordingsId), L"3");
     EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
@@ -135,6 +167,7 @@ TEST_F(Readout, CompleteMemoryIsStoredAndShown) {
 }
 
 TEST_F(Readout, BarRunsFromZeroToFullEveryEightSamples) {
+    if (!HasDialog()) GTEST_SKIP() << "the bar is the dialog's";
     onRequest = [this](int n) {
         if (n == 1) {
             EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 0);
@@ -195,7 +228,9 @@ TEST_F(Readout, FiftyBadRepliesEndTheReadout) {
         EXPECT_EQ(RecordedMessageBoxes()[0].text, AbortText);
         EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
         EXPECT_EQ(RecordedMessageBoxes()[0].style, (uint32_t)(BoxOk | BoxIconExclamation));
-        EXPECT_FALSE(PanelVisible());
+        if (HasDialog()) {
+            EXPECT_FALSE(PanelVisible());
+        }
     }
 }
 
@@ -208,10 +243,12 @@ TEST_F(Readout, SilentLineKeepsWhatWasReadAndSaysSo) {
     EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
     EXPECT_EQ(RecordedMessageBoxes()[0].style, (uint32_t)(BoxOk | BoxIconExclamation));
     EXPECT_EQ(RecordedMessageBoxes()[0].owner, dialog);
-    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"300");
-    EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 30);
     EXPECT_EQ(RecordRequests(sim), std::string(301, 'l'));
-    EXPECT_TRUE(PanelVisible());
+    if (HasDialog()) {
+        EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"300");
+        EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 30);
+        EXPECT_TRUE(PanelVisible());
+    }
 
     // Silence after the last announced record is the normal end of a
     // logger that reports fewer records than it holds.
@@ -259,17 +296,21 @@ TEST_F(Readout, ZeroTotalStillAsksOnce) {
     ReadOut({"--records", "10", "--status-total", "0"});
     EXPECT_EQ(RecordRequests(sim), "l");
     EXPECT_EQ(sampleStore.sampleCount, 1) << "the record that came is kept";
-    EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
+    if (HasDialog()) {
+        EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
+    }
 
     ReadOut({"--records", "0"});
     EXPECT_EQ(RecordRequests(sim), "l");
     EXPECT_EQ(sampleStore.sampleCount, 0);
+    if (!HasDialog()) return;
     EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100) << "an empty logger is read out completely";
     EXPECT_EQ(Text(dialog, ReadoutTimeId), L"   0.000");
     EXPECT_FALSE(PanelVisible());
 }
 
 TEST_F(Readout, RecordingTimesAreSummedOnce) {
+    if (!HasDialog()) GTEST_SKIP() << "the time is the dialog's";
     struct Case {
         std::vector<uint32_t> lastTimes;  // per recording
         const wchar_t* shown;
@@ -284,7 +325,7 @@ TEST_F(Readout, RecordingTimesAreSummedOnce) {
             AppendRecording(number++, 3, [&](int i, RecordValues& v) { v.timeMs = last / 2 * (uint32_t)i + (i == 2 ? last % 2 : 0); });
         }
         ASSERT_TRUE(WriteLovFile(widePath.c_str(), nullptr));
-        ReadOut({"--lov", path});
+        ReadOut({"--lov", SimFilePath(path)});
         ASSERT_EQ(recordingIndex.recordingCount, c.lastTimes.size());
         EXPECT_EQ(Text(dialog, ReadoutTimeId), c.shown);
     }
@@ -298,6 +339,7 @@ TEST_F(Readout, MoreThan249RecordingsStopAtTheTable) {
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
     EXPECT_NE(RecordedMessageBoxes()[0].text.find(L"249"), std::wstring::npos);
+    if (!HasDialog()) return;
     EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), MaxRecordings);
     EXPECT_EQ(Text(dialog, ReadoutSamplesId), std::to_wstring(sampleStore.sampleCount));
 }
@@ -319,8 +361,10 @@ TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
     ReadOut({"--records", "100"});
     EXPECT_EQ(sampleStore.sampleCount, 20);
     EXPECT_TRUE(RecordIndexClosed());
-    EXPECT_EQ(Text(dialog, ReadoutStatusId), L"ComPort-Sende Fehler!");
-    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"16") << "no final repaint after a failed send";
+    EXPECT_EQ(Status(), L"ComPort-Sende Fehler!");
+    if (HasDialog()) {
+        EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"16") << "no final repaint after a failed send";
+    }
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
@@ -337,15 +381,23 @@ TEST_F(Readout, UnreachableLoggerEmptiesTheStore) {
     AppendRecording(1, 5, [](int, RecordValues&) {});
     UseLinkTiming(20, 1);
     ReadOut({"--silent"});
-    EXPECT_EQ(Text(dialog, ReadoutStatusId), L"Kein UniLog gefunden!");
+    EXPECT_EQ(Status(), L"Kein UniLog gefunden!");
     EXPECT_EQ(sampleStore.sampleCount, 0);
     EXPECT_EQ(recordingIndex.recordingCount, 0);
-    EXPECT_FALSE(PanelVisible());
+    if (HasDialog()) {
+        EXPECT_FALSE(PanelVisible());
+    }
     EXPECT_EQ(RecordRequests(sim), "");
 }
 
 // The dialog without a readout: what it shows of the store it finds.
-class ReadoutPanel : public Readout {};
+class ReadoutPanel : public Readout {
+protected:
+    void SetUp() override {
+        Readout::SetUp();
+        if (!HasDialog()) GTEST_SKIP() << "a dialog needs Qt";
+    }
+};
 
 TEST_F(ReadoutPanel, HiddenWithAnEmptyStore) {
     EXPECT_FALSE(PanelVisible());

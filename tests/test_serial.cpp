@@ -15,10 +15,12 @@
 #include <cstring>
 #include <string>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -127,7 +129,11 @@ TEST_F(Link, OpenedPortIsNotConfiguredAgainAndClosingTakesNewSettings) {
 }
 
 TEST_F(Link, PortThatIsNoSerialDeviceFailsItsLineSettingsAndIsClosed) {
+#ifdef _WIN32
+    SerialOverridePort(L"COM2:", "NUL");
+#else
     SerialOverridePort(L"COM2:", "/dev/null");
+#endif
     std::wcscpy(appSettings.comPort, L"COM2:");
     EXPECT_FALSE(ConnectLogger(nullptr, 1));
     EXPECT_EQ(statusText, L"ComPort-DCB Fehler!");
@@ -135,6 +141,9 @@ TEST_F(Link, PortThatIsNoSerialDeviceFailsItsLineSettingsAndIsClosed) {
     EXPECT_TRUE(serialPort.handle == nullptr);
 }
 
+// Rights on a device are POSIX's (the group dialout); on Windows a COM port
+// that refuses to open is one that another program holds (busy).
+#ifndef _WIN32
 TEST_F(Link, PortWithoutPermissionSaysSo) {
     ASSERT_TRUE(StartSim(sim));
     // Root may open anything: test as nobody then. Otherwise the device is
@@ -153,6 +162,7 @@ TEST_F(Link, PortWithoutPermissionSaysSo) {
     EXPECT_EQ(statusText, L"ComPort-Open Fehler! (Rechte)");
     EXPECT_EQ(LastLinkFailure(), LinkNoPermission);
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Replies
@@ -251,7 +261,11 @@ TEST_F(Link, UnpluggedLoggerFailsSendsAndReads) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(ReceiveBytes(nullptr, 1, 24));
     EXPECT_EQ(statusText, L"Keine Antwort!");
-    EXPECT_LT(MsSince(start), 25 * 20) << "a hung-up line does not wait for its time-out";
+    // Wine's serial read does not see that the other end of a pseudo-terminal
+    // has closed and waits out its time-out; the outcome is the same.
+    if (!UnderWine()) {
+        EXPECT_LT(MsSince(start), 25 * 20) << "a hung-up line does not wait for its time-out";
+    }
 }
 
 TEST_F(Link, RepluggedLoggerIsFoundAgain) {
@@ -378,6 +392,9 @@ TEST_F(Link, TotalTimeOutEndsAReadThatKeepsGettingBytes) {
     SerialClose(port);
 }
 
+// A terminal that nobody reads needs one of our own; under Wine the tests
+// have only the simulator's.
+#ifndef _WIN32
 TEST(SerialPort, WriteToAStuckLineEndsAtItsTimeOut) {
     // A terminal nobody reads: its buffer fills and stays full.
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -400,11 +417,13 @@ TEST(SerialPort, WriteToAStuckLineEndsAtItsTimeOut) {
     SerialClose(port);
     close(master);
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // The device
 
 TEST_F(Link, PortIsExclusiveAndFreeAgainAfterClose) {
+    if (UnderWine()) GTEST_SKIP() << "Wine lets a second handle open a serial device; Windows refuses it";
     ASSERT_TRUE(StartSim(sim));
     SerialOpenError error = SerialOpenOk;
     HSerial first = SerialOpen(L"COM1:", &error);
@@ -417,6 +436,9 @@ TEST_F(Link, PortIsExclusiveAndFreeAgainAfterClose) {
     SerialClose(again);
 }
 
+// The line settings as a second opener of the device sees them through
+// termios; on Windows nobody else may open the port.
+#ifndef _WIN32
 TEST_F(Link, CloseRestoresTheLineSettingsFoundAtOpen) {
     ASSERT_TRUE(StartSim(sim));
     int other = open(sim.device.c_str(), O_RDWR | O_NOCTTY);
@@ -447,7 +469,9 @@ TEST_F(Link, CloseRestoresTheLineSettingsFoundAtOpen) {
     EXPECT_EQ(cfgetospeed(&restored), (speed_t)B9600);
     close(other);
 }
+#endif
 
+#ifndef _WIN32
 TEST(SerialPort, PortNamesMapToDevices) {
     char path[256];
     EXPECT_TRUE(SerialDevicePath(L"/dev/pts/42", path, sizeof path));
@@ -476,6 +500,28 @@ TEST(SerialPort, PortNamesMapToDevices) {
     }
     EXPECT_FALSE(SerialDevicePath(L"/dev/pts/42", path, 5)) << "a path that does not fit";
 }
+#else
+TEST(SerialPort, PortNamesMapToWindowsDevices) {
+    char path[256];
+    // \\.\COMn is the one name that reaches ports above COM9.
+    const struct {
+        const wchar_t* name;
+        const char* device;
+    } cases[] = {{L"COM9:", "\\\\.\\COM9"}, {L"com12", "\\\\.\\COM12"}, {L"\\\\.\\COM3", "\\\\.\\COM3"},
+                 {L"\\\\?\\Z:\\dev\\pts\\4", "\\\\?\\Z:\\dev\\pts\\4"}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(SerialDevicePath(c.name, path, sizeof path)) << c.device;
+        EXPECT_STREQ(path, c.device);
+    }
+    SerialOverridePort(L"COM4:", "COM7");
+    EXPECT_TRUE(SerialDevicePath(L"COM4:", path, sizeof path));
+    EXPECT_STREQ(path, "\\\\.\\COM7");
+    for (const wchar_t* bad : {L"", L"COM", L"COM0:", L"COMx:", L"LPT1:", L"COM1:x"}) {
+        EXPECT_FALSE(SerialDevicePath(bad, path, sizeof path)) << (int)std::wcslen(bad);
+    }
+    EXPECT_FALSE(SerialDevicePath(L"\\\\.\\COM3", path, 5)) << "a path that does not fit";
+}
+#endif
 
 }  // namespace
 

@@ -1,13 +1,16 @@
 // A file size limit for a stretch of a test, as a full quota or a full stick
 // would set one: writes beyond it fail with an error (its signal is ignored,
-// so the process lives on). Programs started meanwhile inherit both.
+// so the process lives on). Programs started meanwhile inherit both. POSIX
+// only: Windows has no such limit.
 #pragma once
 
 #include <csignal>
 #include <dirent.h>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
 
 struct FileSizeLimit {
     rlimit saved{};
@@ -27,6 +30,7 @@ struct FileSizeLimit {
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 };
+#endif
 
 // The temporary files a save left in `folder`; none after a finished save.
 inline std::vector<std::string> TemporaryFilesIn(const std::string& folder) {

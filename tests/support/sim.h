@@ -10,7 +10,8 @@
 //   StopSim(sim);  // also done safely twice
 //
 // The options are those of `zeb-sim --help`. A simulator whose test program
-// dies ends by itself: its standard input is a pipe from the test.
+// dies ends by itself: its standard input is a pipe from the test (under
+// Wine a socket).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,13 @@
 struct SimRun {
     int pid = 0;           // process id; 0 when not running
     int stdinFd = -1;      // write end of its standard input
+#ifdef _WIN32
+    // Under Wine a Windows program can start a Unix one but hands it no pipe
+    // and no process id: its standard input and output are loopback sockets,
+    // and the end of its output shows that it has ended.
+    uintptr_t input = ~(uintptr_t)0;
+    uintptr_t output = ~(uintptr_t)0;
+#endif
     std::string device;    // the pseudo-terminal it serves, e.g. "/dev/pts/7"
     std::string logPath;   // its request log (--log)
 };
@@ -42,6 +50,12 @@ void EndSimProcess(SimRun& sim);
 std::vector<std::string> SimRequests(const SimRun& sim, size_t atLeast = 0);
 // Forgets the requests logged so far.
 void ClearSimRequests(const SimRun& sim);
+// The name under which zeb-sim finds a file of the test (under Wine its Unix
+// name; elsewhere the name itself).
+std::string SimFilePath(const std::string& path);
+
+// True in a Windows program that runs under Wine.
+bool UnderWine();
 
 // The link's time-out (ms) and handshake tries for fast tests (appSettings).
 void UseLinkTiming(uint16_t timeOutMs, uint8_t tryOuts);
