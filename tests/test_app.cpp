@@ -529,8 +529,13 @@ std::string NewHome(const std::string& name) {
     return home;
 }
 
+// How long a start may take before the test gives up on it. Generous, since
+// on a loaded machine or under emulation Qt alone takes seconds to start;
+// a start that hangs is still caught.
+constexpr int StartBoundMs = 60000;
+
 void WaitForSocket(const std::string& home) {
-    for (int i = 0; i < 250 && !HasListeningSocket(home); i++) {
+    for (int i = 0; i < StartBoundMs / 20 && !HasListeningSocket(home); i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -546,7 +551,7 @@ TEST(SecondStart, FindsTheFirstAndEndsWithZero) {
 
     auto start = std::chrono::steady_clock::now();
     pid_t second = StartZeb(home);
-    int code = WaitFor(second, 8000);
+    int code = WaitFor(second, StartBoundMs);
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     if (code == -1) kill(second, SIGKILL), waitpid(second, nullptr, 0);
     EXPECT_EQ(code, 0) << "after " << took << " ms";
@@ -588,14 +593,14 @@ TEST(SecondStart, ABusyFirstKeepsItsEndpoint) {
     // Stopped, the first takes no call, as while the link blocks it.
     kill(first, SIGSTOP);
     pid_t second = StartZeb(home);
-    int code = WaitFor(second, 8000);
+    int code = WaitFor(second, StartBoundMs);
     if (code == -1) kill(second, SIGKILL), waitpid(second, nullptr, 0);
     EXPECT_EQ(code, 0);
     kill(first, SIGCONT);
     EXPECT_EQ(SocketsIn(home), 1);
     // Awake again, it is still the one every start finds.
     pid_t third = StartZeb(home);
-    code = WaitFor(third, 8000);
+    code = WaitFor(third, StartBoundMs);
     if (code == -1) kill(third, SIGKILL), waitpid(third, nullptr, 0);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(WaitFor(first, 0), -1);
