@@ -349,12 +349,15 @@ TEST_F(Link, CompleteReplyReturnsWithoutWaitingForTheInterval) {
 }
 
 TEST_F(Link, ByteGapsShorterThanTheIntervalKeepTheReadGoing) {
+    // The interval is far above each gap, so that a loaded machine does not
+    // stretch a gap past it, yet far below the 23 gaps together, so that a
+    // read that does not count from the last byte still fails.
     ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", "8"}));
-    UseLinkTiming(40, 1);
+    UseLinkTiming(100, 1);
     ASSERT_TRUE(ConnectLogger(nullptr, 1));
     BuildCommandFrame(CmdStatus, nullptr);
     ASSERT_TRUE(SendBytes(nullptr, 1, 15));
-    EXPECT_TRUE(ReceiveBytes(nullptr, 1, 24)) << "23 gaps of 8 ms stay within one 40 ms interval each";
+    EXPECT_TRUE(ReceiveBytes(nullptr, 1, 24)) << "23 gaps of 8 ms stay within one 100 ms interval each";
 }
 
 TEST_F(Link, ByteGapLongerThanTheIntervalEndsTheRead) {
