@@ -19,17 +19,21 @@ if(WIN32)
   add_link_options(-static)
 endif()
 
-# The core in one library: a program takes from it only what it calls, so
-# zeb-cli gets none of the dialogs it never opens.
-file(GLOB ZEB_PLAIN_CORE CONFIGURE_DEPENDS
-  resources/*.cpp settings/*.cpp model/*.cpp link/*.cpp files/*.cpp views/*.cpp app/*.cpp)
-list(REMOVE_ITEM ZEB_PLAIN_CORE ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
-add_library(zeb_core_plain STATIC ${ZEB_PLAIN_CORE})
-target_link_libraries(zeb_core_plain PUBLIC zeb_platform)
+# The core, one library per folder as in the Qt build, each linking only the
+# one below it, so that a call upwards does not link here either. zeb-cli
+# reaches up to views/; a program takes from a library only what it calls,
+# so it gets none of the dialogs it never opens.
+set(ZEB_LAYER_BELOW zeb_platform)
+foreach(layer resources settings model link files views)
+  file(GLOB sources CONFIGURE_DEPENDS ${layer}/*.cpp)
+  add_library(zeb_${layer} STATIC ${sources})
+  target_link_libraries(zeb_${layer} PUBLIC ${ZEB_LAYER_BELOW})
+  set(ZEB_LAYER_BELOW zeb_${layer})
+endforeach()
 
 file(GLOB ZEB_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
 add_executable(zeb-cli ${ZEB_CLI_SOURCES})
-target_link_libraries(zeb-cli PRIVATE zeb_core_plain)
+target_link_libraries(zeb-cli PRIVATE zeb_views)
 # The version it prints, as in the Qt build (cmake/install.cmake).
 target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
 
@@ -50,7 +54,7 @@ if(ZEB_TESTS AND WIN32)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(${ZEB_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
     add_library(zeb_test_support STATIC tests/support/sim.cpp tests/support/sim_process_win32.cpp tests/support/test_main.cpp)
-    target_link_libraries(zeb_test_support PUBLIC zeb_core_plain gtest ws2_32)
+    target_link_libraries(zeb_test_support PUBLIC zeb_views gtest ws2_32)
     target_compile_definitions(zeb_test_support PUBLIC ZEB_SIM_PATH="${ZEB_HOST_SIM}"
       ZEB_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     foreach(name test_serial test_commands test_readout test_files test_file_services)
