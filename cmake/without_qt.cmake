@@ -5,7 +5,7 @@
 # that reads what the GUI's QSettings writes, and a console in place of
 # windows and message boxes. The core is the same sources as in the Qt build.
 
-set(ZEB_PLAIN_PLATFORM platform/files.cpp platform/port_name.cpp platform/blocked_wait.cpp platform/console.cpp platform/store_plain.cpp)
+set(ZEB_PLAIN_PLATFORM platform/files.cpp platform/port_name.cpp platform/blocked_wait.cpp platform/console.cpp platform/scripted_ui.cpp platform/store_plain.cpp)
 if(WIN32)
   list(APPEND ZEB_PLAIN_PLATFORM platform/serial_win32.cpp)
 else()

@@ -4,29 +4,15 @@
 // printed on standard error, as zeb-cli reports them; file dialogs count as
 // cancelled unless a test queued an answer; no window or dialog can be made.
 #include "platform/platform.h"
+#include "platform/scripted_ui.h"
 #include "platform/serial.h"
 #include "platform/testing.h"
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
-#include <utility>
 
 namespace {
-
-bool boxesScripted = false;
-MessageBoxSink boxSink = nullptr;
-std::deque<int> boxAnswers;
-std::vector<RecordedMessageBox> recordedBoxes;
-int beepCount = 0;
-
-bool filesScripted = false;
-std::deque<std::pair<std::wstring, int>> fileAnswers;  // path, chosen file type
-std::wstring lastFileTitle;
-std::wstring lastFileFilters;
-
-int DefaultAnswer(uint32_t style) { return (style & 0xF) == BoxYesNo ? AnswerYes : AnswerOk; }
 
 void PrintBox(const wchar_t* caption, const wchar_t* text) {
     std::wstring line = std::wstring(L"MessageBox: ") + caption + L": " + text;
@@ -38,31 +24,9 @@ void PrintBox(const wchar_t* caption, const wchar_t* text) {
     std::fprintf(stderr, "%s\n", utf8.c_str());
 }
 
-void RememberSpec(const FileDialogSpec* spec) {
-    lastFileTitle = spec && spec->title ? spec->title : L"";
-    lastFileFilters.clear();
-    for (int i = 0; spec && i < spec->filterCount; i++) {
-        if (i > 0) lastFileFilters += L"|";
-        lastFileFilters += std::wstring(spec->filters[i].name ? spec->filters[i].name : L"") + L"|" +
-                           (spec->filters[i].pattern ? spec->filters[i].pattern : L"");
-    }
-}
-
-// The extension of the chosen file type ("*.csv" gives "csv"); a pattern of
-// every file, or no type, gives the dialog's default one.
-std::wstring ExtensionOf(const FileDialogSpec* spec, int filterIndex) {
-    std::wstring fallback = spec && spec->defaultExtension ? spec->defaultExtension : L"";
-    if (!spec || filterIndex < 0 || filterIndex >= spec->filterCount || !spec->filters[filterIndex].pattern) return fallback;
-    std::wstring pattern = spec->filters[filterIndex].pattern;
-    if (pattern.compare(0, 2, L"*.") != 0) return fallback;
-    std::wstring ext = pattern.substr(2);
-    if (ext.empty() || ext.find_first_of(L"*?;") != std::wstring::npos) return fallback;
-    return ext;
-}
-
 // A name given without an extension gets the one of the chosen file type.
 std::wstring WithExtension(const std::wstring& path, const FileDialogSpec* spec, int filterIndex) {
-    std::wstring ext = ExtensionOf(spec, filterIndex);
+    std::wstring ext = FileTypeExtension(spec, filterIndex);
     if (ext.empty() || path.empty()) return path;
     size_t name = path.find_last_of(L"/\\");
     if (path.find(L'.', name == std::wstring::npos ? 0 : name + 1) != std::wstring::npos) return path;
@@ -70,10 +34,11 @@ std::wstring WithExtension(const std::wstring& path, const FileDialogSpec* spec,
 }
 
 bool AskFileName(const FileDialogSpec* spec, wchar_t* name, int capacity) {
-    RememberSpec(spec);
-    if (boxSink || fileAnswers.empty() || !name || capacity <= 0) return false;
-    std::wstring path = WithExtension(fileAnswers.front().first, spec, fileAnswers.front().second);
-    fileAnswers.pop_front();
+    RememberFileDialog(spec);
+    std::wstring path;
+    int filterIndex = 0;
+    if (HasMessageBoxSink() || !name || capacity <= 0 || !TakeFileDialogAnswer(&path, &filterIndex)) return false;
+    path = WithExtension(path, spec, filterIndex);
     if (path.empty() || (int)path.size() >= capacity) return false;
     std::wcscpy(name, path.c_str());
     return true;
@@ -111,26 +76,13 @@ bool PlatformInit(int& argc, char** argv) {
 void PlatformShutdown() {}
 
 int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
-    text = text ? text : L"";
-    caption = caption ? caption : L"";
-    recordedBoxes.push_back(RecordedMessageBox{caption, text, style, owner});
-    if (boxSink) {
-        boxSink(caption, text, style);
-        return DefaultAnswer(style);
-    }
-    if (!boxesScripted) {
-        PrintBox(caption, text);
-        return DefaultAnswer(style);
-    }
-    if (boxAnswers.empty()) return DefaultAnswer(style);
-    int answer = boxAnswers.front();
-    boxAnswers.pop_front();
-    return answer;
+    int answer = 0;
+    if (TakeScriptedBoxAnswer(owner, caption, text, style, &answer)) return answer;
+    PrintBox(caption ? caption : L"", text ? text : L"");
+    return DefaultBoxAnswer(style);
 }
 
-void SetMessageBoxSink(MessageBoxSink sink) { boxSink = sink; }
-
-void ErrorBeep() { beepCount++; }
+void ErrorBeep() { CountErrorBeep(); }
 
 bool AskSaveFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
     return AskFileName(spec, name, capacity);
@@ -139,17 +91,6 @@ bool AskSaveFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int cap
 bool AskOpenFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
     return AskFileName(spec, name, capacity);
 }
-
-void ScriptMessageBoxes(bool scripted) { boxesScripted = scripted; }
-void QueueMessageBoxAnswer(int answer) { boxAnswers.push_back(answer); }
-const std::vector<RecordedMessageBox>& RecordedMessageBoxes() { return recordedBoxes; }
-void ClearRecordedMessageBoxes() { recordedBoxes.clear(); }
-int ErrorBeepCount() { return beepCount; }
-
-void ScriptFileDialogs(bool scripted) { filesScripted = scripted; }
-void QueueFileDialogAnswer(const std::wstring& path, int filterIndex) { fileAnswers.emplace_back(path, filterIndex); }
-std::wstring LastFileDialogTitle() { return lastFileTitle; }
-std::wstring LastFileDialogFilters() { return lastFileFilters; }
 
 // ---------------------------------------------------------------------------
 // Windows and dialogs: none can be made here, so no handle ever names one.

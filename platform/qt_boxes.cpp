@@ -7,6 +7,7 @@
 // for every window of a process. The request goes to its standard input and
 // the chosen file comes back on its standard output.
 #include "platform/qt_internal.h"
+#include "platform/scripted_ui.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,21 +24,9 @@
 #include <QWindow>
 
 #include <cstdio>
-#include <deque>
-#include <utility>
 
 namespace {
 
-bool boxesScripted = false;
-MessageBoxSink boxSink = nullptr;
-std::deque<int> boxAnswers;
-std::vector<RecordedMessageBox> recordedBoxes;
-int beepCount = 0;
-
-bool filesScripted = false;
-std::deque<std::pair<std::wstring, int>> fileAnswers;  // path, chosen filter
-std::wstring lastFileTitle;
-std::wstring lastFileFilters;
 std::wstring lastFileFolder;
 
 // The folder of the last file opened or saved, also across runs.
@@ -45,8 +34,6 @@ QString rememberedFolder;
 bool folderLoaded = false;
 const wchar_t* const PathsGroup = L"Paths";
 const wchar_t* const FolderKey = L"LastFolder";
-
-int DefaultAnswer(uint32_t style) { return (style & 0xF) == BoxYesNo ? AnswerYes : AnswerOk; }
 
 // A scripted run shows each box as one line, its line breaks written as \n.
 void PrintBox(const QString& caption, QString text) {
@@ -88,13 +75,7 @@ QStringList FilterNames(const FileDialogSpec* spec) {
 }
 
 void RememberSpec(const FileDialogSpec* spec, const QString& folder) {
-    lastFileTitle = spec && spec->title ? spec->title : L"";
-    lastFileFilters.clear();
-    for (int i = 0; spec && i < spec->filterCount; i++) {
-        if (i > 0) lastFileFilters += L"|";
-        lastFileFilters += std::wstring(spec->filters[i].name ? spec->filters[i].name : L"") + L"|" +
-                           (spec->filters[i].pattern ? spec->filters[i].pattern : L"");
-    }
+    RememberFileDialog(spec);
     lastFileFolder = folder.toStdWString();
 }
 
@@ -119,14 +100,8 @@ void RememberFolderOf(const QString& path) {
     if (!platform.run.active) StoreWriteText(PathsGroup, FolderKey, folder.toStdWString().c_str());
 }
 
-// "*.csv" gives "csv"; a pattern of every file gives the dialog's default.
 QString ExtensionOf(const FileDialogSpec* spec, int filterIndex) {
-    QString fallback = spec ? FromWide(spec->defaultExtension) : QString();
-    if (!spec || filterIndex < 0 || filterIndex >= spec->filterCount) return fallback;
-    QString pattern = FromWide(spec->filters[filterIndex].pattern);
-    QString ext = pattern.startsWith("*.") ? pattern.mid(2) : QString();
-    if (ext.isEmpty() || ext.contains('*') || ext.contains('?') || ext.contains(';')) return fallback;
-    return ext;
+    return QString::fromStdWString(FileTypeExtension(spec, filterIndex));
 }
 
 // A name typed without an extension gets the one of the chosen file type.
@@ -254,11 +229,10 @@ bool AskFileName(const FileDialogSpec* spec, bool save, wchar_t* name, int capac
     RememberSpec(spec, folder);
     QString path;
     int filterIndex = 0;
-    if (filesScripted || boxSink) {
-        if (fileAnswers.empty()) return false;
-        path = QString::fromStdWString(fileAnswers.front().first);
-        filterIndex = fileAnswers.front().second;
-        fileAnswers.pop_front();
+    if (FileDialogsScripted() || HasMessageBoxSink()) {
+        std::wstring answer;
+        if (!TakeFileDialogAnswer(&answer, &filterIndex)) return false;
+        path = QString::fromStdWString(answer);
     } else {
         bool started = false;
         if (!AskInProcessOfItsOwn(spec, save, folder, &path, &filterIndex, &started) &&
@@ -324,21 +298,14 @@ int RunFileDialogProcess(int argc, char** argv) {
 
 int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
     QString t = FromWide(text), c = FromWide(caption);
-    recordedBoxes.push_back(RecordedMessageBox{c.toStdWString(), t.toStdWString(), style, owner});
     if (platform.run.active) PrintBox(c, t);
-    if (boxSink) {
-        boxSink(caption ? caption : L"", text ? text : L"", style);
-        return DefaultAnswer(style);
-    }
-    if (!boxesScripted) return ShowRealBox(t, c, style);
-    if (boxAnswers.empty()) return DefaultAnswer(style);
-    int answer = boxAnswers.front();
-    boxAnswers.pop_front();
-    return answer;
+    int answer = 0;
+    if (TakeScriptedBoxAnswer(owner, caption, text, style, &answer)) return answer;
+    return ShowRealBox(t, c, style);
 }
 
 void ErrorBeep() {
-    beepCount++;
+    CountErrorBeep();
     QApplication::beep();
 }
 
@@ -350,18 +317,6 @@ bool AskOpenFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int cap
     return AskFileName(spec, false, name, capacity);
 }
 
-void SetMessageBoxSink(MessageBoxSink sink) { boxSink = sink; }
-
-void ScriptMessageBoxes(bool scripted) { boxesScripted = scripted; }
-void QueueMessageBoxAnswer(int answer) { boxAnswers.push_back(answer); }
-const std::vector<RecordedMessageBox>& RecordedMessageBoxes() { return recordedBoxes; }
-void ClearRecordedMessageBoxes() { recordedBoxes.clear(); }
-int ErrorBeepCount() { return beepCount; }
-
-void ScriptFileDialogs(bool scripted) { filesScripted = scripted; }
-void QueueFileDialogAnswer(const std::wstring& path, int filterIndex) { fileAnswers.emplace_back(path, filterIndex); }
-std::wstring LastFileDialogTitle() { return lastFileTitle; }
-std::wstring LastFileDialogFilters() { return lastFileFilters; }
 std::wstring LastFileDialogFolder() { return lastFileFolder; }
 void ForgetFileDialogFolder() {
     rememberedFolder.clear();

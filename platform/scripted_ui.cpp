@@ -1,0 +1,87 @@
+#include "platform/scripted_ui.h"
+
+#include "platform/testing.h"
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool boxesScripted = false;
+MessageBoxSink boxSink = nullptr;
+std::deque<int> boxAnswers;
+std::vector<RecordedMessageBox> recordedBoxes;
+int beepCount = 0;
+
+bool filesScripted = false;
+std::deque<std::pair<std::wstring, int>> fileAnswers;  // path, chosen file type
+std::wstring lastFileTitle;
+std::wstring lastFileFilters;
+
+}  // namespace
+
+int DefaultBoxAnswer(uint32_t style) { return (style & 0xF) == BoxYesNo ? AnswerYes : AnswerOk; }
+
+bool TakeScriptedBoxAnswer(HWindow owner, const wchar_t* caption, const wchar_t* text, uint32_t style, int* answer) {
+    caption = caption ? caption : L"";
+    text = text ? text : L"";
+    recordedBoxes.push_back(RecordedMessageBox{caption, text, style, owner});
+    if (boxSink) {
+        boxSink(caption, text, style);
+        *answer = DefaultBoxAnswer(style);
+        return true;
+    }
+    if (!boxesScripted) return false;
+    *answer = DefaultBoxAnswer(style);
+    if (!boxAnswers.empty()) {
+        *answer = boxAnswers.front();
+        boxAnswers.pop_front();
+    }
+    return true;
+}
+
+bool HasMessageBoxSink() { return boxSink != nullptr; }
+void CountErrorBeep() { beepCount++; }
+bool FileDialogsScripted() { return filesScripted; }
+
+void RememberFileDialog(const FileDialogSpec* spec) {
+    lastFileTitle = spec && spec->title ? spec->title : L"";
+    lastFileFilters.clear();
+    for (int i = 0; spec && i < spec->filterCount; i++) {
+        if (i > 0) lastFileFilters += L"|";
+        lastFileFilters += std::wstring(spec->filters[i].name ? spec->filters[i].name : L"") + L"|" +
+                           (spec->filters[i].pattern ? spec->filters[i].pattern : L"");
+    }
+}
+
+bool TakeFileDialogAnswer(std::wstring* path, int* filterIndex) {
+    if (fileAnswers.empty()) return false;
+    *path = fileAnswers.front().first;
+    *filterIndex = fileAnswers.front().second;
+    fileAnswers.pop_front();
+    return true;
+}
+
+std::wstring FileTypeExtension(const FileDialogSpec* spec, int filterIndex) {
+    std::wstring fallback = spec && spec->defaultExtension ? spec->defaultExtension : L"";
+    if (!spec || filterIndex < 0 || filterIndex >= spec->filterCount || !spec->filters[filterIndex].pattern) return fallback;
+    std::wstring pattern = spec->filters[filterIndex].pattern;
+    if (pattern.compare(0, 2, L"*.") != 0) return fallback;
+    std::wstring ext = pattern.substr(2);
+    if (ext.empty() || ext.find_first_of(L"*?;") != std::wstring::npos) return fallback;
+    return ext;
+}
+
+void SetMessageBoxSink(MessageBoxSink sink) { boxSink = sink; }
+
+void ScriptMessageBoxes(bool scripted) { boxesScripted = scripted; }
+void QueueMessageBoxAnswer(int answer) { boxAnswers.push_back(answer); }
+const std::vector<RecordedMessageBox>& RecordedMessageBoxes() { return recordedBoxes; }
+void ClearRecordedMessageBoxes() { recordedBoxes.clear(); }
+int ErrorBeepCount() { return beepCount; }
+
+void ScriptFileDialogs(bool scripted) { filesScripted = scripted; }
+void QueueFileDialogAnswer(const std::wstring& path, int filterIndex) { fileAnswers.emplace_back(path, filterIndex); }
+std::wstring LastFileDialogTitle() { return lastFileTitle; }
+std::wstring LastFileDialogFilters() { return lastFileFilters; }

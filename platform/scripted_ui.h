@@ -1,0 +1,25 @@
+// The seams that answer message boxes and file dialogs in advance (tests,
+// scripted runs, zeb-cli's sink), and what was asked of them: one state for
+// the platform with Qt and for the one without.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+
+// Records the box. True, with *answer set, when the sink or the script takes
+// it (a queued answer, else the default button); false when the platform
+// must show it to the user.
+bool TakeScriptedBoxAnswer(HWindow owner, const wchar_t* caption, const wchar_t* text, uint32_t style, int* answer);
+int DefaultBoxAnswer(uint32_t style);
+bool HasMessageBoxSink();
+void CountErrorBeep();
+
+bool FileDialogsScripted();
+// Remembers the dialog asked for, for the tests to read back.
+void RememberFileDialog(const FileDialogSpec* spec);
+// The next queued answer: the path and the file type chosen with it.
+bool TakeFileDialogAnswer(std::wstring* path, int* filterIndex);
+// The extension of the chosen file type ("*.csv" gives "csv"); a pattern of
+// every file, or no type, gives the dialog's default one.
+std::wstring FileTypeExtension(const FileDialogSpec* spec, int filterIndex);
