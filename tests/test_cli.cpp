@@ -10,6 +10,7 @@
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "tests/support/file_limit.h"
+#include "tests/support/file_text.h"
 #include "tests/support/sim.h"
 #include "tests/support/views_fixture.h"
 #include "views/views.h"
@@ -55,13 +56,6 @@ std::string TestDir() {
 }
 
 std::string TestPath(const std::string& name) { return TestDir() + "/" + name; }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -451,7 +445,7 @@ std::string AppReadout(const std::string& name) {
     ClosePort();
     std::wstring path = Wide(TestPath(name));
     EXPECT_TRUE(NameSelectsLov(path.c_str()) ? WriteLovFile(path.c_str(), nullptr) : WriteCsvFile(path.c_str(), nullptr));
-    return ReadFile(TestPath(name));
+    return ReadFileText(TestPath(name));
 }
 
 // Files are compared whole; a difference is reported by where it starts, not
@@ -473,16 +467,16 @@ TEST_F(Cli, ReadoutSavesWhatTheAppsReadoutSaves) {
     std::string command = std::string(ZEB_APP_PATH) + " --snapshot '" + TestPath("readout.png") + "' --port COM1:=" +
                           sim.device + " --file '" + TestPath("app.lov") + "' --steps '1210 4016 1 1110' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::string app = ReadFile(TestPath("app.lov"));
+    std::string app = ReadFileText(TestPath("app.lov"));
     EXPECT_EQ(app.size(), 150u + 3 * 736 + 700 * 32 + 4);
-    EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFile(TestPath("cli.lov"))), MaskSaveTimes(app)));
+    EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFileText(TestPath("cli.lov"))), MaskSaveTimes(app)));
 
     for (const char* format : {"de", "en"}) {
         std::string name = std::string("cli-") + format + ".csv";
         r = RunCli(AtSim(sim, {"--csv-format", format, "readout", TestPath(name)}));
         EXPECT_EQ(r.code, 0) << r.err;
         appSettings.germanCsv = std::string(format) == "de";
-        EXPECT_TRUE(SameBytes(ReadFile(TestPath(name)), AppReadout(std::string("app-") + format + ".csv"))) << format;
+        EXPECT_TRUE(SameBytes(ReadFileText(TestPath(name)), AppReadout(std::string("app-") + format + ".csv"))) << format;
     }
 }
 
@@ -512,7 +506,7 @@ TEST_F(Cli, ReadoutThatEndsEarlySavesWhatWasReadAndSaysSo) {
     r = RunCli(AtSim(sim, {"readout", TestPath("keep.lov")}));
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Hinweis: Einlesen wegen Verbindungsfehler abgebrochen!"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadFile(TestPath("keep.lov")), "old flights");
+    EXPECT_EQ(ReadFileText(TestPath("keep.lov")), "old flights");
 
     // A file that cannot be written is found before the logger is asked.
     ClearSimRequests(sim);
@@ -544,17 +538,17 @@ TEST_F(Cli, ConvertRoundTrips) {
     CliResult r = RunCli({"convert", lov, TestPath("out.lov")});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "1050 Datensätze in 3 Aufzeichnungen gespeichert: " + TestPath("out.lov") + "\n");
-    EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFile(TestPath("out.lov"))), MaskSaveTimes(ReadFile(lov))));
+    EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFileText(TestPath("out.lov"))), MaskSaveTimes(ReadFileText(lov))));
 
     for (const char* format : {"de", "en"}) {
         std::string csv = TestPath(std::string("out-") + format + ".CSV");
         EXPECT_EQ(RunCli({"convert", lov, csv, "--csv-format", format}).code, 0);
         appSettings.germanCsv = std::string(format) == "de";
         ASSERT_TRUE(WriteCsvFile(Wide(TestPath("app.csv")).c_str(), nullptr));
-        EXPECT_TRUE(SameBytes(ReadFile(csv), ReadFile(TestPath("app.csv")))) << format;
+        EXPECT_TRUE(SameBytes(ReadFileText(csv), ReadFileText(TestPath("app.csv")))) << format;
     }
 
-    std::ofstream(TestPath("short.lov"), std::ios::binary) << ReadFile(lov).substr(0, 3000);
+    std::ofstream(TestPath("short.lov"), std::ios::binary) << ReadFileText(lov).substr(0, 3000);
     r = RunCli({"convert", TestPath("short.lov"), TestPath("never.csv")});
     EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.err.find("Fehler: Daten konnte nicht gelesen werden !"), std::string::npos) << r.err;
@@ -575,7 +569,7 @@ TEST_F(Cli, AFailedConvertKeepsTheFileThatWasThere) {
     }
     EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.err.find("Fehler: Daten konnte nicht geschrieben werden !"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadFile(target), "the earlier flight\n");
+    EXPECT_EQ(ReadFileText(target), "the earlier flight\n");
     EXPECT_TRUE(TemporaryFilesIn(TestDir()).empty());
 }
 
@@ -619,7 +613,7 @@ std::string AppGraphPng(const std::string& lov, const std::string& png, const ch
     std::string command = std::string(ZEB_APP_PATH) + " --snapshot '" + png + "' --scale " + scale + " --file '" + lov +
                           "' --steps '1100 1240' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    return ReadFile(png);
+    return ReadFileText(png);
 }
 
 TEST_F(Cli, PlotDrawsTheGraphAsTheAppDoes) {
@@ -630,7 +624,7 @@ TEST_F(Cli, PlotDrawsTheGraphAsTheAppDoes) {
         EXPECT_EQ(r.code, 0) << r.err;
         std::string app = AppGraphPng(lov, TestPath(std::string("app-") + scale + ".png"), scale);
         EXPECT_GT(app.size(), 1000u);
-        EXPECT_TRUE(SameBytes(ReadFile(png), app)) << "scale " << scale;
+        EXPECT_TRUE(SameBytes(ReadFileText(png), app)) << "scale " << scale;
     }
 
     // Another recording is drawn as the graph draws it after the display
@@ -643,8 +637,8 @@ TEST_F(Cli, PlotDrawsTheGraphAsTheAppDoes) {
     ASSERT_TRUE(SaveDeviceScreenPng(TestPath("first-app.png").c_str(), 1));
     SendMessageTo(graph, MsgClose, 0, 0);
     CloseTestDialog(graph);
-    EXPECT_TRUE(SameBytes(ReadFile(TestPath("first.png")), ReadFile(TestPath("first-app.png"))));
-    EXPECT_NE(ReadFile(TestPath("first.png")), ReadFile(TestPath("cli-1.png")));
+    EXPECT_TRUE(SameBytes(ReadFileText(TestPath("first.png")), ReadFileText(TestPath("first-app.png"))));
+    EXPECT_NE(ReadFileText(TestPath("first.png")), ReadFileText(TestPath("cli-1.png")));
 
     EXPECT_EQ(RunCli({"plot", lov, TestPath("x.png"), "--recording", "4"}).code, 2);
     EXPECT_EQ(RunCli({"plot", TestPath("missing.lov"), TestPath("x.png")}).code, 3);

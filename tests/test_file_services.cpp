@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "support/file_limit.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +78,6 @@ TEST(Files, InjectedWriteFaultIsReportedByWriteAndClose) {
     EXPECT_EQ(FileClose(f), 0);
 }
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // Links, permissions, a program killed by a signal and /dev/full are POSIX;
@@ -101,12 +95,12 @@ TEST(Files, ASaveReplacesTheFileBehindItsNameWhole) {
     PlatformFile* f = FileOpen(Wide(link).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(FileWrite(f, "new", 1, 3), 3u);
-    EXPECT_EQ(Slurp(real), "old");
+    EXPECT_EQ(ReadFileText(real), "old");
     EXPECT_EQ(FileClose(f), 0);
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(Slurp(real), "new");
+    EXPECT_EQ(ReadFileText(real), "new");
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_TRUE(TemporaryFilesIn(dir).empty());
@@ -124,7 +118,7 @@ TEST(Files, ASaveReplacesTheFileBehindItsNameWhole) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_EQ(Slurp(real), "new");
+    EXPECT_EQ(ReadFileText(real), "new");
     std::vector<std::string> stray = TemporaryFilesIn(dir);
     ASSERT_EQ(stray.size(), 1u);
     EXPECT_EQ(stray[0].rfind("real.lov.zeb-temp-", 0), 0u) << stray[0];
@@ -134,7 +128,7 @@ TEST(Files, ASaveReplacesTheFileBehindItsNameWhole) {
     if (geteuid() != 0) {
         ASSERT_EQ(chmod(real.c_str(), 0444), 0);
         EXPECT_EQ(FileOpen(Wide(real).c_str(), "wb"), nullptr);
-        EXPECT_EQ(Slurp(real), "new");
+        EXPECT_EQ(ReadFileText(real), "new");
     }
 }
 
@@ -157,9 +151,9 @@ TEST(Files, ASaveReplacesTheFileWholeOrKeepsTheOldOne) {
     PlatformFile* f = FileOpen(name.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(FileWrite(f, "new", 1, 3), 3u);
-    EXPECT_EQ(Slurp(real), "old");
+    EXPECT_EQ(ReadFileText(real), "old");
     EXPECT_EQ(FileClose(f), 0);
-    EXPECT_EQ(Slurp(real), "new");
+    EXPECT_EQ(ReadFileText(real), "new");
     EXPECT_TRUE(TemporaryFilesIn(dir).empty());
 
     // A file that another program holds open (a spreadsheet showing the
@@ -172,14 +166,14 @@ TEST(Files, ASaveReplacesTheFileWholeOrKeepsTheOldOne) {
     EXPECT_EQ(FileWrite(f, "newer", 1, 5), 5u);
     EXPECT_NE(FileClose(f), 0);
     CloseHandle(other);
-    EXPECT_EQ(Slurp(real), "new");
+    EXPECT_EQ(ReadFileText(real), "new");
     EXPECT_TRUE(TemporaryFilesIn(dir).empty());
 
     // A read-only file stays protected.
     ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(FileOpen(name.c_str(), "wb"), nullptr);
     SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(Slurp(real), "new");
+    EXPECT_EQ(ReadFileText(real), "new");
 }
 #endif
 

@@ -9,6 +9,7 @@
 #include "link/readout.h"
 #include "link/serial_link.h"
 #include "model/store.h"
+#include "tests/support/file_text.h"
 #include "tests/support/sim.h"
 #include "tests/support/views_fixture.h"
 
@@ -1088,17 +1089,6 @@ struct ProgramRun {
     std::string out, err;
 };
 
-std::string FileText(const std::string& path) {
-    std::string text;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
 // Runs a program of the build with no display in its environment, plus `env`
 // ("NAME=value ..."), and collects both outputs.
 ProgramRun RunWithoutDisplay(const char* program, const std::string& args, const std::string& env = "") {
@@ -1108,14 +1098,14 @@ ProgramRun RunWithoutDisplay(const char* program, const std::string& args, const
     ProgramRun run;
     int status = system(command.c_str());
     if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
-    run.out = FileText(dir + "/out.txt");
-    run.err = FileText(dir + "/err.txt");
+    run.out = ReadFileText(dir + "/out.txt");
+    run.err = ReadFileText(dir + "/err.txt");
     return run;
 }
 
 // Every option of the README's table of command-line options.
 std::vector<std::string> ReadmeOptions() {
-    std::string readme = FileText(std::string(ZEB_SOURCE_DIR) + "/README.md");
+    std::string readme = ReadFileText(std::string(ZEB_SOURCE_DIR) + "/README.md");
     size_t at = readme.find("### Command-line options");
     size_t end = readme.find("\n#", at + 1);
     std::vector<std::string> options;
