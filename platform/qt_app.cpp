@@ -191,12 +191,20 @@ struct Options {
 };
 
 // Reads the platform's options and takes them out of argv.
+// The program's options: those that take a value, and the flags.
+const char* const ValuedOptions[] = {"--scale", "--port", "--snapshot", "--file", "--steps"};
+const char* const FlagOptions[] = {"--fullscreen", "--dump"};
+
+template <size_t N>
+bool IsOneOf(const std::string& option, const char* const (&options)[N]) {
+    return std::find(std::begin(options), std::end(options), option) != std::end(options);
+}
+
 bool ParseOptions(int& argc, char** argv, Options* o) {
     int out = 1;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        bool takesValue = a == "--scale" || a == "--port" || a == "--snapshot" || a == "--file" || a == "--steps";
-        if (takesValue && i + 1 >= argc) {
+        if (IsOneOf(a, ValuedOptions) && i + 1 >= argc) {
             Usage(a + " braucht einen Wert");
             return false;
         }
@@ -470,8 +478,6 @@ void CloseTopmostWindow() {
 
 int CheckProgramCommandLine(int argc, char** argv) {
     if (getenv("ZEB_FILE_DIALOG")) return RunFileDialogProcess(argc, argv);
-    static const char* const flags[] = {"--fullscreen", "--dump"};
-    static const char* const valued[] = {"--scale", "--port", "--snapshot", "--file", "--steps"};
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -482,8 +488,8 @@ int CheckProgramCommandLine(int argc, char** argv) {
             printf("zeb %s\n", ZEB_VERSION);
             return 0;
         }
-        bool known = std::find(std::begin(flags), std::end(flags), a) != std::end(flags);
-        if (std::find(std::begin(valued), std::end(valued), a) != std::end(valued)) {
+        bool known = IsOneOf(a, FlagOptions);
+        if (IsOneOf(a, ValuedOptions)) {
             known = true;
             i++;  // its value, whatever it looks like; PlatformInit checks it
         }
