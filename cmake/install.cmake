@@ -34,7 +34,7 @@ endif()
 # the same code that gives the window its icon.
 set(ZEB_ICON_SIZES 48 128 256)
 set(ZEB_ICON_DIR ${CMAKE_CURRENT_BINARY_DIR}/icons)
-add_executable(zeb-make-icons tools/make_icons.cpp platform/qt_icon.cpp)
+add_executable(zeb-make-icons tools/make_icons.cpp platform/qt/icon.cpp)
 target_include_directories(zeb-make-icons PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zeb-make-icons PRIVATE Qt6::Gui)
 set(ZEB_ICON_FILES "")

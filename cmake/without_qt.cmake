@@ -5,13 +5,8 @@
 # that reads what the GUI's QSettings writes, and a console in place of
 # windows and message boxes. The core is the same sources as in the Qt build.
 
-set(ZEB_PLAIN_PLATFORM platform/files.cpp platform/port_name.cpp platform/blocked_wait.cpp platform/console.cpp platform/scripted_ui.cpp platform/store_plain.cpp)
-if(WIN32)
-  list(APPEND ZEB_PLAIN_PLATFORM platform/serial_win32.cpp)
-else()
-  list(APPEND ZEB_PLAIN_PLATFORM platform/serial_posix.cpp)
-endif()
-add_library(zeb_platform STATIC ${ZEB_PLAIN_PLATFORM})
+include(cmake/platform.cmake)
+add_library(zeb_platform STATIC ${ZEB_PLATFORM_SEAM} ${ZEB_PLATFORM_SYSTEM} ${ZEB_PLATFORM_HEADLESS})
 target_include_directories(zeb_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(zeb_platform PUBLIC ZEB_WITHOUT_QT)
 if(WIN32)

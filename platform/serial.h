@@ -1,5 +1,5 @@
-// Serial port over POSIX termios + poll() (serial_posix.cpp) or the Win32
-// communications functions (serial_win32.cpp). The port names of the settings
+// Serial port over POSIX termios + poll() (posix/serial.cpp) or the Win32
+// communications functions (win32/serial.cpp). The port names of the settings
 // ("COM1:" ... "COM8:") are mapped to devices here, so the core never sees a
 // device path. No Qt, POSIX or Win32 type appears in this header.
 #pragma once

@@ -4,7 +4,7 @@
 // placement of the drawing context, the dump format, message boxes and file
 // dialogs, the menu bar, single instance and the scripted run of the app.
 #include "platform/platform.h"
-#include "platform/qt_internal.h"
+#include "platform/qt/internal.h"
 #include "platform/testing.h"
 #include "link/readout.h"
 #include "link/serial_link.h"

@@ -2,7 +2,7 @@
 // device screen with its task bar strip, the input rule that keeps windows
 // under a modal dialog inactive, the message loop and the scripted run.
 #include "platform/icon.h"
-#include "platform/qt_internal.h"
+#include "platform/qt/internal.h"
 #include "platform/serial.h"
 
 #include <QApplication>

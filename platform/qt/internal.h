@@ -146,7 +146,7 @@ extern PlatformState platform;
 
 enum : uint32_t { DialogBackground = 0xFFFFFF, WindowBackground = 0xFFFFFF };
 
-// qt_app.cpp
+// app.cpp
 QWidget* DeviceScreen();
 void ShowDeviceScreenOnTop();
 void UpdateTaskBar();
@@ -156,10 +156,10 @@ void RunScriptSteps(HWindow dialog);
 void CloseTopmostWindow();  // what the window system's close request does
 void LoadQtTranslations();  // Qt's own texts in German, whatever the system's language
 
-// qt_boxes.cpp
+// boxes.cpp
 int RunFileDialogProcess(int argc, char** argv);  // ZEB started as a file dialog
 
-// qt_windows.cpp
+// windows.cpp
 intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
 void RequestClose(HWindow window);  // the close button of the device screen
 HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWindow parent);
@@ -169,24 +169,24 @@ QFont DialogFont(int size);
 QColor ToQColor(Color color);
 Color FromQColor(const QColor& color);
 
-// qt_blocked_wait.cpp
+// blocked_wait.cpp
 void InstallBlockedWaitHook();
 // True while a wait of the link serves window-system events: no procedure
 // may run then, and user input is dropped.
 bool InBlockedWait();
 void RememberCloseRequest();  // carried out when the link is done
 
-// qt_instance.cpp
+// instance.cpp
 void StopListening();  // closes the single-instance endpoint and removes it
 
-// qt_controls.cpp
+// controls.cpp
 void CreateControls(HWindow dialog);
 Control* FindControl(HWindow dialog, int id);
 void AskStaticColors(HWindow dialog, const QRect& area);
 void TapControlWidget(HWindow dialog, Control* control);
 void ScrollBarByUser(HWindow dialog, int id, int code);
 
-// qt_scroll_keys.cpp
+// scroll_keys.cpp
 bool HandleScrollInput(HWindow dialog, QWidget* target, QEvent* event);
 std::wstring ControlDumpText(const Control& control);
 

@@ -1,7 +1,7 @@
 // The controls of a dialog template as Qt widgets, and the calls that set and
 // read them by their template numbers. User actions become our messages here;
 // setting a control from the program sends none.
-#include "platform/qt_internal.h"
+#include "platform/qt/internal.h"
 
 #include <QCheckBox>
 #include <QComboBox>

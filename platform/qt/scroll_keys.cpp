@@ -2,7 +2,7 @@
 // plot that scrolls answers the keys and the wheel with the very messages its
 // bars send, so the procedure cannot tell them apart. Also the test seams that
 // give key, wheel and close events to the widgets.
-#include "platform/qt_internal.h"
+#include "platform/qt/internal.h"
 
 #include <QAbstractSlider>
 #include <QApplication>

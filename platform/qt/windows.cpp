@@ -1,7 +1,7 @@
 // Windows and dialogs inside the device screen: creation from templates, the
 // modal loop, geometry, invalidation and the paint pipeline that lets a
 // procedure paint its client area into an image in logical pixels, and timers.
-#include "platform/qt_internal.h"
+#include "platform/qt/internal.h"
 
 #include <QEventLoop>
 #include <QKeyEvent>

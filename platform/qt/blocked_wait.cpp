@@ -5,7 +5,7 @@
 // message reaches a procedure in the middle of a link operation; a request to
 // close is remembered and carried out when the link is done.
 #include "platform/blocked_wait.h"
-#include "platform/qt_internal.h"
+#include "platform/qt/internal.h"
 
 #include <QApplication>
 #include <QEvent>

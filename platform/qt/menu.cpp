@@ -1,7 +1,7 @@
 // The menu bar at the foot of the device screen: drop-down buttons whose
 // popups come from the menu template. The main window hears MsgInitMenuPopup
 // before a popup opens and gets the chosen item as a command.
-#include "platform/qt_internal.h"
+#include "platform/qt/internal.h"
 
 #include <QApplication>
 #include <QFontMetrics>

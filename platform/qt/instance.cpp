@@ -1,7 +1,7 @@
 // One ZEB per user: the first instance answers on a local socket that only its
 // user can reach, and a second start only asks it to come to the front with
 // its open dialog.
-#include "platform/qt_internal.h"
+#include "platform/qt/internal.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

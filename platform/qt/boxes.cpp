@@ -6,7 +6,7 @@
 // shows them at the desktop's own size, since the device's scale factor holds
 // for every window of a process. The request goes to its standard input and
 // the chosen file comes back on its standard output.
-#include "platform/qt_internal.h"
+#include "platform/qt/internal.h"
 #include "platform/scripted_ui.h"
 
 #include <QApplication>

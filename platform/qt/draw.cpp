@@ -2,7 +2,7 @@
 // logical pixels. Lines, fills and bitmap copies set pixels directly, so every
 // picture is the same on every machine; text goes through QPainter without
 // antialiasing.
-#include "platform/qt_internal.h"
+#include "platform/qt/internal.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

@@ -1,0 +1,26 @@
+# The platform layer's sources, one explicit list per part: the seam (the
+# headers every layer above sees, and what is plain C++ and the same on every
+# system), the system's files and serial port (posix/ or win32/), and the
+# backend that shows windows (qt/) or none (the console). A build compiles the
+# seam, its system's part and its one backend, nothing else.
+set(ZEB_PLATFORM_SEAM
+  platform/platform.h platform/serial.h platform/testing.h platform/icon.h
+  platform/blocked_wait.h platform/blocked_wait.cpp
+  platform/scripted_ui.h platform/scripted_ui.cpp
+  platform/port_name.cpp
+  platform/file_system.h platform/files.cpp)
+set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp)
+set(ZEB_PLATFORM_WIN32 platform/win32/files.cpp platform/win32/serial.cpp)
+set(ZEB_PLATFORM_QT
+  platform/qt/internal.h platform/qt/app.cpp platform/qt/blocked_wait.cpp
+  platform/qt/boxes.cpp platform/qt/controls.cpp platform/qt/draw.cpp
+  platform/qt/icon.cpp platform/qt/instance.cpp platform/qt/menu.cpp
+  platform/qt/scroll_keys.cpp platform/qt/windows.cpp
+  platform/settings_store.cpp)
+set(ZEB_PLATFORM_HEADLESS platform/console.cpp platform/store_plain.cpp)
+
+if(WIN32)
+  set(ZEB_PLATFORM_SYSTEM ${ZEB_PLATFORM_WIN32})
+else()
+  set(ZEB_PLATFORM_SYSTEM ${ZEB_PLATFORM_POSIX})
+endif()
