@@ -5,6 +5,7 @@
 
 #include "link/commands.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 
 #include <cstdio>
 #include <string>
@@ -68,25 +69,6 @@ void CatchInterrupt();
 bool InterruptRequested();
 // Ends the program as the interrupt would have (after what had to be saved).
 void ExitByInterrupt();
-
-// ---------------------------------------------------------------------------
-// The system around the tool, POSIX or Windows (cli/system.cpp)
-
-// On Windows the arguments become UTF-8 from the wide command line, and the
-// console prints UTF-8; elsewhere nothing changes.
-void UseSystemText(int& argc, char**& argv);
-void SetEnvironment(const char* name, const char* value, bool replace);
-bool IsTerminal(std::FILE* stream);
-typedef void (*InterruptHandler)(int signal);
-// The handler for the next Ctrl-C; the one after it ends the program.
-void CatchSignal(InterruptHandler handler);
-enum PathKind { PathMissing, PathFile, PathFolder };
-PathKind KindOfPath(const std::string& path);
-bool MayRead(const std::string& path);
-// A file may be written over, or a new file made in a folder.
-bool MayWrite(const std::string& path);
-// The folder of a path ("." when it names none).
-std::string FolderOf(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // Logger settings as KEY=VALUE (cli/setting_keys.cpp)

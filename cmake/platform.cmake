@@ -9,8 +9,8 @@ set(ZEB_PLATFORM_SEAM
   platform/scripted_ui.h platform/scripted_ui.cpp
   platform/port_name.cpp
   platform/file_system.h platform/files.cpp)
-set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp)
-set(ZEB_PLATFORM_WIN32 platform/win32/files.cpp platform/win32/serial.cpp)
+set(ZEB_PLATFORM_POSIX platform/system.h platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp)
+set(ZEB_PLATFORM_WIN32 platform/system.h platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp)
 set(ZEB_PLATFORM_QT
   platform/qt/internal.h platform/qt/app.cpp platform/qt/blocked_wait.cpp
   platform/qt/boxes.cpp platform/qt/controls.cpp platform/qt/draw.cpp

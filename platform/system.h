@@ -1,0 +1,24 @@
+// What a command-line program asks of the system around it: its arguments and
+// console in UTF-8, the environment, terminals, Ctrl-C, and whether a path
+// may be read or written. Paths are UTF-8 on every system. One body per
+// system (posix/system.cpp, win32/system.cpp).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// On Windows the arguments become UTF-8 from the wide command line, and the
+// console prints UTF-8; elsewhere nothing changes.
+void UseSystemText(int& argc, char**& argv);
+void SetEnvironment(const char* name, const char* value, bool replace);
+bool IsTerminal(std::FILE* stream);
+typedef void (*InterruptHandler)(int signal);
+// The handler for the next Ctrl-C; the one after it ends the program.
+void CatchSignal(InterruptHandler handler);
+enum PathKind { PathMissing, PathFile, PathFolder };
+PathKind KindOfPath(const std::string& path);
+bool MayRead(const std::string& path);
+// A file may be written over, or a new file made in a folder.
+bool MayWrite(const std::string& path);
+// The folder of a path ("." when it names none).
+std::string FolderOf(const std::string& path);
