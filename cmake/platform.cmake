@@ -7,7 +7,7 @@ set(ZEB_PLATFORM_SEAM
   platform/platform.h platform/serial.h platform/testing.h platform/icon.h
   platform/blocked_wait.h platform/blocked_wait.cpp
   platform/scripted_ui.h platform/scripted_ui.cpp
-  platform/port_name.cpp
+  platform/serial_system.h platform/port_name.cpp
   platform/file_system.h platform/files.cpp)
 set(ZEB_PLATFORM_POSIX platform/system.h platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp)
 set(ZEB_PLATFORM_WIN32 platform/system.h platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp)

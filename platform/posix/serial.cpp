@@ -5,6 +5,7 @@
 #include "platform/blocked_wait.h"
 #include "platform/platform.h"
 #include "platform/serial.h"
+#include "platform/serial_system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,12 +36,6 @@ struct PlatformSerial {
 
 namespace {
 
-struct PortOverride {
-    std::wstring name;  // "COM1:"
-    std::string path;   // "/dev/pts/7"
-};
-std::vector<PortOverride> portOverrides;
-
 // Microseconds on a clock that never jumps.
 int64_t NowUs() {
     timespec ts;
@@ -48,20 +43,19 @@ int64_t NowUs() {
     return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
 }
 
-bool CopyPath(const std::string& source, char* path, int capacity) {
-    if (source.empty() || (int)source.size() >= capacity) return false;
-    std::memcpy(path, source.c_str(), source.size() + 1);
-    return true;
-}
-
 bool DeviceExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-// The device a "COMn:" stands for when nothing names it: USB adapters first,
-// then CDC devices, then the built-in ports.
-std::string DefaultDeviceOf(int n) {
+}  // namespace
+
+bool IsSystemDevicePath(const wchar_t* name) { return name[0] == L'/'; }
+
+std::string SystemDeviceOf(const std::string& text) { return text; }
+
+// USB adapters first, then CDC devices, then the built-in ports.
+std::string SystemDefaultDevice(int n) {
     const char* const families[] = {"/dev/ttyUSB", "/dev/ttyACM"};
     for (const char* family : families) {
         std::string path = family + std::to_string(n - 1);
@@ -69,6 +63,8 @@ std::string DefaultDeviceOf(int n) {
     }
     return "/dev/ttyS" + std::to_string(n - 1);
 }
+
+namespace {
 
 SerialOpenError OpenErrorOf(int error) {
     switch (error) {
@@ -127,49 +123,7 @@ int PollUntil(pollfd* p, int64_t deadlineUs) {
 
 }  // namespace
 
-void SerialOverridePort(const wchar_t* portName, const char* devicePath) {
-    for (PortOverride& o : portOverrides) {
-        if (o.name == portName) {
-            o.path = devicePath;
-            return;
-        }
-    }
-    portOverrides.push_back({portName, devicePath});
-}
-
-bool SerialDevicePath(const wchar_t* portName, char* path, int capacity) {
-    if (!portName || !path || capacity <= 0) return false;
-    path[0] = '\0';
-    if (portName[0] == L'/') {
-        char utf8[1024];
-        WideToUtf8(portName, utf8, sizeof utf8);
-        return CopyPath(utf8, path, capacity);
-    }
-    int n = ComPortNumber(portName);
-    if (n <= 0) return false;
-    wchar_t key[16];
-    std::swprintf(key, 16, L"COM%d:", n);
-    for (const PortOverride& o : portOverrides) {
-        if (o.name == key || o.name == portName) return CopyPath(o.path, path, capacity);
-    }
-    wchar_t stored[512];
-    int length = 0;
-    if (StoreReadText(L"Ports", key, stored, 512, &length) && stored[0] != L'\0') {
-        char utf8[1024];
-        WideToUtf8(stored, utf8, sizeof utf8);
-        return CopyPath(utf8, path, capacity);
-    }
-    return CopyPath(DefaultDeviceOf(n), path, capacity);
-}
-
-HSerial SerialOpen(const wchar_t* portName, SerialOpenError* error) {
-    SerialOpenError ignored;
-    if (!error) error = &ignored;
-    char path[1024];
-    if (!SerialDevicePath(portName, path, sizeof path)) {
-        *error = SerialOpenNoDevice;
-        return nullptr;
-    }
+HSerial SerialOpenDevice(const char* path, SerialOpenError* error) {
     int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *error = OpenErrorOf(errno);

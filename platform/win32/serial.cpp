@@ -5,6 +5,7 @@
 // total limit at all, is translated (see ApplyTimeouts).
 #include "platform/platform.h"
 #include "platform/serial.h"
+#include "platform/serial_system.h"
 
 #include <cwchar>
 #include <string>
@@ -20,30 +21,6 @@ struct PlatformSerial {
 };
 
 namespace {
-
-struct PortOverride {
-    std::wstring name;    // "COM1:"
-    std::wstring device;  // "\\.\COM5"
-};
-std::vector<PortOverride> portOverrides;
-
-// The device name CreateFile wants: "COM5", "COM5:" and "\\.\COM5" all name
-// \\.\COM5 (the only form that reaches ports above COM9); anything else is
-// taken as it is.
-std::wstring DeviceOf(const std::wstring& text) {
-    int n = ComPortNumber(text.c_str());
-    if (n > 0) return L"\\\\.\\COM" + std::to_wstring(n);
-    return text;
-}
-
-bool CopyPath(const std::wstring& device, char* path, int capacity) {
-    if (device.empty()) return false;
-    WideToUtf8(device.c_str(), path, capacity);
-    // A name cut short would open some other device.
-    wchar_t back[1024];
-    Utf8ToWide(path, back, 1024);
-    return device == back;
-}
 
 SerialOpenError OpenErrorOf(DWORD error) {
     switch (error) {
@@ -85,45 +62,21 @@ bool ApplyTimeouts(HANDLE handle, const SerialTimeouts& t) {
 
 }  // namespace
 
-void SerialOverridePort(const wchar_t* portName, const char* devicePath) {
-    wchar_t device[1024];
-    Utf8ToWide(devicePath, device, 1024);
-    for (PortOverride& o : portOverrides) {
-        if (o.name == portName) {
-            o.device = DeviceOf(device);
-            return;
-        }
-    }
-    portOverrides.push_back({portName, DeviceOf(device)});
+bool IsSystemDevicePath(const wchar_t* name) { return name[0] == L'\\'; }
+
+// The device name CreateFile wants: "COM5", "COM5:" and "\\.\COM5" all name
+// \\.\COM5 (the only form that reaches ports above COM9); anything else is
+// taken as it is.
+std::string SystemDeviceOf(const std::string& text) {
+    wchar_t wide[1024];
+    Utf8ToWide(text.c_str(), wide, 1024);
+    int n = ComPortNumber(wide);
+    return n > 0 ? "\\\\.\\COM" + std::to_string(n) : text;
 }
 
-bool SerialDevicePath(const wchar_t* portName, char* path, int capacity) {
-    if (!portName || !path || capacity <= 0) return false;
-    path[0] = '\0';
-    if (portName[0] == L'\\') return CopyPath(DeviceOf(portName), path, capacity);
-    int n = ComPortNumber(portName);
-    if (n <= 0) return false;
-    wchar_t key[16];
-    std::swprintf(key, 16, L"COM%d:", n);
-    for (const PortOverride& o : portOverrides) {
-        if (o.name == key || o.name == portName) return CopyPath(o.device, path, capacity);
-    }
-    wchar_t stored[512];
-    int length = 0;
-    if (StoreReadText(L"Ports", key, stored, 512, &length) && stored[0] != L'\0') {
-        return CopyPath(DeviceOf(stored), path, capacity);
-    }
-    return CopyPath(DeviceOf(key), path, capacity);
-}
+std::string SystemDefaultDevice(int n) { return "\\\\.\\COM" + std::to_string(n); }
 
-HSerial SerialOpen(const wchar_t* portName, SerialOpenError* error) {
-    SerialOpenError ignored;
-    if (!error) error = &ignored;
-    char path[1024];
-    if (!SerialDevicePath(portName, path, sizeof path)) {
-        *error = SerialOpenNoDevice;
-        return nullptr;
-    }
+HSerial SerialOpenDevice(const char* path, SerialOpenError* error) {
     wchar_t device[1024];
     Utf8ToWide(path, device, 1024);
     // No sharing: nobody else may open the port while it is ours.
