@@ -2,6 +2,7 @@
 // shown channel row, the value labels of the centre sample and its time.
 #include "views/views.h"
 
+#include "model/byte_order.h"
 #include "model/format.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
@@ -29,7 +30,7 @@ void DrawTiles(DrawContext* dc) {
 
 // A row's value read straight from the sample, so that the innermost loop of
 // the paint needs no call per sample.
-inline int16_t Raw16(const Sample& s, int offset) { return (int16_t)(s.raw[offset] | (s.raw[offset + 1] << 8)); }
+inline int16_t Raw16(const Sample& s, int offset) { return (int16_t)GetLe16(s.raw + offset); }
 
 template <int row>
 inline int64_t ValueOf(const Sample& s) {
