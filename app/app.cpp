@@ -55,7 +55,7 @@ void PaintPhoto(HWindow window, DrawContext* dc) {
     HBitmap photo = LoadBitmapResource(PhotoBitmap);
     if (!photo) return;
     DrawBitmap(dc, photo, mainWindowState.photoX, mainWindowState.photoY, PhotoWidth, PhotoHeight, 0, 0);
-    DeleteBitmap(photo);
+    DestroyBitmap(photo);
 }
 
 // The main window ends above the menu bar.

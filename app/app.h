@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "resources/resources.h"
 
 #include <cstdint>
 
@@ -13,13 +14,6 @@ struct MainWindowState {
     int32_t photoY;
 };
 extern MainWindowState mainWindowState;
-
-enum MenuCommand {
-    CmdOpen = 1100, CmdSave = 1110, CmdAbout = 1120, CmdEnd = 1130,
-    CmdGeneralOptions = 1140, CmdGraphOptions = 1150, CmdSetup = 1170,
-    CmdLive = 1180, CmdStart = 1190, CmdStop = 1200, CmdReadout = 1210,
-    CmdMinMax = 1220, CmdDetails = 1230, CmdGraph = 1240
-};
 
 int AppMain(int argc, char** argv);
 // Creates the main window and its menu bar, ends the window above the menu

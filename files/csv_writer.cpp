@@ -16,6 +16,9 @@
 namespace {
 
 enum : int { NumberTextCapacity = 32, LineCapacity = 256, HeaderCapacity = 512 };
+// Between two columns, of the header and of every line; a German spreadsheet
+// takes the comma as the decimal sign, so the columns cannot be split at it.
+const char CsvSeparator = ';';
 
 // The previous time before the first line: larger than any time of a sample,
 // so the first line starts the capacity at 0.
@@ -93,15 +96,15 @@ char* AppendTimeColumns(char* p, const Sample& s, float t, bool german) {
     uint32_t minutes = seconds / 60;
     uint32_t hours = minutes / 60;
     p = AppendNumber(p, t, 3, german);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     p = AppendUnsigned(p, hours, 2);
     *p++ = ':';
     p = AppendUnsigned(p, minutes - hours * 60, 2);
     *p++ = ':';
     p = AppendUnsigned(p, seconds - minutes * 60, 2);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     p = AppendUnsigned(p, (uint32_t)(SampleRecordTag(s) >> 3) + 1, 1);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     return p;
 }
 
@@ -124,21 +127,21 @@ char* AppendAnalogColumns(char* p, const Sample& s, bool german) {
     uint8_t flags = SampleSensorFlags(s);
     int16_t a1 = SampleAnalog(s, 1), a2 = SampleAnalog(s, 2), a3 = SampleAnalog(s, 3);
     if (a1 != -1000) p = AppendNumber(p, (float)(a1 / 10.0), 1, german);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     if (IsServoInput(flags)) {
-        *p++ = ';';
+        *p++ = CsvSeparator;
         p = AppendNumber(p, (float)(a2 / 1000.0), 3, german);
     } else {
         if (a2 != -1000) p = AppendNumber(p, (float)(a2 / 10.0), 1, german);
-        *p++ = ';';
+        *p++ = CsvSeparator;
     }
-    *p++ = ';';
+    *p++ = CsvSeparator;
     if (IsInternalTemperature(flags)) {
-        *p++ = ';';
+        *p++ = CsvSeparator;
         p = AppendNumber(p, (float)(a3 / 10.0), 1, german);
     } else {
         if (a3 != -1000) p = AppendNumber(p, (float)(a3 / 10.0), 1, german);
-        *p++ = ';';
+        *p++ = CsvSeparator;
     }
     return AppendText(p, "\r\n");
 }
@@ -151,29 +154,37 @@ size_t FormatSampleLine(char* line, const Sample& s, CsvLineState& state) {
     float power = u * i;
     char* p = AppendTimeColumns(line, s, t, german);
     p = AppendNumber(p, u, 2, german);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     p = AppendNumber(p, i, 2, german);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     p = AppendNumber(p, power, 2, german);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     p = AppendUnsigned(p, s.rpm, 1);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     p = AppendNumber(p, NextCapacity(state, t, i), 2, german);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     p = AppendNumber(p, (float)(s.rxVoltage / 100.0), 2, german);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     p = AppendNumber(p, (float)(s.altitude / 10.0), 1, german);
-    *p++ = ';';
+    *p++ = CsvSeparator;
     p = AppendAnalogColumns(p, s, german);
     return (size_t)(p - line);
 }
 
+// Appends one column title and the separator, or the line end after the last.
+void AppendHeaderColumn(wchar_t* header, const wchar_t* title, bool last) {
+    size_t used = std::wcslen(header);
+    std::swprintf(header + used, HeaderCapacity - used, last ? L"%ls\r\n" : L"%ls%lc", title, (wchar_t)CsvSeparator);
+}
+
 void WriteHeaderLine(OutFile& out) {
-    wchar_t header[HeaderCapacity];
-    std::swprintf(header, HeaderCapacity,
-                  L"Zeit (s);Zeit (h);Nr.;Spannung (V);Strom (A);Leistung (W);Drehzahl (rpm);"
-                  L"Kapazität (mAh);Empfspg (V);Höhe (m);%ls;%ls;Servoimpuls (ms);%ls;Temp intern (°C)\r\n",
-                  appSettings.analogName[0], appSettings.analogName[1], appSettings.analogName[2]);
+    const wchar_t* const titles[] = {
+        L"Zeit (s)", L"Zeit (h)", L"Nr.", L"Spannung (V)", L"Strom (A)", L"Leistung (W)", L"Drehzahl (rpm)",
+        L"Kapazität (mAh)", L"Empfspg (V)", L"Höhe (m)", appSettings.analogName[0], appSettings.analogName[1],
+        L"Servoimpuls (ms)", appSettings.analogName[2], L"Temp intern (°C)"};
+    const int count = (int)(sizeof titles / sizeof titles[0]);
+    wchar_t header[HeaderCapacity] = L"";
+    for (int i = 0; i < count; i++) AppendHeaderColumn(header, titles[i], i == count - 1);
     char text[HeaderCapacity * 3];
     WideToUtf8(header, text, (int)sizeof text);
     static const uint8_t byteOrderMark[3] = {0xEF, 0xBB, 0xBF};

@@ -1,6 +1,7 @@
 // The LogView stream file (.lov) as ZEB writes and reads it. The layout is
 // written down once, here; the writer and the reader take their offsets from
-// the constants below and touch the bytes only through little-endian helpers.
+// the constants below and touch the bytes only through the little-endian
+// helpers of model/byte_order.h.
 //
 // All numbers are u32 little-endian. A "counted text" is a u32 length followed
 // by that many 8-bit characters (Windows-1252), without terminator.
@@ -53,6 +54,8 @@
 // A file of R recordings and S samples is 150 + R * 736 + S * 32 + 4 bytes long.
 #pragma once
 
+#include "model/byte_order.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -61,6 +64,8 @@ enum : uint32_t {
     LovRecordingCountOffset = 142,
     LovRecordingHeaderSize = 736,
     LovSampleCountOffset = 272,   // the first n inside a recording header
+    LovChannelCountOffset = 296,  // the count of channel texts inside a recording header
+    LovEndOffsetOffset = 732,     // the end offset inside a recording header
     LovRecordSize = 32,
     LovRecordDataOffset = 4,      // the 24 logger bytes inside a sample record
     LovEndSize = 4,
@@ -70,17 +75,20 @@ enum : uint32_t {
     LovChannelTextCount = 26
 };
 
+// The fixed fields between the counted texts, as a reader that follows the
+// texts steps over them (files of other writers have texts of other lengths).
+enum : uint32_t {
+    LovFileLead = 12,           // file header: u32 134, 0, 2
+    LovFileBeforeChannel = 8,   // u32 0, 1 after the second save time
+    LovFileBeforeLogger = 4,    // u32 781
+    LovFileBeforeCount = 8,     // u32 24, 1000
+    LovFileTail = 4,            // u32 0 after R
+    LovRecordingLead = 4,       // recording header: u32 0
+    LovRecordingBeforeCount = 4,  // u32 0 after the texts
+    LovRecordingZeros = 16,     // zero bytes after n again
+    LovRecordingTailZeros = 8   // zero bytes after the channel texts
+};
+
 extern const char* const lovChannelTexts[LovChannelTextCount];
 extern const char lovDescriptionLine[LovDescriptionLength + 1];
 extern const char lovNoticeLine[LovNoticeLength + 1];
-
-inline void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)(v >> 16);
-    p[3] = (uint8_t)(v >> 24);
-}
-
-inline uint32_t GetU32(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}

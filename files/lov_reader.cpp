@@ -48,7 +48,7 @@ void Skip(LovCursor& c, size_t count) {
 uint32_t ReadU32(LovCursor& c) {
     size_t at = c.pos;
     Skip(c, 4);
-    return c.ok ? GetU32(c.data + at) : 0;
+    return c.ok ? GetLe32(c.data + at) : 0;
 }
 
 void SkipTexts(LovCursor& c, uint32_t count) {
@@ -92,13 +92,13 @@ bool ParseFixed(LovCursor c, LovContents& contents) {
 }
 
 void SkipFileHeaderFields(LovCursor& c) {
-    Skip(c, 12);
+    Skip(c, LovFileLead);
     SkipTexts(c, 4);   // stream name, version, save time twice
-    Skip(c, 8);
+    Skip(c, LovFileBeforeChannel);
     SkipTexts(c, 2);   // channel, port
-    Skip(c, 4);
+    Skip(c, LovFileBeforeLogger);
     SkipTexts(c, 1);   // logger name
-    Skip(c, 8);
+    Skip(c, LovFileBeforeCount);
 }
 
 // Follows the counted texts, so that headers whose texts have other lengths
@@ -106,17 +106,17 @@ void SkipFileHeaderFields(LovCursor& c) {
 bool ParseWalking(LovCursor c, LovContents& contents) {
     SkipFileHeaderFields(c);
     if (!TakeRecordingCount(contents, ReadU32(c)) || !c.ok) return false;
-    Skip(c, 4);
+    Skip(c, LovFileTail);
     for (uint8_t r = 0; r < contents.recordingCount; r++) {
-        Skip(c, 4);
+        Skip(c, LovRecordingLead);
         SkipTexts(c, 1);             // title
         SkipTexts(c, ReadU32(c));    // save time, description and notice lines
-        Skip(c, 4);
+        Skip(c, LovRecordingBeforeCount);
         uint32_t n = ReadU32(c);
         if (!c.ok || !AddRecording(contents, r, n)) return false;
-        Skip(c, 4 + 16);
+        Skip(c, 4 + LovRecordingZeros);  // n again
         SkipTexts(c, ReadU32(c));    // channel texts
-        Skip(c, 8 + 4);
+        Skip(c, LovRecordingTailZeros + 4);  // and the end offset
     }
     contents.recordsAt = c.pos;
     return RecordsFit(c, contents);

@@ -32,9 +32,47 @@ const FileFilter saveFilters[2] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.c
 const FileDialogSpec saveDialog = {saveFilters, 2, L"LOV / CSV Datei schreiben", L"lov"};
 enum : int { FileNameCapacity = 260 };
 
-void OutText(OutFile& out, const char* text) {
-    OutCountedText(out, text, std::strlen(text));
+// One header of the file, filled in place in the output buffer: the fields
+// follow each other in order, and each figure a reader looks up is put at its
+// offset of files/lov_format.h, so a text of the wrong length cannot shift it.
+struct HeaderBlock {
+    uint8_t* bytes;  // the header's bytes, reserved in the output buffer
+    size_t size;     // the header's length from files/lov_format.h
+    size_t pos;      // next byte to fill
+};
+
+HeaderBlock ReserveHeader(OutFile& out, size_t size) {
+    HeaderBlock b = {OutReserve(out, size), size, 0};
+    std::memset(b.bytes, 0, size);
+    return b;
 }
+
+void PutBytes(HeaderBlock& b, const void* data, size_t count) {
+    if (count > b.size - b.pos) count = b.size - b.pos;
+    std::memcpy(b.bytes + b.pos, data, count);
+    b.pos += count;
+}
+
+void PutWord(HeaderBlock& b, uint32_t value) {
+    uint8_t word[4];
+    PutLe32(word, value);
+    PutBytes(b, word, 4);
+}
+
+// A figure at its own offset; what follows it goes on from there.
+void PutWordAt(HeaderBlock& b, size_t offset, uint32_t value) {
+    b.pos = offset;
+    PutWord(b, value);
+}
+
+void PutText(HeaderBlock& b, const char* text, size_t length) {
+    PutWord(b, (uint32_t)length);
+    PutBytes(b, text, length);
+}
+
+void PutText(HeaderBlock& b, const char* text) { PutText(b, text, std::strlen(text)); }
+
+void SkipZeros(HeaderBlock& b, size_t count) { b.pos += count < b.size - b.pos ? count : b.size - b.pos; }
 
 // "DD.MM.YYYY, hh:mm:ss"; the fields are kept to their widths so that the
 // text is always 20 characters, whatever the clock says.
@@ -45,53 +83,55 @@ void FormatSaveTime(char* text, size_t capacity) {
 }
 
 void WriteFileHeader(OutFile& out, const char* saveTime) {
-    OutU32(out, 134);
-    OutU32(out, 0);
-    OutU32(out, 2);
-    OutText(out, "LogView-Stream:V2");
-    OutText(out, "V 1.14.2");
-    OutText(out, saveTime);
-    OutText(out, saveTime);
-    OutU32(out, 0);
-    OutU32(out, 1);
-    OutText(out, "Kanal=1");
+    HeaderBlock b = ReserveHeader(out, LovHeaderSize);
+    PutWord(b, 134);
+    PutWord(b, 0);
+    PutWord(b, 2);
+    PutText(b, "LogView-Stream:V2");
+    PutText(b, "V 1.14.2");
+    PutText(b, saveTime);
+    PutText(b, saveTime);
+    PutWord(b, 0);
+    PutWord(b, 1);
+    PutText(b, "Kanal=1");
     char port[4];
     for (int i = 0; i < 4; i++) port[i] = (char)(appSettings.comPort[i] & 0xFF);
-    OutCountedText(out, port, 4);
-    OutU32(out, 781);
-    OutText(out, "UniLog");
-    OutU32(out, 24);
-    OutU32(out, 1000);
-    OutU32(out, recordingIndex.recordingCount);
-    OutU32(out, 0);
+    PutText(b, port, 4);
+    PutWord(b, 781);
+    PutText(b, "UniLog");
+    PutWord(b, 24);
+    PutWord(b, 1000);
+    PutWordAt(b, LovRecordingCountOffset, recordingIndex.recordingCount);
+    PutWord(b, 0);
 }
 
 void WriteRecordingHeader(OutFile& out, uint8_t r, const char* saveTime) {
+    HeaderBlock b = ReserveHeader(out, LovRecordingHeaderSize);
     char text[64];
-    OutU32(out, 0);
+    PutWord(b, 0);
     std::snprintf(text, sizeof text, "%03u) UniLog Aufzeichnung %03u", r + 1u, r + 1u);
-    OutText(out, text);
-    OutU32(out, 4);
+    PutText(b, text);
+    PutWord(b, 4);
     std::snprintf(text, sizeof text, "Gespeichert am %s Uhr", saveTime);
-    OutText(out, text);
-    OutText(out, lovDescriptionLine);
-    OutText(out, "Konfigurieren des UniLog und visualisieren geloggter Daten");
-    OutText(out, lovNoticeLine);
-    OutU32(out, 0);
+    PutText(b, text);
+    PutText(b, lovDescriptionLine);
+    PutText(b, "Konfigurieren des UniLog und visualisieren geloggter Daten");
+    PutText(b, lovNoticeLine);
+    PutWord(b, 0);
     uint16_t n = RecordingSampleCount(r);
-    OutU32(out, n);
-    OutU32(out, n);
-    std::memset(OutReserve(out, 16), 0, 16);
-    OutU32(out, LovChannelTextCount);
-    for (const char* channelText : lovChannelTexts) OutText(out, channelText);
-    std::memset(OutReserve(out, 8), 0, 8);
-    OutU32(out, (uint32_t)recordingIndex.firstSample[r + 1] * LovRecordSize);
+    PutWordAt(b, LovSampleCountOffset, n);
+    PutWord(b, n);
+    SkipZeros(b, LovRecordingZeros);
+    PutWordAt(b, LovChannelCountOffset, LovChannelTextCount);
+    for (const char* channelText : lovChannelTexts) PutText(b, channelText);
+    SkipZeros(b, LovRecordingTailZeros);
+    PutWordAt(b, LovEndOffsetOffset, (uint32_t)recordingIndex.firstSample[r + 1] * LovRecordSize);
 }
 
 void WriteSampleRecords(OutFile& out) {
     for (uint32_t j = 0; j < sampleStore.sampleCount; j++) {
         uint8_t* record = OutReserve(out, LovRecordSize);
-        PutU32(record, j);
+        PutLe32(record, j);
         std::memcpy(record + LovRecordDataOffset, sampleStore.samples[j].raw, RecordSize);
         std::memset(record + LovRecordDataOffset + RecordSize, 0, LovRecordSize - LovRecordDataOffset - RecordSize);
     }

@@ -46,12 +46,7 @@ void OutBytes(OutFile& out, const void* data, size_t size) {
 }
 
 void OutU32(OutFile& out, uint32_t value) {
-    PutU32(OutReserve(out, 4), value);
-}
-
-void OutCountedText(OutFile& out, const char* text, size_t length) {
-    OutU32(out, (uint32_t)length);
-    OutBytes(out, text, length);
+    PutLe32(OutReserve(out, 4), value);
 }
 
 bool OutClose(OutFile& out) {

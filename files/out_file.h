@@ -21,8 +21,6 @@ struct OutFile {
 bool OutOpen(OutFile& out, const wchar_t* fileName);
 void OutBytes(OutFile& out, const void* data, size_t size);
 void OutU32(OutFile& out, uint32_t value);
-// A u32 length and the characters of an 8-bit text.
-void OutCountedText(OutFile& out, const char* text, size_t length);
 // Room for `size` (at most OutBufferSize) bytes that the caller fills at once;
 // the bytes count as written.
 uint8_t* OutReserve(OutFile& out, size_t size);

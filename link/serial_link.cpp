@@ -4,6 +4,7 @@
 #include "link/serial_link.h"
 
 #include "link/commands.h"
+#include "model/byte_order.h"
 #include "model/store.h"
 #include "settings/settings.h"
 
@@ -140,7 +141,7 @@ ReplyVerdict JudgeReply(const uint8_t* reply, bool readOk, int received, int exp
     if (received <= 0) return ReplySilent;
     if (!readOk || received != expected) return ReplyWrongLength;
     if (expected != FrameSize) return ReplyGood;
-    uint16_t carried = (uint16_t)(reply[RecChecksum] * 256 + reply[RecChecksum + 1]);
+    uint16_t carried = GetBe16(reply + RecChecksum);
     if (FrameChecksum(reply) != carried) return ReplyBadChecksum;
     if (dataRecord && (reply[RecTag] & RecordKindMask) != 0) return ReplyNotData;
     return ReplyGood;
@@ -173,7 +174,7 @@ void DiscardStaleBytes(bool afterDamagedAnswer) {
 
 uint16_t ReadBigEndian16(int offset) {
     if (offset < 0 || offset > FrameSize - 2) return 0;
-    return (uint16_t)(frameBuffer[offset] * 256 + frameBuffer[offset + 1]);
+    return GetBe16(frameBuffer + offset);
 }
 
 uint16_t FrameChecksum(const uint8_t* frame) {

@@ -2,6 +2,8 @@
 // keeps one spare slot past the last sample for the live view.
 #include "model/store.h"
 
+#include "model/byte_order.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -13,26 +15,18 @@ namespace {
 int resizeFailAt = 0;     // test seam: countdown to a failing resize
 uint8_t previousTag = 0xFF;  // recordTag of the sample appended last; 0xFF: none
 
-uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = (uint8_t)(v & 0xFF);
-    p[1] = (uint8_t)(v >> 8);
-}
-
 }  // namespace
 
-uint32_t SampleTimeMs(const Sample& s) {
-    return (uint32_t)s.raw[0] | ((uint32_t)s.raw[1] << 8) | ((uint32_t)s.raw[2] << 16) | ((uint32_t)s.raw[3] << 24);
-}
+uint32_t SampleTimeMs(const Sample& s) { return GetLe32(s.raw + RecTimeMs); }
 uint8_t SampleSensorFlags(const Sample& s) { return s.raw[RecSensorFlags]; }
 uint8_t SampleRecordTag(const Sample& s) { return s.raw[RecTag]; }
-int16_t SampleVoltage(const Sample& s) { return (int16_t)Get16(s.raw + RecVoltage); }
+int16_t SampleVoltage(const Sample& s) { return (int16_t)GetLe16(s.raw + RecVoltage); }
 int16_t SampleAnalog(const Sample& s, int which) {
-    return (int16_t)Get16(s.raw + RecAnalog1 + 2 * (which - 1));
+    return (int16_t)GetLe16(s.raw + RecAnalog1 + 2 * (which - 1));
 }
-void SetSampleVoltage(Sample& s, int16_t v) { Put16(s.raw + RecVoltage, (uint16_t)v); }
+void SetSampleVoltage(Sample& s, int16_t v) { PutLe16(s.raw + RecVoltage, (uint16_t)v); }
 void SetSampleAnalog(Sample& s, int which, int16_t v) {
-    Put16(s.raw + RecAnalog1 + 2 * (which - 1), (uint16_t)v);
+    PutLe16(s.raw + RecAnalog1 + 2 * (which - 1), (uint16_t)v);
 }
 bool IsServoInput(uint8_t sensorFlags) { return (sensorFlags & 0x30) != 0; }
 bool IsInternalTemperature(uint8_t sensorFlags) { return (sensorFlags & 0xC0) != 0; }
@@ -44,12 +38,12 @@ uint8_t SampleAnalog1Mode(const Sample&) { return 0; }
 
 void DecodeRecord(const uint8_t* record, Sample& out) {
     std::memcpy(out.raw, record, RecordSize);
-    out.rxVoltage = (uint16_t)(Get16(record + RecRxWord) & 0x0FFF);
-    uint16_t currentRaw = Get16(record + RecCurrentRaw);
+    out.rxVoltage = (uint16_t)(GetLe16(record + RecRxWord) & 0x0FFF);
+    uint16_t currentRaw = GetLe16(record + RecCurrentRaw);
     out.current = currentRaw > 55536 ? (int32_t)currentRaw - 65536 : (int32_t)currentRaw;
-    uint16_t rpmRaw = Get16(record + RecRpmRaw);
+    uint16_t rpmRaw = GetLe16(record + RecRpmRaw);
     out.rpm = rpmRaw <= 50000 ? rpmRaw : (uint32_t)rpmRaw * 10u - 450000u;
-    out.altitude = (int16_t)(uint16_t)((Get16(record + RecAltitudeRaw) + 20000u) & 0xFFFFu);
+    out.altitude = (int16_t)(uint16_t)((GetLe16(record + RecAltitudeRaw) + 20000u) & 0xFFFFu);
 }
 
 bool CreateStore(uint32_t slots) {

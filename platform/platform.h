@@ -300,24 +300,24 @@ void StopTimer(HWindow window, int id);
 enum TextAlign { AlignLeft, AlignCenter, AlignRight };
 
 HPen CreatePen(Color color);
-void DeletePen(HPen pen);
+void DestroyPen(HPen pen);
 HBrush CreateBrush(Color color);
-void DeleteBrush(HBrush brush);
+void DestroyBrush(HBrush brush);
 Color BrushColor(HBrush brush);
 // A font of this pixel height; face "Arial" and "MS Shell Dlg" map to the
 // shipped Liberation Sans.
 HFont CreateFontOfHeight(int pixelHeight, const wchar_t* face);
-void DeleteFont(HFont font);
+void DestroyFont(HFont font);
 // A bitmap from pixels 0x00RRGGBB, row by row.
 HBitmap CreateBitmap(int width, int height, const uint32_t* pixels);
 // The bitmap resources the program ships (1010: the logger picture).
 HBitmap LoadBitmapResource(int id);
-void DeleteBitmap(HBitmap bitmap);
+void DestroyBitmap(HBitmap bitmap);
 
 void SetClipRect(DrawContext* dc, const Rect* rect);  // client coordinates; nullptr: none
 void SetOrigin(DrawContext* dc, int x, int y);         // plot (0,0) lands on client (x,y)
-void SelectPen(DrawContext* dc, HPen pen);
-void SelectFont(DrawContext* dc, HFont font);
+void UsePen(DrawContext* dc, HPen pen);
+void UseFont(DrawContext* dc, HFont font);
 void SetTextColor(DrawContext* dc, Color color);
 void SetBackColor(DrawContext* dc, Color color);
 void SetTextAlign(DrawContext* dc, TextAlign align);
@@ -325,7 +325,7 @@ void SetTextAlign(DrawContext* dc, TextAlign align);
 void DrawPolyline(DrawContext* dc, const Point* points, int count);
 // Text with its top at y, its left end, centre or right end at x by the
 // alignment, on an opaque rectangle of the background colour.
-void DrawText(DrawContext* dc, int x, int y, const wchar_t* text);
+void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text);
 // Copies width x height pixels from (srcX, srcY) of the bitmap to (x, y).
 void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int height, int srcX, int srcY);
 

@@ -1,19 +1,19 @@
-// Menu 1040: the three drop-down buttons of the menu bar and their items.
+// The main menu: the three drop-down buttons of the menu bar and their items.
 // An item with id 0 is a separator.
 #include "resources/resources.h"
 
 namespace {
 
 const MenuItemTemplate fileItems[] = {
-    {1100, L"Öffnen"}, {1110, L"Speichern"}, {0, nullptr}, {1120, L"Über"}, {1130, L"Ende"},
+    {CmdOpen, L"Öffnen"}, {CmdSave, L"Speichern"}, {0, nullptr}, {CmdAbout, L"Über"}, {CmdEnd, L"Ende"},
 };
 const MenuItemTemplate miscItems[] = {
-    {1170, L"UniLog Setup"}, {1180, L"UniLog Live"}, {0, nullptr},
-    {1190, L"UniLog Start"}, {1200, L"UniLog Stop"}, {0, nullptr},
-    {1140, L"ZEB allg. Optionen"}, {1150, L"ZEB Graph Optionen"},
+    {CmdSetup, L"UniLog Setup"}, {CmdLive, L"UniLog Live"}, {0, nullptr},
+    {CmdStart, L"UniLog Start"}, {CmdStop, L"UniLog Stop"}, {0, nullptr},
+    {CmdGeneralOptions, L"ZEB allg. Optionen"}, {CmdGraphOptions, L"ZEB Graph Optionen"},
 };
 const MenuItemTemplate recordingItems[] = {
-    {1210, L"Einlesen"}, {1220, L"MinMax"}, {1230, L"Details"}, {1240, L"Graph"},
+    {CmdReadout, L"Einlesen"}, {CmdMinMax, L"MinMax"}, {CmdDetails, L"Details"}, {CmdGraph, L"Graph"},
 };
 
 #define ITEMS(list) list, (int)(sizeof list / sizeof list[0])
@@ -23,7 +23,7 @@ const MenuPopupTemplate popups[] = {
     {L"Aufzeichnung", ITEMS(recordingItems)},
 };
 
-const MenuTemplate mainMenu = {1040, ITEMS(popups)};
+const MenuTemplate mainMenu = {MainMenuId, ITEMS(popups)};
 #undef ITEMS
 
 }  // namespace

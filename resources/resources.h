@@ -7,6 +7,15 @@
 
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate* MainMenuTemplate();
+// The menu bar's id and its items' command ids, which the main window's
+// command handler takes apart again.
+enum MenuCommand {
+    MainMenuId = 1040,
+    CmdOpen = 1100, CmdSave = 1110, CmdAbout = 1120, CmdEnd = 1130,
+    CmdGeneralOptions = 1140, CmdGraphOptions = 1150, CmdSetup = 1170,
+    CmdLive = 1180, CmdStart = 1190, CmdStop = 1200, CmdReadout = 1210,
+    CmdMinMax = 1220, CmdDetails = 1230, CmdGraph = 1240
+};
 
 enum : int { GridTileWidth = 204, GridTileHeight = 106, GridTileCount = 11 };
 // Fills 204 x 106 pixels (0x00RRGGBB) with grid tile n (0..10).

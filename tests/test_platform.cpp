@@ -115,7 +115,7 @@ protected:
     }
     void TearDown() override {
         if (dialog) CloseTestDialog(dialog);
-        DeleteBrush(cellBrush);
+        DestroyBrush(cellBrush);
         cellBrush = nullptr;
         SetModalScript(nullptr, nullptr);
         ClearRecordedMessageBoxes();
@@ -344,7 +344,7 @@ TEST_F(PlatformTest, StaticColoursComeFromTheProcedure) {
     Rect cell = ControlRect(dialog, IdCell);
     EXPECT_EQ(px[(size_t)(cell.top + 1 + 1) * w + cell.left + 1 + 2], MakeColor(0, 0, 255));
     EXPECT_EQ(px[(size_t)(cell.top + 1) * w + cell.left + 1], 0u);  // border, one pixel in from the frame
-    DeleteBrush(blue);
+    DestroyBrush(blue);
 }
 
 TEST_F(PlatformTest, DumpShowsWhatEachControlShows) {
@@ -671,14 +671,14 @@ const uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF;
 TEST_F(DrawTest, PolylineLeavesOutItsLastPoint) {
     Paint([](DrawContext* dc) {
         HPen pen = CreatePen(kRed);
-        SelectPen(dc, pen);
+        UsePen(dc, pen);
         Point pts[] = {{2, 2}, {8, 2}, {8, 6}};
         DrawPolyline(dc, pts, 3);
         Point diagonal[] = {{20, 10}, {24, 14}};
         DrawPolyline(dc, diagonal, 2);
         Point single[] = {{40, 10}};
         DrawPolyline(dc, single, 1);
-        DeletePen(pen);
+        DestroyPen(pen);
     });
     EXPECT_EQ(Columns(2, kRed), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
     for (int y = 3; y <= 5; y++) EXPECT_EQ(At(8, y), kRed) << y;
@@ -694,12 +694,12 @@ TEST_F(DrawTest, OriginAndClipMoveAndCutEverything) {
         SetClipRect(dc, &clip);
         SetOrigin(dc, 10, 12);
         HPen pen = CreatePen(kBlue);
-        SelectPen(dc, pen);
+        UsePen(dc, pen);
         Point line[] = {{-5, 0}, {30, 0}};
         DrawPolyline(dc, line, 2);  // row 12, columns 10..19 survive
         Rect fill = {-3, 3, 2, 30};
         FillRect(dc, &fill, kRed);  // columns 10..11, rows 15..19
-        DeletePen(pen);
+        DestroyPen(pen);
     });
     EXPECT_EQ(Columns(12, kBlue), (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
     EXPECT_EQ(Columns(15, kRed), (std::vector<int>{10, 11}));
@@ -716,7 +716,7 @@ TEST_F(DrawTest, BitmapPixelsAreCopiedUnchanged) {
         DrawBitmap(dc, bmp, 30, 5, 3, 2, 2, 1);  // source (2,1)..(4,2)
         SetOrigin(dc, -1, 0);
         DrawBitmap(dc, bmp, 0, 20, 6, 4, 0, 0);  // its first column lands left of the client area
-        DeleteBitmap(bmp);
+        DestroyBitmap(bmp);
     });
     EXPECT_EQ(At(30, 5), 0x010203u * 9);
     EXPECT_EQ(At(32, 6), 0x010203u * 17);
@@ -729,16 +729,16 @@ TEST_F(DrawTest, BitmapPixelsAreCopiedUnchanged) {
 TEST_F(DrawTest, TextSitsOnAnOpaqueLineAtItsAlignment) {
     Paint([](DrawContext* dc) {
         HFont font = CreateFontOfHeight(12, L"Arial");
-        SelectFont(dc, font);
+        UseFont(dc, font);
         SetBackColor(dc, 0xC0C0C0);
         SetTextColor(dc, kRed);
         SetTextAlign(dc, AlignRight);
-        DrawText(dc, 80, 4, L"12.5 (V)");
+        DrawTextAt(dc, 80, 4, L"12.5 (V)");
         SetTextAlign(dc, AlignLeft);
-        DrawText(dc, 4, 20, L"1.000 (s)");
+        DrawTextAt(dc, 4, 20, L"1.000 (s)");
         SetTextAlign(dc, AlignCenter);
-        DrawText(dc, 45, 36, L"88");
-        DeleteFont(font);
+        DrawTextAt(dc, 45, 36, L"88");
+        DestroyFont(font);
     });
     auto grey = [&](int y) {
         std::vector<int> xs;
@@ -810,7 +810,7 @@ TEST_F(DrawTest, LoggerPictureIsShipped) {
     ASSERT_NE(logger, nullptr);
     EXPECT_GE(BitmapWidth(logger), 165);
     EXPECT_GE(BitmapHeight(logger), 227);
-    DeleteBitmap(logger);
+    DestroyBitmap(logger);
     EXPECT_EQ(LoadBitmapResource(4711), nullptr);
 }
 

@@ -41,9 +41,9 @@ Color PaletteColor(int32_t index) {
 
 namespace {
 
-void DeleteBrushes(HBrush* brushes, int count) {
+void DestroyBrushes(HBrush* brushes, int count) {
     for (int i = 0; i < count; i++) {
-        if (brushes[i]) DeleteBrush(brushes[i]);
+        if (brushes[i]) DestroyBrush(brushes[i]);
         brushes[i] = nullptr;
     }
 }
@@ -75,7 +75,7 @@ void InitDisplayOptions(HWindow dialog, intptr_t withTabs) {
 void PickCellColor(HWindow dialog, int r) {
     RunModalDialog(PickerTemplate, dialog, ColorPickerProc, 0);
     if (pickedColor >= NoColorPicked) return;
-    DeleteBrushes(&cellBrush[r], 1);
+    DestroyBrushes(&cellBrush[r], 1);
     viewSettings.colorIndex[r] = pickedColor;
     cellBrush[r] = CreateBrush(Palette[pickedColor]);
     InvalidateWindow(dialog, true);
@@ -122,7 +122,7 @@ void ApplyDisplayOptions(HWindow dialog, HBrush brushes[8], bool store) {
     }
     viewSettings.timeShown = GetCheck(dialog, IdTimeBox) ? 1 : 0;
     EndDialog(dialog, 0);
-    DeleteBrushes(brushes, 8);
+    DestroyBrushes(brushes, 8);
     if (store) StoreDisplayOptions();
 }
 
@@ -178,7 +178,7 @@ intptr_t ColorPickerProc(HWindow dialog, MessageKind message, uintptr_t wParam, 
     }
     case MsgClose:
         EndDialog(dialog, 0);
-        DeleteBrushes(swatchBrush, PaletteSize);
+        DestroyBrushes(swatchBrush, PaletteSize);
         return 1;
     default:
         return 0;

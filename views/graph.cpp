@@ -55,7 +55,7 @@ void MakePens() {
 
 void DeletePens() {
     for (int c = 0; c < 8; c++) {
-        if (graphState.curvePen[c]) DeletePen(graphState.curvePen[c]);
+        if (graphState.curvePen[c]) DestroyPen(graphState.curvePen[c]);
         graphState.curvePen[c] = nullptr;
     }
 }
@@ -76,7 +76,7 @@ void OpenGraph(HWindow dialog, intptr_t recording) {
 
 void CloseGraph(HWindow dialog) {
     DeletePens();
-    if (graphState.labelFont) DeleteFont(graphState.labelFont);
+    if (graphState.labelFont) DestroyFont(graphState.labelFont);
     graphState.labelFont = nullptr;
     EndDialog(dialog, 1);
 }

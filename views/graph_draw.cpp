@@ -2,6 +2,7 @@
 // shown channel row, the value labels of the centre sample and its time.
 #include "views/views.h"
 
+#include "model/byte_order.h"
 #include "model/format.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
@@ -23,13 +24,13 @@ void DrawTiles(DrawContext* dc) {
         HBitmap tile = CreateBitmap(GridTileWidth, GridTileHeight, pixels);
         if (!tile) continue;
         DrawBitmap(dc, tile, 0, -tileOffset - gridPitch * graphState.zoom * n, GridTileWidth, GridTileHeight, 0, 0);
-        DeleteBitmap(tile);
+        DestroyBitmap(tile);
     }
 }
 
 // A row's value read straight from the sample, so that the innermost loop of
 // the paint needs no call per sample.
-inline int16_t Raw16(const Sample& s, int offset) { return (int16_t)(s.raw[offset] | (s.raw[offset + 1] << 8)); }
+inline int16_t Raw16(const Sample& s, int offset) { return (int16_t)GetLe16(s.raw + offset); }
 
 template <int row>
 inline int64_t ValueOf(const Sample& s) {
@@ -69,7 +70,7 @@ void DrawCurves(DrawContext* dc, const ColumnSpan& columns, uint32_t first, int3
             points[i].x = col;
             points[i].y = columnYOfRow[c](&sampleStore.samples[first + (uint32_t)start], perColumn, graphScale[c].base, perPixel);
         }
-        SelectPen(dc, graphState.curvePen[c]);
+        UsePen(dc, graphState.curvePen[c]);
         DrawPolyline(dc, points, pointCount);
     }
 }
@@ -101,11 +102,11 @@ void DrawValueLabels(DrawContext* dc, const Sample& centre) {
     int n = CollectValueLabels(labels, centre);
     LayoutValueLabels(labels, n);
     SetBackColor(dc, PlotBackground);
-    SelectFont(dc, graphState.labelFont);
+    UseFont(dc, graphState.labelFont);
     SetTextAlign(dc, AlignRight);
     for (int i = 0; i < n; i++) {
         SetTextColor(dc, PaletteColor(viewSettings.colorIndex[labels[i].row]));
-        DrawText(dc, PlotWidth, labels[i].y - LabelHalfHeight, labels[i].text);
+        DrawTextAt(dc, PlotWidth, labels[i].y - LabelHalfHeight, labels[i].text);
     }
 }
 
@@ -114,10 +115,10 @@ void DrawTimeLabel(DrawContext* dc, const Sample& centre) {
     FormatScaled(text, ValueTextCapacity, (float)SampleTimeMs(centre), 2, L"(s)");
     SetOrigin(dc, PlotLeft, PlotTop);
     SetBackColor(dc, PlotBackground);
-    SelectFont(dc, graphState.labelFont);
+    UseFont(dc, graphState.labelFont);
     SetTextColor(dc, 0x000000);
     SetTextAlign(dc, AlignCenter);
-    DrawText(dc, CentreColumn, 0, text);
+    DrawTextAt(dc, CentreColumn, 0, text);
 }
 
 }  // namespace

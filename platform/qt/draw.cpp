@@ -19,7 +19,7 @@ struct PlatformBrush {
 };
 struct PlatformFont {
     QFont font;
-    int cell;    // height of a text line: the opaque background of DrawText
+    int cell;    // height of a text line: the opaque background of DrawTextAt
     int ascent;  // baseline below the line's top
 };
 struct PlatformBitmap {
@@ -79,9 +79,9 @@ void FillClientRect(DrawContext* dc, QRect r, Color color) {
 // Drawing objects
 
 HPen CreatePen(Color color) { return new PlatformPen{color}; }
-void DeletePen(HPen pen) { delete pen; }
+void DestroyPen(HPen pen) { delete pen; }
 HBrush CreateBrush(Color color) { return new PlatformBrush{color}; }
-void DeleteBrush(HBrush brush) { delete brush; }
+void DestroyBrush(HBrush brush) { delete brush; }
 Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
 
 // The height is that of a whole text line (ascent and descent), as the font
@@ -108,7 +108,7 @@ HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) {
     return font;
 }
 
-void DeleteFont(HFont font) { delete font; }
+void DestroyFont(HFont font) { delete font; }
 
 HBitmap CreateBitmap(int width, int height, const uint32_t* pixels) {
     if (width <= 0 || height <= 0 || !pixels) return nullptr;
@@ -127,7 +127,7 @@ HBitmap LoadBitmapResource(int id) {
     return new PlatformBitmap{image.convertToFormat(QImage::Format_RGB32)};
 }
 
-void DeleteBitmap(HBitmap bitmap) { delete bitmap; }
+void DestroyBitmap(HBitmap bitmap) { delete bitmap; }
 int BitmapWidth(HBitmap bitmap) { return bitmap ? bitmap->image.width() : 0; }
 int BitmapHeight(HBitmap bitmap) { return bitmap ? bitmap->image.height() : 0; }
 
@@ -146,13 +146,13 @@ void SetOrigin(DrawContext* dc, int x, int y) {
     dc->originY = y;
 }
 
-void SelectPen(DrawContext* dc, HPen pen) {
+void UsePen(DrawContext* dc, HPen pen) {
     if (!dc) return;
     dc->hasPen = pen != nullptr;
     dc->penColor = pen ? pen->color : 0;
 }
 
-void SelectFont(DrawContext* dc, HFont font) {
+void UseFont(DrawContext* dc, HFont font) {
     if (!dc || !font) return;
     dc->font = font->font;
     dc->fontCell = font->cell;
@@ -182,7 +182,7 @@ void DrawPolyline(DrawContext* dc, const Point* points, int count) {
     }
 }
 
-void DrawText(DrawContext* dc, int x, int y, const wchar_t* text) {
+void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
     if (!dc || !dc->image || !text) return;
     QString s = FromWide(text);
     QFontMetrics fm(dc->font, dc->image);

@@ -229,8 +229,8 @@ void PaintDirtyPart(HWindow window) {
     dc.backColor = 0xFFFFFF;
     dc.align = AlignLeft;
     HFont font = CreateFontOfHeight(13, L"MS Shell Dlg");
-    SelectFont(&dc, font);
-    DeleteFont(font);
+    UseFont(&dc, font);
+    DestroyFont(font);
     Deliver(window, MsgPaint, 0, (intptr_t)&dc);
 }
 
