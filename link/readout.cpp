@@ -133,10 +133,13 @@ void LimitSkippedRecords(uint32_t limit) { skipLimit = limit ? limit : MaxSkippe
 
 ReadoutEnd ReadOutMemory(HWindow dialog) {
     ReadoutRun run = {0, 0.0f, 0, LetterNext, 0};
-    if (!ResetStore(dialog)) return ReadoutNotStarted;
     ClearFigures(dialog);
+    // The recordings in memory may be unsaved flights: a logger that cannot
+    // be reached (cable pulled, wrong port) must not cost them. Only a logger
+    // that has answered its status replaces them.
     if (!QueryStatus(dialog, ReadoutStatusId)) return ReadoutNotStarted;
     run.total = ReadBigEndian16(StatusRecords);
+    if (!ResetStore(dialog)) return ReadoutNotStarted;
     frameBuffer[0] = LetterReadout;
     if (!SendBytes(dialog, ReadoutStatusId, 1)) return ReadoutNotStarted;
     if (dialog) RedrawControlNow(dialog, ReadoutStatusId);

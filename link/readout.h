@@ -11,7 +11,8 @@
 
 // How a readout ended (for the command-line tool and tests).
 enum ReadoutEnd {
-    ReadoutNotStarted,   // store reset, status query or 'r' failed
+    ReadoutNotStarted,   // status query, store reset or 'r' failed; the store is kept
+                         // unless the status query answered
     ReadoutComplete,     // sampleCount reached total
     ReadoutLineSilent,   // a read returned no byte (told when fewer than total were read)
     ReadoutTooManyErrors,// 50 consecutive bad replies, or 65535 records in a row that are not data

@@ -10,6 +10,7 @@
 #include "link/readout.h"
 #include "link/serial_link.h"
 #include "model/store.h"
+#include "platform/serial.h"
 #include "platform/testing.h"
 #include "resources/dialog_ids.h"
 #include "resources/resources.h"
@@ -377,17 +378,59 @@ TEST_F(Readout, CancelKeepsWhatWasRead) {
     EXPECT_EQ(progressCalls.back().samples, 41u);
 }
 
-TEST_F(Readout, UnreachableLoggerEmptiesTheStore) {
-    AppendRecording(1, 5, [](int, RecordValues&) {});
+TEST_F(Readout, FailureBeforeTheStatusKeepsTheRecordingsInMemory) {
+    // Unsaved flights in memory, then "Daten einlesen" with the cable pulled,
+    // a silent logger or a damaged status answer: nothing of them may go.
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;  // empty: the port names no device
+        const wchar_t* status;
+    };
+    const Case cases[] = {
+        {"no port", {}, L"ComPort-Open Fehler!"},
+        {"silent logger", {"--silent"}, L"Kein UniLog gefunden!"},
+        {"damaged status", {"--bad-checksum", "status"}, L"Verbindungsfehler!"},
+    };
     UseLinkTiming(20, 1);
-    ReadOut({"--silent"});
-    EXPECT_EQ(Status(), L"Kein UniLog gefunden!");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartStore();
+        AppendRecording(1, 5, [](int, RecordValues&) {});
+        AppendRecording(2, 3, [](int, RecordValues&) {});
+        CloseTestDialog(dialog);
+        dialog = shownDialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
+        if (c.options.empty()) {
+            StopSim(sim);
+            std::string missing = std::string(std::getenv("ZEB_TEST_DIR")) + "/no-such-device";
+            SerialOverridePort(L"COM1:", missing.c_str());
+#ifdef ZEB_WITHOUT_QT
+            ReadOutMemory(nullptr);
+#else
+            TapControl(dialog, ReadoutReadButton);
+#endif
+        } else {
+            ReadOut(c.options);
+            EXPECT_EQ(RecordRequests(sim), "");
+        }
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(sampleStore.sampleCount, 8);
+        EXPECT_EQ(recordingIndex.recordingCount, 2);
+        EXPECT_TRUE(RecordIndexClosed());
+        if (HasDialog()) {
+            EXPECT_TRUE(PanelVisible());
+            EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), 2);
+        }
+    }
+}
+
+TEST_F(Readout, AnsweredStatusReplacesTheStore) {
+    AppendRecording(1, 5, [](int, RecordValues&) {});
+    ReadOut({"--records", "0"});
     EXPECT_EQ(sampleStore.sampleCount, 0);
     EXPECT_EQ(recordingIndex.recordingCount, 0);
     if (HasDialog()) {
         EXPECT_FALSE(PanelVisible());
     }
-    EXPECT_EQ(RecordRequests(sim), "");
 }
 
 // The dialog without a readout: what it shows of the store it finds.
