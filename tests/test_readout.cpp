@@ -30,7 +30,7 @@ namespace {
 const char* const StatusFrame = "C0 03 01 00 00 00 00 00 00 00 00 00 00 00 04";
 const wchar_t* const AbortText = L"Einlesen wegen\nVerbindungsfehler\nabgebrochen!";
 
-// What the progress hook saw: samples and the bar's position at each repaint.
+// What the test's watch saw: samples and the bar's position at each repaint.
 struct ProgressCall {
     unsigned samples;
     int bar;
@@ -45,14 +45,23 @@ std::wstring Text(HWindow dialog, int id) {
     return text;
 }
 
-void RecordProgress(unsigned samples, unsigned, float, unsigned) {
-    progressCalls.push_back({samples, ProgressPos(shownDialog, ReadoutProgressId), Text(shownDialog, ReadoutTimeId)});
+// The test's watch passes the figures on to the dialog, as the dialog's own
+// does, and notes what the dialog then shows.
+void RecordProgress(void*, ReadoutStage stage, const ReadoutFigures& figures) {
+    if (shownDialog) ShowReadoutProgress(shownDialog, stage, figures);
+    if (stage == ReadoutStarting) return;
+    std::wstring time = shownDialog ? Text(shownDialog, ReadoutTimeId) : L"";
+    progressCalls.push_back({figures.samples, (int)figures.percent, time});
+    if (shownDialog) {
+        EXPECT_EQ(ProgressPos(shownDialog, ReadoutProgressId), (int)figures.percent);
+    }
 }
 
-// The cancel hook of a test: what it does at the n-th record request.
+// What the test does at the n-th record request; true stops the readout.
 std::function<bool(int)> onRequest;
 int requestCalls = 0;
-bool AskCancel() { return onRequest ? onRequest(++requestCalls) : false; }
+bool AskStop(void*) { return onRequest ? onRequest(++requestCalls) : false; }
+const ReadoutWatch testWatch = {RecordProgress, AskStop, nullptr};
 
 // The requests after the readout's 'r', as one string of letters.
 std::string RecordRequests(const SimRun& sim) {
@@ -93,8 +102,6 @@ protected:
         progressCalls.clear();
         onRequest = nullptr;
         requestCalls = 0;
-        SetReadoutProgressHook(RecordProgress);
-        SetReadoutCancelHook(AskCancel);
         dialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
 #ifndef ZEB_WITHOUT_QT
         ASSERT_NE(dialog, nullptr);
@@ -102,8 +109,6 @@ protected:
         shownDialog = dialog;
     }
     void TearDown() override {
-        SetReadoutProgressHook(nullptr);
-        SetReadoutCancelHook(nullptr);
         FailStoreResizeAt(0);
         LimitSkippedRecords(0);
         CloseTestDialog(dialog);
@@ -114,10 +119,16 @@ protected:
     void ReadOut(const std::vector<std::string>& options) {
         ASSERT_TRUE(StartSim(sim, options));
 #ifdef ZEB_WITHOUT_QT
-        ReadOutMemory(nullptr);
+        ReadOutMemory(nullptr, testWatch);
 #else
         TapControl(dialog, ReadoutReadButton);
 #endif
+    }
+    // As "Daten einlesen" does, but watched by the test.
+    void ReadOutWatched(const std::vector<std::string>& options) {
+        ASSERT_TRUE(StartSim(sim, options));
+        ReadOutMemory(dialog, testWatch);
+        if (dialog) ShowRecordingPanel(dialog, (uint8_t)(recordingIndex.recordingCount - 1), true);
     }
     // Always true with Qt; without it the checks of what the dialog shows are left out.
     bool HasDialog() const { return dialog != nullptr; }
@@ -178,7 +189,7 @@ TEST_F(Readout, BarRunsFromZeroToFullEveryEightSamples) {
     };
     SetControlText(dialog, ReadoutSamplesId, L"old");
     ProgressSetPos(dialog, ReadoutProgressId, 77);
-    ReadOut({"--records", "100", "--recordings", "1"});
+    ReadOutWatched({"--records", "100", "--recordings", "1"});
     ASSERT_EQ(progressCalls.size(), 100u / 8 + 1);
     for (size_t i = 0; i + 1 < progressCalls.size(); i++) {
         EXPECT_EQ(progressCalls[i].samples, 8 * (i + 1));
@@ -359,7 +370,7 @@ TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
         if (n == 21) EndSimProcess(sim);
         return false;
     };
-    ReadOut({"--records", "100"});
+    ReadOutWatched({"--records", "100"});
     EXPECT_EQ(sampleStore.sampleCount, 20);
     EXPECT_TRUE(RecordIndexClosed());
     EXPECT_EQ(Status(), L"ComPort-Sende Fehler!");
@@ -372,7 +383,7 @@ TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
 TEST_F(Readout, CancelKeepsWhatWasRead) {
     onRequest = [](int n) { return n == 42; };
     ASSERT_TRUE(StartSim(sim, {"--records", "100"}));
-    EXPECT_EQ(ReadOutMemory(nullptr), ReadoutCancelled);
+    EXPECT_EQ(ReadOutMemory(nullptr, testWatch), ReadoutCancelled);
     EXPECT_EQ(sampleStore.sampleCount, 41);
     EXPECT_TRUE(RecordIndexClosed());
     EXPECT_EQ(progressCalls.back().samples, 41u);
@@ -404,7 +415,7 @@ TEST_F(Readout, FailureBeforeTheStatusKeepsTheRecordingsInMemory) {
             std::string missing = std::string(std::getenv("ZEB_TEST_DIR")) + "/no-such-device";
             SerialOverridePort(L"COM1:", missing.c_str());
 #ifdef ZEB_WITHOUT_QT
-            ReadOutMemory(nullptr);
+            ReadOutMemory(nullptr, testWatch);
 #else
             TapControl(dialog, ReadoutReadButton);
 #endif
