@@ -187,8 +187,8 @@ double RepaintCpuSeconds() {
     const int rounds = 500;
     double before = CpuSeconds();
     for (int i = 0; i < rounds; i++) {
-        ShowReadoutProgress(dialog, ReadoutProgressId, (float)i, 1000);
-        for (int id = ReadoutSamplesId; id <= ReadoutProgressId; id++) RedrawControlNow(dialog, id);
+        ReadoutFigures figures = {(unsigned)i, 1, (double)i, 1000, (unsigned)i * 100u / 1000u};
+        ShowReadoutProgress(dialog, ReadoutRunning, figures);
     }
     double cpu = (CpuSeconds() - before) / rounds;
     CloseTestDialog(dialog);
@@ -214,7 +214,7 @@ Run ReadOut(const char* name, const std::vector<std::string>& simOptions, bool w
     HWindow dialog = withDialog ? OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0) : nullptr;
     double cpuBefore = CpuSeconds();
     auto begin = std::chrono::steady_clock::now();
-    ReadoutEnd end = ReadOutMemory(dialog);
+    ReadoutEnd end = ReadOutMemory(dialog, dialog ? DialogReadoutWatch(dialog) : ReadoutWatch{});
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     run.cpu = CpuSeconds() - cpuBefore;
     run.samples = sampleStore.sampleCount;

@@ -12,39 +12,34 @@ namespace {
 
 enum : int { BarWidth = 24 };
 
-struct ReadoutFigures {
-    unsigned samples;     // samples read so far
-    unsigned recordings;  // recordings found so far
-    float seconds;        // total recording time so far
-    unsigned total;       // records the logger announced
-    bool barDrawn;        // the bar line stands on the terminal
+struct BarState {
+    bool draw;      // standard error is a terminal
+    bool drawn;     // the bar line stands on the terminal
+    unsigned total; // records the logger announced
 };
+BarState barState;
 
-ReadoutFigures figures;
-bool drawBar;
-
-// Called where the readout dialog repaints its figures: every 8 samples and
-// at the end.
-void TakeFigures(unsigned samples, unsigned recordings, float seconds, unsigned total) {
-    figures = ReadoutFigures{samples, recordings, seconds, total, figures.barDrawn};
-    if (!drawBar) return;
-    unsigned percent = total == 0 ? 100 : samples * 100u / total;
-    if (percent > 100) percent = 100;
-    unsigned filled = percent * BarWidth / 100;
+// Called where the readout dialog shows its figures: every 8 samples and at
+// the end.
+void TakeFigures(void*, ReadoutStage stage, const ReadoutFigures& f) {
+    if (stage == ReadoutStarting) return;
+    barState.total = f.total;
+    if (!barState.draw) return;
+    unsigned filled = f.percent * BarWidth / 100;
     std::string bar(filled, '#');
     bar += std::string(BarWidth - filled, '-');
-    std::fprintf(stderr, "\r[%s] %3u%%  %u/%u Datensätze  %u Aufzeichnungen  %.3f s", bar.c_str(), percent, samples,
-                 total, recordings, (double)seconds);
+    std::fprintf(stderr, "\r[%s] %3u%%  %u/%u Datensätze  %u Aufzeichnungen  %.3f s", bar.c_str(), f.percent,
+                 f.samples, f.total, f.recordings, (double)(float)f.seconds);
     std::fflush(stderr);
-    figures.barDrawn = true;
+    barState.drawn = true;
 }
 
-bool StopRequested() { return InterruptRequested(); }
+bool StopRequested(void*) { return InterruptRequested(); }
 
 // True when the readout ended before the logger's memory was read to its end.
 bool Incomplete(ReadoutEnd end) {
     if (end == ReadoutComplete) return false;
-    if (end == ReadoutLineSilent && sampleStore.sampleCount >= figures.total) return false;
+    if (end == ReadoutLineSilent && sampleStore.sampleCount >= barState.total) return false;
     // A readout cut short by silence is told by the readout's own box.
     if (end == ReadoutSendFailed) PrintErr(LastStatusText());
     if (end == ReadoutCancelled) PrintErr(L"Einlesen abgebrochen (Strg-C).");
@@ -71,15 +66,10 @@ int RunReadout(const CliOptions& o) {
         PrintErr(problem);
         return ExitFile;
     }
-    drawBar = IsTerminal(stderr);
-    figures = ReadoutFigures{0, 0, 0.0f, 0, false};
-    SetReadoutProgressHook(TakeFigures);
-    SetReadoutCancelHook(StopRequested);
+    barState = BarState{IsTerminal(stderr), false, 0};
     CatchInterrupt();
-    ReadoutEnd end = ReadOutMemory(nullptr);
-    SetReadoutProgressHook(nullptr);
-    SetReadoutCancelHook(nullptr);
-    if (figures.barDrawn) std::fputs("\n", stderr);
+    ReadoutEnd end = ReadOutMemory(nullptr, ReadoutWatch{TakeFigures, StopRequested, nullptr});
+    if (barState.drawn) std::fputs("\n", stderr);
     ReportMessageBoxes();
     if (end == ReadoutNotStarted) return LoggerFailed();
     bool incomplete = Incomplete(end);

@@ -1,6 +1,6 @@
 // Copies the logger's whole memory into the sample store, record by record,
-// asking again after damaged answers and keeping the readout dialog's figures
-// current while the loop blocks the interface.
+// asking again after damaged answers and handing its figures to whoever
+// watches it (the readout dialog, zeb-cli) while the loop blocks.
 #include "link/readout.h"
 
 #include "link/commands.h"
@@ -20,8 +20,6 @@ enum : int { MaxConsecutiveErrors = 50, RepaintEvery = 8, TextCapacity = 32 };
 enum : uint32_t { MaxSkippedRecords = 65535 };
 
 uint32_t skipLimit = MaxSkippedRecords;
-ReadoutProgressHook progressHook = nullptr;
-ReadoutCancelHook cancelHook = nullptr;
 
 struct ReadoutRun {
     uint16_t total;            // data records the status reply announced
@@ -29,6 +27,7 @@ struct ReadoutRun {
     uint8_t errorCount;        // consecutive damaged or missing replies
     uint8_t nextRequest;       // 'l' after a good reply, 'w' after a bad one
     uint32_t skipped;          // non-data records since the last data record
+    const ReadoutWatch* watch;
 };
 
 // Adds a recording's duration the way the figures have always been summed:
@@ -37,15 +36,30 @@ float AddSeconds(float seconds, uint32_t timeMs) {
     return (float)((double)seconds + (double)(float)timeMs / 1000.0);
 }
 
-void RepaintFigures(HWindow dialog) {
-    if (!dialog) return;
-    for (int id = ReadoutSamplesId; id <= ReadoutProgressId; id++) RedrawControlNow(dialog, id);
+ReadoutFigures Figures(const ReadoutRun& run) {
+    ReadoutFigures f;
+    f.samples = sampleStore.sampleCount;
+    f.recordings = recordingIndex.recordingCount;
+    // The running recording counts with its newest sample; once the loop has
+    // ended that is the last recording, so every recording counts once.
+    f.seconds = 0.0;
+    if (f.samples > 0) {
+        f.seconds = (double)run.accumulatedSeconds + (double)(float)SampleTimeMs(sampleStore.samples[f.samples - 1]) / 1000.0;
+    }
+    f.total = run.total;
+    // A logger that reports no records still gets one request; whatever it
+    // brings, the readout is then finished, so the bar stands full.
+    f.percent = run.total == 0 ? 100 : f.samples * 100u / run.total;
+    if (f.percent > 100) f.percent = 100;
+    return f;
 }
 
-void ClearFigures(HWindow dialog) {
-    if (!dialog) return;
-    for (int id = ReadoutSamplesId; id <= ReadoutTimeId; id++) SetControlText(dialog, id, L"");
-    ProgressSetPos(dialog, ReadoutProgressId, 0);
+void Tell(const ReadoutRun& run, ReadoutStage stage) {
+    if (run.watch->progress) run.watch->progress(run.watch->context, stage, Figures(run));
+}
+
+bool StopRequested(const ReadoutRun& run) {
+    return run.watch->stopRequested && run.watch->stopRequested(run.watch->context);
 }
 
 // Stores one good data record. Returns true while the loop may go on.
@@ -63,10 +77,7 @@ bool StoreRecord(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
         const Sample& lastOfPrevious = sampleStore.samples[sampleStore.sampleCount - 2];
         run.accumulatedSeconds = AddSeconds(run.accumulatedSeconds, SampleTimeMs(lastOfPrevious));
     }
-    if (sampleStore.sampleCount % RepaintEvery == 0) {
-        ShowReadoutProgress(dialog, ReadoutProgressId, run.accumulatedSeconds, run.total);
-        RepaintFigures(dialog);
-    }
+    if (sampleStore.sampleCount % RepaintEvery == 0) Tell(run, ReadoutRunning);
     return true;
 }
 
@@ -98,7 +109,7 @@ bool TakeReply(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
 ReadoutEnd RequestLoop(HWindow dialog, ReadoutRun& run) {
     ReadoutEnd end = ReadoutComplete;
     for (;;) {
-        if (cancelHook && cancelHook()) return ReadoutCancelled;
+        if (StopRequested(run)) return ReadoutCancelled;
         DiscardStaleBytes(run.nextRequest == LetterRepeat);
         frameBuffer[0] = run.nextRequest;
         if (!SendBytes(dialog, ReadoutStatusId, 1)) return ReadoutSendFailed;
@@ -127,16 +138,17 @@ void TellEnd(HWindow dialog, ReadoutEnd end, uint16_t total) {
 
 }  // namespace
 
-void SetReadoutProgressHook(ReadoutProgressHook hook) { progressHook = hook; }
-void SetReadoutCancelHook(ReadoutCancelHook hook) { cancelHook = hook; }
 void LimitSkippedRecords(uint32_t limit) { skipLimit = limit ? limit : MaxSkippedRecords; }
 
-ReadoutEnd ReadOutMemory(HWindow dialog) {
-    ReadoutRun run = {0, 0.0f, 0, LetterNext, 0};
-    if (!ResetStore(dialog)) return ReadoutNotStarted;
-    ClearFigures(dialog);
+ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
+    ReadoutRun run = {0, 0.0f, 0, LetterNext, 0, &watch};
+    Tell(run, ReadoutStarting);
+    // The recordings in memory may be unsaved flights: a logger that cannot
+    // be reached (cable pulled, wrong port) must not cost them. Only a logger
+    // that has answered its status replaces them.
     if (!QueryStatus(dialog, ReadoutStatusId)) return ReadoutNotStarted;
     run.total = ReadBigEndian16(StatusRecords);
+    if (!ResetStore(dialog)) return ReadoutNotStarted;
     frameBuffer[0] = LetterReadout;
     if (!SendBytes(dialog, ReadoutStatusId, 1)) return ReadoutNotStarted;
     if (dialog) RedrawControlNow(dialog, ReadoutStatusId);
@@ -146,33 +158,7 @@ ReadoutEnd ReadOutMemory(HWindow dialog) {
     // A request that could not be sent leaves its text in the status line and
     // the figures as they were last repainted.
     if (end == ReadoutSendFailed) return end;
-    ShowReadoutProgress(dialog, ReadoutProgressId, run.accumulatedSeconds, run.total);
+    Tell(run, ReadoutEnded);
     TellEnd(dialog, end, run.total);
     return end;
-}
-
-void ShowReadoutProgress(HWindow dialog, int progressId, float accumulatedSeconds, uint16_t total) {
-    unsigned samples = sampleStore.sampleCount;
-    unsigned recordings = recordingIndex.recordingCount;
-    // The running recording counts with its newest sample; once the loop has
-    // ended that is the last recording, so every recording counts once.
-    double seconds = 0.0;
-    if (samples > 0) {
-        seconds = (double)accumulatedSeconds + (double)(float)SampleTimeMs(sampleStore.samples[samples - 1]) / 1000.0;
-    }
-    // A logger that reports no records still gets one request; whatever it
-    // brings, the readout is then finished, so the bar stands full.
-    unsigned position = total == 0 ? 100 : samples * 100u / total;
-    if (position > 100) position = 100;
-    if (dialog) {
-        wchar_t text[TextCapacity];
-        std::swprintf(text, TextCapacity, L"%u", samples);
-        SetControlText(dialog, ReadoutSamplesId, text);
-        std::swprintf(text, TextCapacity, L"%u", recordings);
-        SetControlText(dialog, ReadoutRecordingsId, text);
-        std::swprintf(text, TextCapacity, L"%8.3f", seconds);
-        SetControlText(dialog, ReadoutTimeId, text);
-        ProgressSetPos(dialog, progressId, (int)position);
-    }
-    if (progressHook) progressHook(samples, recordings, (float)seconds, total);
 }

@@ -6,31 +6,47 @@
 
 #include <cstdint>
 
-// The readout writes its progress to the controls of the readout dialog
-// (ReadoutStatusId .. ReadoutProgressId).
-
 // How a readout ended (for the command-line tool and tests).
 enum ReadoutEnd {
-    ReadoutNotStarted,   // store reset, status query or 'r' failed
+    ReadoutNotStarted,   // status query, store reset or 'r' failed; the store is kept
+                         // unless the status query answered
     ReadoutComplete,     // sampleCount reached total
     ReadoutLineSilent,   // a read returned no byte (told when fewer than total were read)
     ReadoutTooManyErrors,// 50 consecutive bad replies, or 65535 records in a row that are not data
     ReadoutOutOfMemory,  // the store could not grow
     ReadoutSendFailed,   // a request could not be sent
     ReadoutTableFull,    // more recordings or samples than the store holds
-    ReadoutCancelled     // the cancel hook asked to stop
+    ReadoutCancelled     // the watcher asked to stop
 };
 
-// Progress hook of the command-line tool, called where the dialog repaints.
-typedef void (*ReadoutProgressHook)(unsigned samples, unsigned recordings, float seconds, unsigned total);
-void SetReadoutProgressHook(ReadoutProgressHook hook);
-// Cancel hook: polled once per record; true ends the readout keeping what was read.
-typedef bool (*ReadoutCancelHook)();
-void SetReadoutCancelHook(ReadoutCancelHook hook);
+// The figures of a readout as they stand.
+struct ReadoutFigures {
+    unsigned samples;     // samples read so far
+    unsigned recordings;  // recordings found so far
+    double seconds;       // total recording time; the running recording counts with its newest sample
+    unsigned total;       // data records the logger announced
+    unsigned percent;     // samples * 100 / total, truncated; full when the logger announced none
+};
+
+enum ReadoutStage {
+    ReadoutStarting,  // before the logger is asked: no figures yet (the totals show nothing)
+    ReadoutRunning,   // every 8 samples, while the loop blocks the interface
+    ReadoutEnded      // once, when the request loop has ended (not after a failed send)
+};
+
+// Who watches a readout: the readout dialog and zeb-cli each bring one.
+struct ReadoutWatch {
+    void (*progress)(void* context, ReadoutStage stage, const ReadoutFigures& figures);
+    // Asked before every request for a record; true stops the readout there,
+    // keeping what was read. May be nullptr.
+    bool (*stopRequested)(void* context);
+    void* context;
+};
 
 // Test seam: how many records that are not data, in a row, one readout skips
 // before it gives up on the line (0 restores the default of 65535).
 void LimitSkippedRecords(uint32_t limit);
 
-ReadoutEnd ReadOutMemory(HWindow dialog);
-void ShowReadoutProgress(HWindow dialog, int progressId, float accumulatedSeconds, uint16_t total);
+// `dialog` owns the status line (ReadoutStatusId) and the message boxes; it
+// may be nullptr (zeb-cli).
+ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch);

@@ -2,12 +2,13 @@
 // with the selected recording's sample count, duration and capacity.
 #include "link/dialogs.h"
 
-#include "link/readout.h"
 #include "model/format.h"
 #include "model/stats.h"
 #include "model/store.h"
 #include "resources/dialog_ids.h"
 #include "resources/frame.h"
+
+#include <cwchar>
 
 namespace {
 
@@ -18,16 +19,43 @@ enum : int {
 
 uint8_t LastRecording() { return (uint8_t)(recordingIndex.recordingCount - 1); }
 
+void WatchProgress(void* context, ReadoutStage stage, const ReadoutFigures& figures) {
+    ShowReadoutProgress(static_cast<HWindow>(context), stage, figures);
+}
+
 void OnCommand(HWindow dialog, int id) {
     if (id == 1) {
         SendMessageTo(dialog, MsgClose, 0, 0);
     } else if (id == ReadButtonId) {
-        ReadOutMemory(dialog);
+        ReadOutMemory(dialog, DialogReadoutWatch(dialog));
         ShowRecordingPanel(dialog, LastRecording(), true);
     }
 }
 
 }  // namespace
+
+ReadoutWatch DialogReadoutWatch(HWindow dialog) { return ReadoutWatch{WatchProgress, nullptr, dialog}; }
+
+void ShowReadoutProgress(HWindow dialog, ReadoutStage stage, const ReadoutFigures& figures) {
+    enum : int { TextCapacity = 32 };
+    if (stage == ReadoutStarting) {
+        for (int id = ReadoutSamplesId; id <= ReadoutTimeId; id++) SetControlText(dialog, id, L"");
+        ProgressSetPos(dialog, ReadoutProgressId, 0);
+        return;
+    }
+    wchar_t text[TextCapacity];
+    std::swprintf(text, TextCapacity, L"%u", figures.samples);
+    SetControlText(dialog, ReadoutSamplesId, text);
+    std::swprintf(text, TextCapacity, L"%u", figures.recordings);
+    SetControlText(dialog, ReadoutRecordingsId, text);
+    std::swprintf(text, TextCapacity, L"%8.3f", figures.seconds);
+    SetControlText(dialog, ReadoutTimeId, text);
+    ProgressSetPos(dialog, ReadoutProgressId, (int)figures.percent);
+    // The loop does not return to the message loop: the figures are painted now.
+    if (stage == ReadoutRunning) {
+        for (int id = ReadoutSamplesId; id <= ReadoutProgressId; id++) RedrawControlNow(dialog, id);
+    }
+}
 
 void ShowRecordingPanel(HWindow dialog, uint8_t r, bool rebuild) {
     uint8_t count = recordingIndex.recordingCount;

@@ -441,7 +441,7 @@ TEST_F(Cli, LivePrintsAHeaderAndOneLineOfEightValuesPerPoll) {
 // "Speichern" chooses, writes for the memory the simulator holds. The port is
 // given back for the next run.
 std::string AppReadout(const std::string& name) {
-    EXPECT_EQ(ReadOutMemory(nullptr), ReadoutComplete);
+    EXPECT_EQ(ReadOutMemory(nullptr, ReadoutWatch{}), ReadoutComplete);
     ClosePort();
     std::wstring path = Wide(TestPath(name));
     EXPECT_TRUE(NameSelectsLov(path.c_str()) ? WriteLovFile(path.c_str(), nullptr) : WriteCsvFile(path.c_str(), nullptr));

@@ -587,7 +587,7 @@ TEST(LinkBlockTest, WindowPaintsButTakesNoInputAndClosesWhenTheLinkIsDone) {
         std::function<void()> link;
     } cases[] = {
         {"search for a silent logger", {"--silent"}, [] { EXPECT_FALSE(ConnectLogger(nullptr, 0)); }},
-        {"paced readout", {"--records", "300", "--paced"}, [] { EXPECT_EQ(ReadOutMemory(nullptr), ReadoutComplete); }},
+        {"paced readout", {"--records", "300", "--paced"}, [] { EXPECT_EQ(ReadOutMemory(nullptr, ReadoutWatch{}), ReadoutComplete); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

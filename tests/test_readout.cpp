@@ -10,6 +10,7 @@
 #include "link/readout.h"
 #include "link/serial_link.h"
 #include "model/store.h"
+#include "platform/serial.h"
 #include "platform/testing.h"
 #include "resources/dialog_ids.h"
 #include "resources/resources.h"
@@ -29,7 +30,7 @@ namespace {
 const char* const StatusFrame = "C0 03 01 00 00 00 00 00 00 00 00 00 00 00 04";
 const wchar_t* const AbortText = L"Einlesen wegen\nVerbindungsfehler\nabgebrochen!";
 
-// What the progress hook saw: samples and the bar's position at each repaint.
+// What the test's watch saw: samples and the bar's position at each repaint.
 struct ProgressCall {
     unsigned samples;
     int bar;
@@ -44,14 +45,23 @@ std::wstring Text(HWindow dialog, int id) {
     return text;
 }
 
-void RecordProgress(unsigned samples, unsigned, float, unsigned) {
-    progressCalls.push_back({samples, ProgressPos(shownDialog, ReadoutProgressId), Text(shownDialog, ReadoutTimeId)});
+// The test's watch passes the figures on to the dialog, as the dialog's own
+// does, and notes what the dialog then shows.
+void RecordProgress(void*, ReadoutStage stage, const ReadoutFigures& figures) {
+    if (shownDialog) ShowReadoutProgress(shownDialog, stage, figures);
+    if (stage == ReadoutStarting) return;
+    std::wstring time = shownDialog ? Text(shownDialog, ReadoutTimeId) : L"";
+    progressCalls.push_back({figures.samples, (int)figures.percent, time});
+    if (shownDialog) {
+        EXPECT_EQ(ProgressPos(shownDialog, ReadoutProgressId), (int)figures.percent);
+    }
 }
 
-// The cancel hook of a test: what it does at the n-th record request.
+// What the test does at the n-th record request; true stops the readout.
 std::function<bool(int)> onRequest;
 int requestCalls = 0;
-bool AskCancel() { return onRequest ? onRequest(++requestCalls) : false; }
+bool AskStop(void*) { return onRequest ? onRequest(++requestCalls) : false; }
+const ReadoutWatch testWatch = {RecordProgress, AskStop, nullptr};
 
 // The requests after the readout's 'r', as one string of letters.
 std::string RecordRequests(const SimRun& sim) {
@@ -92,8 +102,6 @@ protected:
         progressCalls.clear();
         onRequest = nullptr;
         requestCalls = 0;
-        SetReadoutProgressHook(RecordProgress);
-        SetReadoutCancelHook(AskCancel);
         dialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
 #ifndef ZEB_WITHOUT_QT
         ASSERT_NE(dialog, nullptr);
@@ -101,8 +109,6 @@ protected:
         shownDialog = dialog;
     }
     void TearDown() override {
-        SetReadoutProgressHook(nullptr);
-        SetReadoutCancelHook(nullptr);
         FailStoreResizeAt(0);
         LimitSkippedRecords(0);
         CloseTestDialog(dialog);
@@ -113,10 +119,16 @@ protected:
     void ReadOut(const std::vector<std::string>& options) {
         ASSERT_TRUE(StartSim(sim, options));
 #ifdef ZEB_WITHOUT_QT
-        ReadOutMemory(nullptr);
+        ReadOutMemory(nullptr, testWatch);
 #else
         TapControl(dialog, ReadoutReadButton);
 #endif
+    }
+    // As "Daten einlesen" does, but watched by the test.
+    void ReadOutWatched(const std::vector<std::string>& options) {
+        ASSERT_TRUE(StartSim(sim, options));
+        ReadOutMemory(dialog, testWatch);
+        if (dialog) ShowRecordingPanel(dialog, (uint8_t)(recordingIndex.recordingCount - 1), true);
     }
     // Always true with Qt; without it the checks of what the dialog shows are left out.
     bool HasDialog() const { return dialog != nullptr; }
@@ -177,7 +189,7 @@ TEST_F(Readout, BarRunsFromZeroToFullEveryEightSamples) {
     };
     SetControlText(dialog, ReadoutSamplesId, L"old");
     ProgressSetPos(dialog, ReadoutProgressId, 77);
-    ReadOut({"--records", "100", "--recordings", "1"});
+    ReadOutWatched({"--records", "100", "--recordings", "1"});
     ASSERT_EQ(progressCalls.size(), 100u / 8 + 1);
     for (size_t i = 0; i + 1 < progressCalls.size(); i++) {
         EXPECT_EQ(progressCalls[i].samples, 8 * (i + 1));
@@ -358,7 +370,7 @@ TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
         if (n == 21) EndSimProcess(sim);
         return false;
     };
-    ReadOut({"--records", "100"});
+    ReadOutWatched({"--records", "100"});
     EXPECT_EQ(sampleStore.sampleCount, 20);
     EXPECT_TRUE(RecordIndexClosed());
     EXPECT_EQ(Status(), L"ComPort-Sende Fehler!");
@@ -371,23 +383,65 @@ TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
 TEST_F(Readout, CancelKeepsWhatWasRead) {
     onRequest = [](int n) { return n == 42; };
     ASSERT_TRUE(StartSim(sim, {"--records", "100"}));
-    EXPECT_EQ(ReadOutMemory(nullptr), ReadoutCancelled);
+    EXPECT_EQ(ReadOutMemory(nullptr, testWatch), ReadoutCancelled);
     EXPECT_EQ(sampleStore.sampleCount, 41);
     EXPECT_TRUE(RecordIndexClosed());
     EXPECT_EQ(progressCalls.back().samples, 41u);
 }
 
-TEST_F(Readout, UnreachableLoggerEmptiesTheStore) {
-    AppendRecording(1, 5, [](int, RecordValues&) {});
+TEST_F(Readout, FailureBeforeTheStatusKeepsTheRecordingsInMemory) {
+    // Unsaved flights in memory, then "Daten einlesen" with the cable pulled,
+    // a silent logger or a damaged status answer: nothing of them may go.
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;  // empty: the port names no device
+        const wchar_t* status;
+    };
+    const Case cases[] = {
+        {"no port", {}, L"ComPort-Open Fehler!"},
+        {"silent logger", {"--silent"}, L"Kein UniLog gefunden!"},
+        {"damaged status", {"--bad-checksum", "status"}, L"Verbindungsfehler!"},
+    };
     UseLinkTiming(20, 1);
-    ReadOut({"--silent"});
-    EXPECT_EQ(Status(), L"Kein UniLog gefunden!");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartStore();
+        AppendRecording(1, 5, [](int, RecordValues&) {});
+        AppendRecording(2, 3, [](int, RecordValues&) {});
+        CloseTestDialog(dialog);
+        dialog = shownDialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
+        if (c.options.empty()) {
+            StopSim(sim);
+            std::string missing = std::string(std::getenv("ZEB_TEST_DIR")) + "/no-such-device";
+            SerialOverridePort(L"COM1:", missing.c_str());
+#ifdef ZEB_WITHOUT_QT
+            ReadOutMemory(nullptr, testWatch);
+#else
+            TapControl(dialog, ReadoutReadButton);
+#endif
+        } else {
+            ReadOut(c.options);
+            EXPECT_EQ(RecordRequests(sim), "");
+        }
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(sampleStore.sampleCount, 8);
+        EXPECT_EQ(recordingIndex.recordingCount, 2);
+        EXPECT_TRUE(RecordIndexClosed());
+        if (HasDialog()) {
+            EXPECT_TRUE(PanelVisible());
+            EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), 2);
+        }
+    }
+}
+
+TEST_F(Readout, AnsweredStatusReplacesTheStore) {
+    AppendRecording(1, 5, [](int, RecordValues&) {});
+    ReadOut({"--records", "0"});
     EXPECT_EQ(sampleStore.sampleCount, 0);
     EXPECT_EQ(recordingIndex.recordingCount, 0);
     if (HasDialog()) {
         EXPECT_FALSE(PanelVisible());
     }
-    EXPECT_EQ(RecordRequests(sim), "");
 }
 
 // The dialog without a readout: what it shows of the store it finds.
