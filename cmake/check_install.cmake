@@ -13,7 +13,7 @@ endif()
 
 set(expected bin/zeb bin/zeb-cli bin/zeb-sim
   share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
-  share/man/man1/zeb.1 share/man/man1/zeb-cli.1)
+  share/man/man1/zeb.1 share/man/man1/zeb-cli.1 share/man/man1/zeb-sim.1)
 foreach(size ${ICON_SIZES})
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()

@@ -54,6 +54,7 @@ configure_file(resources/desktop/zeb.desktop.in ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}
 configure_file(resources/desktop/zeb.metainfo.xml.in ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.metainfo.xml @ONLY)
 configure_file(docs/man/zeb.1.in ${ZEB_DESKTOP_DIR}/zeb.1 @ONLY)
 configure_file(docs/man/zeb-cli.1.in ${ZEB_DESKTOP_DIR}/zeb-cli.1 @ONLY)
+configure_file(docs/man/zeb-sim.1.in ${ZEB_DESKTOP_DIR}/zeb-sim.1 @ONLY)
 
 install(TARGETS zeb zeb-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET zeb-cli)
@@ -61,7 +62,7 @@ if(TARGET zeb-cli)
 endif()
 install(FILES ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${ZEB_DESKTOP_DIR}/zeb.1 ${ZEB_DESKTOP_DIR}/zeb-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${ZEB_DESKTOP_DIR}/zeb.1 ${ZEB_DESKTOP_DIR}/zeb-cli.1 ${ZEB_DESKTOP_DIR}/zeb-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 foreach(size ${ZEB_ICON_SIZES})
   install(FILES ${ZEB_ICON_DIR}/${size}x${size}/apps/${ZEB_APP_ID}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)

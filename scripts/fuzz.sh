@@ -17,7 +17,9 @@ esac
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_lov_reader fuzz_readout fuzz_settings)
 
-install_missing cmake ninja-build clang libclang-rt-14-dev qt6-base-dev
+# The system's default clang (14 on Debian 12, 19 on Debian 13) with the
+# libFuzzer and sanitizer run-time of the same version.
+install_missing cmake ninja-build clang libclang-rt-dev qt6-base-dev
 export QT_QPA_PLATFORM=offscreen
 
 build=$ZEB_ROOT/build/fuzz

@@ -1,51 +1,68 @@
 #!/usr/bin/env bash
-# Proves the arm64 build (Raspberry Pi OS 64-bit) on this machine under
-# emulation: cross-builds ZEB with its tests in build/arm64/ and runs the whole
-# test suite there under qemu-user; then builds both packages
-# (scripts/package.sh), installs the arm64 one with its dependencies into a
-# fresh arm64 Debian root and renders pictures with the zeb of that root,
-# which must equal those of the amd64 package's zeb. Installs what is
-# missing; exits non-zero on any failure.
+# Proves the arm64 build (Raspberry Pi OS 64-bit), or with --arch armhf the
+# 32-bit one, on this machine under emulation: cross-builds ZEB with its
+# tests in build/<arch>/ and runs the whole test suite there under qemu-user;
+# then builds the amd64 package and the one of the architecture
+# (scripts/package.sh), installs the latter with its dependencies into a
+# fresh Debian root of that architecture and renders pictures with the zeb
+# of that root, which must equal those of the amd64 package's zeb. Installs
+# what is missing; exits non-zero on any failure. The bootstrapped Debian is
+# kept as a tarball in ZEB_CACHE (default build/cache) for the next run.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ZEB_ROOT/scripts/lib.sh"
 . "$ZEB_ROOT/scripts/arm64.sh"
 
-case "${1:-}" in
-    -h|--help) sed -n '2,8s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    "") ;;
-    *) echo "Unknown option: $1 (see --help)" >&2; exit 2 ;;
-esac
+arch=arm64
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --arch)
+            case "${2:-}" in
+                arm64|armhf) arch=$2 ;;
+                *) echo "--arch takes arm64 or armhf" >&2; exit 2 ;;
+            esac
+            shift 2 ;;
+        -h|--help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        *) echo "Unknown option: $1 (see --help)" >&2; exit 2 ;;
+    esac
+done
+triplet=$(gnu_triplet "$arch")
+toolchain=$ZEB_ROOT/cmake/$triplet.cmake
+[ -f "$toolchain" ] || { echo "No toolchain file $toolchain" >&2; exit 1; }
+cache=${ZEB_CACHE:-$ZEB_ROOT/build/cache}
+mkdir -p "$cache"
 
-enable_arm64_packages
-install_missing cmake ninja-build g++ qt6-base-dev dpkg-dev debootstrap imagemagick \
-    crossbuild-essential-arm64 qt6-base-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
-enable_arm64_emulation
+enable_foreign_packages "$arch"
+install_missing cmake ninja-build g++ qt6-base-dev dpkg-dev debootstrap imagemagick file \
+    "crossbuild-essential-$arch" "qt6-base-dev:$arch" "libgtest-dev:$arch" "libgmock-dev:$arch"
+enable_emulation "$arch"
 
-# The test suite, every program of it an arm64 program run by qemu-user:
+# The test suite, every program of it a program of ARCH run by qemu-user:
 # the tests start zeb, zeb-cli and zeb-sim of the same tree the same way.
-tree=$ZEB_ROOT/build/arm64
+tree=$ZEB_ROOT/build/$arch
 # shellcheck disable=SC2046
-build_tree "$tree" "" -DCMAKE_TOOLCHAIN_FILE="$ZEB_ROOT/cmake/aarch64-linux-gnu.cmake" $(compiler_launcher) \
+build_tree "$tree" "" -DCMAKE_TOOLCHAIN_FILE="$toolchain" $(compiler_launcher) \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_BENCH=OFF
 started=$(date +%s)
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$tree" --output-on-failure
 suite_seconds=$(( $(date +%s) - started ))
-echo "The arm64 test suite took ${suite_seconds} s under emulation."
+echo "The $arch test suite took ${suite_seconds} s under emulation."
 
-"$ZEB_ROOT/scripts/package.sh"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$ZEB_ROOT/build/package-arm64/CMakeCache.txt")
-deb=$ZEB_ROOT/build/packages/zeb_${version}_arm64.deb
+"$ZEB_ROOT/scripts/package.sh" --arch amd64 --arch "$arch"
+release=$(debian_release)
+version=$(cd "$ZEB_ROOT" && dpkg-parsechangelog -S Version)~$release
+deb=$ZEB_ROOT/build/packages/zeb_${version}_${arch}.deb
+amd64_deb=$ZEB_ROOT/build/packages/zeb_${version}_amd64.deb
 
-# An arm64 Debian of the host's release from the mirror apt uses. The
+# A Debian of ARCH and of the host's release from the mirror apt uses. The
 # bootstrapped base is kept as a tarball; each run installs the package into
 # a fresh copy of it, so its dependencies are fetched and set up every time.
 mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)\/\{0,1\}$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
 [ -n "$mirror" ] || mirror=$(sed -n 's/^deb[[:space:]]\+\(http[^[:space:]]*\/debian\)\/\{0,1\}[[:space:]].*/\1/p' /etc/apt/sources.list 2>/dev/null | head -1)
 mirror=${mirror:-http://deb.debian.org/debian}
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-base=$ZEB_ROOT/build/arm64-$suite-base.tar
-root=$ZEB_ROOT/build/arm64-root
+base=$cache/$arch-$suite-base.tar
+root=$cache/$arch-$suite-root
 
 unmount_root() {
     local m
@@ -58,10 +75,10 @@ unmount_root() {
 trap unmount_root EXIT
 
 if [ ! -s "$base" ]; then
-    echo "Bootstrapping an arm64 $suite from $mirror"
+    echo "Bootstrapping an $arch $suite from $mirror"
     unmount_root
     as_root rm -rf --one-file-system "$root"
-    as_root debootstrap --variant=minbase --foreign --arch arm64 "$suite" "$root" "$mirror"
+    as_root debootstrap --variant=minbase --foreign --arch "$arch" "$suite" "$root" "$mirror"
     as_root chroot "$root" /debootstrap/debootstrap --second-stage
     as_root tar -C "$root" -cf "$base.part" .
     mv "$base.part" "$base"
@@ -78,15 +95,15 @@ as_root cp "$deb" "$root/tmp/"
 in_root() { as_root chroot "$root" env LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 in_root apt-get update
 in_root apt-get install -y --no-install-recommends "/tmp/$(basename "$deb")"
-[ "$(in_root dpkg --print-architecture)" = arm64 ]
-in_root file -b /usr/bin/zeb 2>/dev/null || true
+[ "$(in_root dpkg --print-architecture)" = "$arch" ]
+file -b "$root/usr/bin/zeb"
 
 # The same pictures from both packages' zeb: the main window with its bold
 # caption, the general options, and the graph of a file the root's own
 # zeb-sim and zeb-cli made.
-pictures=$ZEB_ROOT/build/arm64-pictures
+pictures=$ZEB_ROOT/build/$arch-pictures
 rm -rf "$pictures"
-mkdir -p "$pictures/arm64" "$pictures/amd64"
+mkdir -p "$pictures/$arch" "$pictures/amd64"
 in_root sh -ec '
     rm -rf /tmp/zeb && mkdir -p /tmp/zeb/pictures
     zeb-sim --records 3000 >/tmp/zeb/sim.log 2>&1 &
@@ -105,25 +122,25 @@ snapshots() {
     $run --snapshot "$dir/options.png" --steps 1140
     $run --snapshot "$dir/graph.png" --file "$lov" --steps "1100 1240"
 }
-run_arm64() { in_root env QT_QPA_PLATFORM=offscreen ZEB_SETTINGS=/tmp/zeb/zeb.ini /usr/bin/zeb "$@"; }
-snapshots run_arm64 /tmp/zeb/pictures /tmp/zeb/demo.lov
-as_root cp "$root"/tmp/zeb/pictures/*.png "$pictures/arm64/"
+run_in_root() { in_root env QT_QPA_PLATFORM=offscreen ZEB_SETTINGS=/tmp/zeb/zeb.ini /usr/bin/zeb "$@"; }
+snapshots run_in_root /tmp/zeb/pictures /tmp/zeb/demo.lov
+as_root cp "$root"/tmp/zeb/pictures/*.png "$pictures/$arch/"
 
 amd64=$ZEB_ROOT/build/amd64-package
 rm -rf "$amd64"
-dpkg-deb -x "$ZEB_ROOT/build/packages/zeb_${version}_amd64.deb" "$amd64"
+dpkg-deb -x "$amd64_deb" "$amd64"
 run_amd64() { env QT_QPA_PLATFORM=offscreen ZEB_SETTINGS="$pictures/amd64.ini" "$amd64/usr/bin/zeb" "$@"; }
 snapshots run_amd64 "$pictures/amd64" "$pictures/demo.lov"
 
 failed=0
 for picture in main options graph; do
-    differing=$(compare -metric AE "$pictures/arm64/$picture.png" "$pictures/amd64/$picture.png" null: 2>&1 || true)
+    differing=$(compare -metric AE "$pictures/$arch/$picture.png" "$pictures/amd64/$picture.png" null: 2>&1 || true)
     if [ "$differing" = 0 ]; then
-        echo "$picture.png: the arm64 package draws the same pixels as the amd64 one"
+        echo "$picture.png: the $arch package draws the same pixels as the amd64 one"
     else
-        echo "$picture.png: arm64 and amd64 differ ($differing pixels)" >&2
+        echo "$picture.png: $arch and amd64 differ ($differing pixels)" >&2
         failed=1
     fi
 done
 [ "$failed" -eq 0 ] || exit 1
-echo "arm64: the test suite passed under emulation in ${suite_seconds} s; the package installs into an arm64 root and draws as the amd64 one does."
+echo "$arch: the test suite passed under emulation in ${suite_seconds} s; the package installs into an $arch root and draws as the amd64 one does."

@@ -12,8 +12,10 @@ set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ZEB_ROOT/scripts/lib.sh"
 
+# wine64 is the 64-bit loader; wine brings the commands (wine, wineboot,
+# wineserver) that start it.
 install_missing cmake ninja-build g++ qt6-base-dev \
-    g++-mingw-w64-x86-64-posix wine64 googletest
+    g++-mingw-w64-x86-64-posix wine wine64 googletest
 
 began=$(date +%s)
 # ZEB_HOST_BUILD may name a Linux build tree that has zeb-sim and zeb-cli
@@ -56,10 +58,10 @@ trap cleanup EXIT
 echo "== Wine prefix $WINEPREFIX =="
 # A server left over from an earlier run that was killed would hang wineboot.
 wineserver -k >/dev/null 2>&1 || true
-if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; fi
+if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i; fi
 wineserver -w
 # One wine server for the whole run: each program then starts in a second.
-wineserver -p >/dev/null 2>&1
+wineserver -p
 wine reg delete 'HKCU\Software\ZEB' /f >/dev/null 2>&1 || true
 
 failures=0
