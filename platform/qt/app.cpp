@@ -1,7 +1,7 @@
 // Start of the platform: options, the QApplication and the shipped font, the
 // device screen with its task bar strip, the input rule that keeps windows
 // under a modal dialog inactive, the message loop and the scripted run.
-#include "platform/icon.h"
+#include "platform/qt/icon.h"
 #include "platform/qt/internal.h"
 #include "platform/serial.h"
 
