@@ -79,9 +79,11 @@ HWindow OpenMainWindow() {
 }
 
 int AppMain(int argc, char** argv) {
-    int code = CheckProgramCommandLine(argc, argv);
+    int code = RunPlatformHelper(argc, argv);
     if (code >= 0) return code;
-    if (!PlatformInit(argc, argv)) return 2;
+    code = CheckProgramCommandLine(argc, argv);
+    if (code >= 0) return code;
+    if (!ReadProgramOptions(argc, argv) || !PlatformInit(argc, argv)) return 2;
     if (ActivateRunningInstance()) return 0;
     code = 1;
     if (OpenMainWindow()) {

@@ -16,6 +16,16 @@ struct MainWindowState {
 extern MainWindowState mainWindowState;
 
 int AppMain(int argc, char** argv);
+// zeb's own command line, looked at before anything starts: --help and
+// --version print and give 0; an option zeb does not know prints the usage
+// on standard error and gives 2. Otherwise -1: go on with ReadProgramOptions.
+// Needs no display and touches no running instance (app/options.cpp).
+int CheckProgramCommandLine(int argc, char** argv);
+// Takes zeb's options out of argc/argv (--scale N, --fullscreen, --port
+// COMn:=DEVICE, --snapshot OUT.png, --file PATH, --steps "...", --dump) and
+// hands them to the platform before it starts; false on bad options (the
+// usage is printed on standard error).
+bool ReadProgramOptions(int& argc, char** argv);
 // Creates the main window and its menu bar, ends the window above the menu
 // bar, shows it and paints it once; nullptr when it cannot be made. Tests
 // start here too.

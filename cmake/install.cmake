@@ -1,19 +1,9 @@
-# ZEB as a program of the desktop: the version its programs print, the icons
-# made from the logger picture, the desktop entry, the AppStream metadata,
-# the manual pages, and what `cmake --install` puts where. Included at the
-# end of the top-level CMakeLists.txt, after every target is defined.
+# ZEB as a program of the desktop: Qt's German texts, the icons made from the
+# logger picture, the desktop entry, the AppStream metadata, the manual
+# pages, and what `cmake --install` puts where. Included at the end of the
+# top-level CMakeLists.txt, after every target is defined. The desktop part
+# is freedesktop's: Windows and macOS install the programs alone.
 include(GNUInstallDirs)
-
-# The desktop entry, the icon and the metadata are named after this id.
-set(ZEB_APP_ID "de.zeb.ZEB" CACHE STRING "Desktop and AppStream id of ZEB")
-
-target_compile_definitions(zeb_platform PRIVATE ZEB_VERSION="${PROJECT_VERSION}" ZEB_APP_ID="${ZEB_APP_ID}")
-if(TARGET zeb-cli)
-  target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
-endif()
-if(TARGET zeb_test_support)
-  target_compile_definitions(zeb_test_support PUBLIC ZEB_VERSION="${PROJECT_VERSION}")
-endif()
 
 # Qt's German texts, built in as a stand-in for systems where Qt comes
 # without its translations; the installed ones are preferred at run time.
@@ -28,6 +18,17 @@ if(TARGET Qt6::qtpaths)
   else()
     message(STATUS "Qt's German translations not found: Qt's own dialogs may speak English (install qt6-translations-l10n)")
   endif()
+endif()
+
+install(TARGETS zeb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(program zeb-sim zeb-cli)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+if(NOT UNIX OR APPLE)
+  return()
 endif()
 
 # Icons at the sizes of the hicolor theme, drawn from the logger picture by
@@ -56,10 +57,6 @@ configure_file(docs/man/zeb.1.in ${ZEB_DESKTOP_DIR}/zeb.1 @ONLY)
 configure_file(docs/man/zeb-cli.1.in ${ZEB_DESKTOP_DIR}/zeb-cli.1 @ONLY)
 configure_file(docs/man/zeb-sim.1.in ${ZEB_DESKTOP_DIR}/zeb-sim.1 @ONLY)
 
-install(TARGETS zeb zeb-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET zeb-cli)
-  install(TARGETS zeb-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
 install(FILES ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${ZEB_DESKTOP_DIR}/zeb.1 ${ZEB_DESKTOP_DIR}/zeb-cli.1 ${ZEB_DESKTOP_DIR}/zeb-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -4,15 +4,15 @@
 # backend that shows windows (qt/) or none (the console). A build compiles the
 # seam, its system's part and its one backend, nothing else.
 set(ZEB_PLATFORM_SEAM
-  platform/platform.h platform/serial.h platform/testing.h platform/icon.h
+  platform/platform.h platform/serial.h platform/system.h platform/testing.h
   platform/blocked_wait.h platform/blocked_wait.cpp
   platform/scripted_ui.h platform/scripted_ui.cpp
   platform/serial_system.h platform/port_name.cpp
   platform/file_system.h platform/files.cpp)
-set(ZEB_PLATFORM_POSIX platform/system.h platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp)
-set(ZEB_PLATFORM_WIN32 platform/system.h platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp)
+set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp)
+set(ZEB_PLATFORM_WIN32 platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp)
 set(ZEB_PLATFORM_QT
-  platform/qt/internal.h platform/qt/app.cpp platform/qt/blocked_wait.cpp
+  platform/qt/internal.h platform/qt/icon.h platform/qt/app.cpp platform/qt/blocked_wait.cpp
   platform/qt/boxes.cpp platform/qt/controls.cpp platform/qt/draw.cpp
   platform/qt/icon.cpp platform/qt/instance.cpp platform/qt/menu.cpp
   platform/qt/scroll_keys.cpp platform/qt/windows.cpp

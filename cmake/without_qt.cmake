@@ -9,7 +9,7 @@ include(cmake/platform.cmake)
 add_library(zeb_platform STATIC ${ZEB_PLATFORM_SEAM} ${ZEB_PLATFORM_SYSTEM} ${ZEB_PLATFORM_HEADLESS})
 target_include_directories(zeb_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(zeb_platform PUBLIC ZEB_WITHOUT_QT)
-if(WIN32)
+if(WIN32 AND NOT MSVC)
   # One file to copy: no mingw run-time libraries beside it.
   add_link_options(-static)
 endif()
@@ -18,18 +18,22 @@ endif()
 # one below it, so that a call upwards does not link here either. zeb-cli
 # reaches up to views/; a program takes from a library only what it calls,
 # so it gets none of the dialogs it never opens.
+include(cmake/layers.cmake)
 set(ZEB_LAYER_BELOW zeb_platform)
+set(ZEB_LAYER_TARGETS zeb_platform)
 foreach(layer resources settings model link files views)
   file(GLOB sources CONFIGURE_DEPENDS ${layer}/*.cpp)
   add_library(zeb_${layer} STATIC ${sources})
   target_link_libraries(zeb_${layer} PUBLIC ${ZEB_LAYER_BELOW})
   set(ZEB_LAYER_BELOW zeb_${layer})
+  list(APPEND ZEB_LAYER_TARGETS zeb_${layer})
 endforeach()
+zeb_check_layers(${ZEB_LAYER_TARGETS})
 
 file(GLOB ZEB_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
 add_executable(zeb-cli ${ZEB_CLI_SOURCES})
 target_link_libraries(zeb-cli PRIVATE zeb_views)
-# The version it prints, as in the Qt build (cmake/install.cmake).
+# The version it prints, as in the Qt build.
 target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
 
 # The test programs that need no window: the serial link, the logger's

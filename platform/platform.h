@@ -1,12 +1,15 @@
 // The seam between ZEB's portable core and the machine it runs on.
 // Everything the core needs from windows, dialogs, controls, drawing, timers,
 // message boxes, file dialogs and the settings store is declared here as plain
-// functions over opaque handles; platform/*.cpp implements them over Qt 6.
-// No Qt type appears in this header.
+// functions over opaque handles; each backend implements them (platform/qt/
+// over Qt 6, the console without a window), the system's parts in
+// platform/posix/ and platform/win32/. No type of a backend appears here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Handles and small records
@@ -173,16 +176,27 @@ struct MenuTemplate {
     int popupCount;
 };
 
-// Starts the platform: parses and removes the platform's own options
-// (--scale N, --port COMn:=DEVICE, --snapshot OUT.png, --file PATH, --steps "...",
-// --dump) from argc/argv. Must be called first; returns false on bad options
-// (a message is printed on standard error).
+// How a program's run uses the screen, as its command line chose (zeb's
+// options are read in app/options.cpp); the defaults are a run on the screen.
+struct ProgramRun {
+    int scale;                        // device pixels per logical pixel, 1..8; 0: the backend chooses by the screen
+    bool fullScreen;                  // the device in the middle of a black full screen
+    bool scripted;                    // no screen: the steps run, the picture is saved, the program ends
+    std::string snapshotPath;         // where the picture of a scripted run goes (PNG)
+    std::vector<int> steps;           // menu and control commands given in turn to the active window
+    std::vector<std::wstring> files;  // the answers of the file dialogs, in order
+    bool dump;                        // prints every control of the topmost window at the end
+};
+// Hands the run to the platform; before PlatformInit, which starts it.
+void SetProgramRun(const ProgramRun& run);
+// Starts the platform with the run set before (by default on the screen).
+// Must be called first; returns false when it cannot start (a message is
+// printed on standard error). argc/argv go to the system's toolkit.
 bool PlatformInit(int& argc, char** argv);
-// The program's own command line, looked at before anything starts: --help and
-// --version print and give 0; an option the program does not know prints the
-// usage on standard error and gives 2. Otherwise -1: go on with PlatformInit.
-// Needs no display and touches no running instance.
-int CheckProgramCommandLine(int argc, char** argv);
+// A backend may start its own program once more as a helper (a dialog in a
+// process of its own). Such a start runs the helper and gives its exit code;
+// any other start gives -1. Called first thing in main.
+int RunPlatformHelper(int argc, char** argv);
 // Ends the platform before the program returns from main: windows, dialogs and
 // the application are released (nothing is sent to their procedures).
 void PlatformShutdown();
@@ -361,7 +375,9 @@ struct FileDialogSpec {
     const wchar_t* defaultExtension;  // without the dot, e.g. "lov"
 };
 // Fills `name` (capacity in characters) and returns true, or false on cancel.
-// A name typed without an extension gets the default extension.
+// A name typed without an extension gets the extension of the chosen file
+// type (else the default one) when saving; when opening, it gets it only
+// where the bare name is missing and the name with it is there.
 bool AskSaveFileName(HWindow owner, const FileDialogSpec* spec, wchar_t* name, int capacity);
 bool AskOpenFileName(HWindow owner, const FileDialogSpec* spec, wchar_t* name, int capacity);
 

@@ -1,7 +1,7 @@
 // Writes the desktop's icon files of the program from the logger picture:
 //   zeb-make-icons PICTURE.png OUT_DIR ID SIZE...
 // gives OUT_DIR/SIZExSIZE/apps/ID.png for each size, the layout of an icon theme.
-#include "platform/icon.h"
+#include "platform/qt/icon.h"
 
 #include <QDir>
 #include <QImage>

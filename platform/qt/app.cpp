@@ -1,9 +1,8 @@
-// Start of the platform: options, the QApplication and the shipped font, the
+// Start of the platform: the QApplication and the shipped font, the
 // device screen with its task bar strip, the input rule that keeps windows
 // under a modal dialog inactive, the message loop and the scripted run.
-#include "platform/icon.h"
+#include "platform/qt/icon.h"
 #include "platform/qt/internal.h"
-#include "platform/serial.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -131,135 +130,6 @@ public:
         return visualRect(option->direction, r, result);
     }
 };
-
-const char* const UsageText =
-    "Aufruf: zeb [--scale N] [--fullscreen] [--port COMn:=GERÄT]\n"
-    "        zeb --snapshot AUS.png [--scale N] [--port COMn:=GERÄT] [--steps \"ID ID ...\"]\n"
-    "            [--file PFAD]... [--dump]\n"
-    "        zeb --help | --version\n"
-    "Den UniLog-Datenlogger einstellen und auslesen und seine Aufzeichnungen zeigen.\n"
-    "\n"
-    "Optionen:\n"
-    "  --scale N             Größe eines Gerätepixels auf dem Bildschirm, 1 bis 8 (ohne:\n"
-    "                        2, wenn das Gerätebild so auf den Bildschirm passt, sonst 1)\n"
-    "  --fullscreen          Gerätebild mittig auf schwarzem Vollbild\n"
-    "  --port COMn:=GERÄT    GERÄT für den Portnamen COMn: in diesem Lauf,\n"
-    "                        z. B. --port COM1:=/dev/ttyUSB0\n"
-    "  --snapshot AUS.png    Ablauf ohne Bildschirm: das Gerätebild als PNG speichern\n"
-    "                        und enden (Maßstab ohne --scale: 1)\n"
-    "  --steps \"ID ID ...\"   mit --snapshot: Menü- und Steuerbefehle der Reihe nach an\n"
-    "                        das aktive Fenster (1 ist die Schaltfläche \"OK\")\n"
-    "  --file PFAD           mit --snapshot: Antwort des nächsten Dateidialogs (mehrfach)\n"
-    "  --dump                mit --snapshot: jedes Steuerelement des obersten Fensters\n"
-    "                        mit seinem Inhalt ausgeben\n"
-    "  --help                diese Hilfe\n"
-    "  --version             die Version\n";
-
-void Usage(const std::string& problem) {
-    fprintf(stderr, "zeb: %s\n%s", problem.c_str(), UsageText);
-}
-
-bool ParseSteps(const char* text, std::vector<int>* steps) {
-    const char* p = text;
-    while (*p) {
-        while (*p == ' ' || *p == '\t' || *p == ',') p++;
-        if (!*p) break;
-        char* end = nullptr;
-        long id = strtol(p, &end, 10);
-        if (end == p || id < -32768 || id > 65535) return false;
-        steps->push_back((int)id);
-        p = end;
-    }
-    return true;
-}
-
-// "COM1:=/dev/pts/7": zeb takes only this form of the option; its port
-// names come from the settings.
-bool ApplyPortOption(const char* text) {
-    PortOption option = ParsePortOption(text);
-    if (option.kind != PortOptionOverride) return false;
-    SerialOverridePort(option.name, option.device);
-    return true;
-}
-
-struct Options {
-    ScriptedRun run;
-    bool scaleGiven;
-    bool scriptOnly;  // --steps, --file or --dump given
-    bool fullScreen;
-    std::vector<const char*> ports;
-};
-
-// Reads the platform's options and takes them out of argv.
-// The program's options: those that take a value, and the flags.
-const char* const ValuedOptions[] = {"--scale", "--port", "--snapshot", "--file", "--steps"};
-const char* const FlagOptions[] = {"--fullscreen", "--dump"};
-
-template <size_t N>
-bool IsOneOf(const std::string& option, const char* const (&options)[N]) {
-    return std::find(std::begin(options), std::end(options), option) != std::end(options);
-}
-
-bool ParseOptions(int& argc, char** argv, Options* o) {
-    int out = 1;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        if (IsOneOf(a, ValuedOptions) && i + 1 >= argc) {
-            Usage(a + " braucht einen Wert");
-            return false;
-        }
-        if (a == "--scale") {
-            char* end = nullptr;
-            long n = strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > 8) {
-                Usage("--scale nimmt eine ganze Zahl von 1 bis 8");
-                return false;
-            }
-            o->run.scale = (int)n;
-            o->scaleGiven = true;
-        } else if (a == "--port") {
-            o->ports.push_back(argv[++i]);
-        } else if (a == "--snapshot") {
-            o->run.active = true;
-            o->run.snapshotPath = argv[++i];
-        } else if (a == "--file") {
-            QString path = QString::fromLocal8Bit(argv[++i]);
-            o->run.files.push_back(path.toStdWString());
-            o->scriptOnly = true;
-        } else if (a == "--steps") {
-            if (!ParseSteps(argv[++i], &o->run.steps)) {
-                Usage("--steps nimmt Zahlen, durch Leerzeichen getrennt");
-                return false;
-            }
-            o->scriptOnly = true;
-        } else if (a == "--fullscreen") {
-            o->fullScreen = true;
-        } else if (a == "--dump") {
-            o->run.dump = true;
-            o->scriptOnly = true;
-        } else {
-            argv[out++] = argv[i];
-        }
-    }
-    argc = out;
-    argv[argc] = nullptr;
-    return true;
-}
-
-bool ValidateOptions(Options* o) {
-    if (o->scriptOnly && !o->run.active) {
-        Usage("--steps, --file und --dump gehören zu einem Ablauf mit --snapshot");
-        return false;
-    }
-    for (const char* port : o->ports) {
-        if (!ApplyPortOption(port)) {
-            Usage("--port nimmt COMn:=GERÄT, z. B. COM1:=/dev/ttyUSB0");
-            return false;
-        }
-    }
-    if (!o->scaleGiven) o->run.scale = o->run.active ? 1 : 2;
-    return true;
-}
 
 // The whole device is scaled by a whole factor on the desktop; the screen's
 // own factor is switched off so that one logical pixel is exactly N pixels.
@@ -476,43 +346,28 @@ void CloseTopmostWindow() {
     if (top->isMain && platform.mainWindow == top) DestroyPlatformWindow(top);
 }
 
-int CheckProgramCommandLine(int argc, char** argv) {
-    if (getenv("ZEB_FILE_DIALOG")) return RunFileDialogProcess(argc, argv);
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            fputs(UsageText, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            printf("zeb %s\n", ZEB_VERSION);
-            return 0;
-        }
-        bool known = IsOneOf(a, FlagOptions);
-        if (IsOneOf(a, ValuedOptions)) {
-            known = true;
-            i++;  // its value, whatever it looks like; PlatformInit checks it
-        }
-        if (!known) {
-            Usage(a.size() > 1 && a[0] == '-' ? "unbekannte Option " + a : "unerwartetes Argument " + a);
-            return 2;
-        }
-    }
-    return -1;
+int RunPlatformHelper(int argc, char** argv) {
+    return getenv("ZEB_FILE_DIALOG") ? RunFileDialogProcess(argc, argv) : -1;
+}
+
+// A scripted run draws at the scale asked; on the screen without a scale the
+// device is tried at 2 (see StartApplication).
+void SetProgramRun(const ProgramRun& run) {
+    platform.run = ScriptedRun{run.scripted, run.snapshotPath, run.scale > 0 ? run.scale : 2, run.steps, run.files,
+                               run.dump};
+    platform.scaleGiven = run.scale > 0;
+    platform.fullScreen = run.fullScreen;
 }
 
 bool PlatformInit(int& argc, char** argv) {
     if (platform.app) return true;
-    Options options{};
-    if (!ParseOptions(argc, argv, &options) || !ValidateOptions(&options)) return false;
-    platform.run = options.run;
-    platform.fullScreen = options.fullScreen;
+    if (platform.run.scale <= 0) platform.run.scale = 2;
     if (!platform.run.active && !DisplayNamed()) {
         SayNoDisplay();
         return false;
     }
     ChooseDisplay(platform.run);
-    platform.app = StartApplication(argc, argv, options.scaleGiven);
+    platform.app = StartApplication(argc, argv, platform.scaleGiven);
     // QApplication takes the user's locale for the C library too; on a German
     // system every number the core prints would get a decimal comma, and the
     // CSV's own choice of decimal sign would be overruled.

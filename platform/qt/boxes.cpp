@@ -111,10 +111,13 @@ QString WithExtension(const QString& path, const FileDialogSpec* spec, int filte
     return path + "." + ext;
 }
 
-// "flug" names "flug.lov" when only that one is there.
-QString WithLovWhenMissing(const QString& path) {
-    if (path.isEmpty() || QFileInfo(path).fileName().contains('.') || QFileInfo::exists(path)) return path;
-    return QFileInfo::exists(path + ".lov") ? path + ".lov" : path;
+// An open name typed without an extension names the file with the chosen
+// type's extension when only that one is there ("flug" for "flug.lov").
+QString WithExtensionWhenMissing(const QString& path, const QString& ext) {
+    if (ext.isEmpty() || path.isEmpty() || QFileInfo(path).fileName().contains('.') || QFileInfo::exists(path)) {
+        return path;
+    }
+    return QFileInfo::exists(path + "." + ext) ? path + "." + ext : path;
 }
 
 // The dialog itself, the same in the dialog's process and, should that not
@@ -142,7 +145,7 @@ protected:
     void accept() override {
         QStringList files = selectedFiles();
         if (fileMode() == QFileDialog::ExistingFile && files.size() == 1) {
-            QString mended = WithLovWhenMissing(files.first());
+            QString mended = WithExtensionWhenMissing(files.first(), ExtensionAt(FilterIndex()));
             // The name field has the focus, so selecting the file would not
             // change its text, and the field is what the check reads.
             QLineEdit* name = findChild<QLineEdit*>("fileNameEdit");
@@ -154,8 +157,9 @@ protected:
 private:
     void FollowFilter(const QString& filter) {
         int i = nameFilters().indexOf(filter);
-        setDefaultSuffix(i >= 0 && i < extensions.size() ? extensions[i] : QString());
+        setDefaultSuffix(ExtensionAt(i));
     }
+    QString ExtensionAt(int i) const { return i >= 0 && i < extensions.size() ? extensions[i] : QString(); }
     QStringList extensions;
 };
 
@@ -240,7 +244,7 @@ bool AskFileName(const FileDialogSpec* spec, bool save, wchar_t* name, int capac
             return false;
         }
     }
-    path = save ? WithExtension(path, spec, filterIndex) : WithLovWhenMissing(path);
+    path = save ? WithExtension(path, spec, filterIndex) : WithExtensionWhenMissing(path, ExtensionOf(spec, filterIndex));
     // A name that does not fit is refused rather than cut short, which would
     // name another file.
     if (path.isEmpty() || (int)path.toStdWString().size() >= capacity) return false;

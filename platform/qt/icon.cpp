@@ -1,5 +1,5 @@
 // The program's icon from the logger picture.
-#include "platform/icon.h"
+#include "platform/qt/icon.h"
 
 #include <QPainter>
 #include <QPoint>

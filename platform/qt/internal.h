@@ -24,7 +24,7 @@
 inline constexpr int DialogUnitsToPixelsX(int du, int fontSize) { return fontSize == 10 ? du * 7 / 4 : du * 3 / 2; }
 inline constexpr int DialogUnitsToPixelsY(int du, int fontSize) { return fontSize == 10 ? du * 2 : du * 13 / 8; }
 
-// The scripted run of the app (--snapshot): options as parsed by PlatformInit.
+// The scripted run of the app (--snapshot), as SetProgramRun gave it.
 struct ScriptedRun {
     bool active;                      // --snapshot given
     std::string snapshotPath;
@@ -132,6 +132,7 @@ struct PlatformState {
     std::vector<HWindow> dialogs;  // open dialogs, lowest first
     QString fontFamily;        // the shipped Liberation Sans
     ScriptedRun run;
+    bool scaleGiven;           // the run asked for its scale: not fitted to the screen
     bool fullScreen;           // --fullscreen: the device centred on a black full screen
     bool externalDialog;       // a file dialog's process is open: the device takes no input
     // The scale settings of the environment ZEB was started with (name, value

@@ -1,0 +1,182 @@
+// zeb's command line: its options and their usage text, read the same for
+// every backend. What they ask of the screen goes to the platform as one
+// record; the port override goes to the serial port's rules.
+#include "app/app.h"
+#include "platform/platform.h"
+#include "platform/serial.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const UsageText =
+    "Aufruf: zeb [--scale N] [--fullscreen] [--port COMn:=GERÄT]\n"
+    "        zeb --snapshot AUS.png [--scale N] [--port COMn:=GERÄT] [--steps \"ID ID ...\"]\n"
+    "            [--file PFAD]... [--dump]\n"
+    "        zeb --help | --version\n"
+    "Den UniLog-Datenlogger einstellen und auslesen und seine Aufzeichnungen zeigen.\n"
+    "\n"
+    "Optionen:\n"
+    "  --scale N             Größe eines Gerätepixels auf dem Bildschirm, 1 bis 8 (ohne:\n"
+    "                        2, wenn das Gerätebild so auf den Bildschirm passt, sonst 1)\n"
+    "  --fullscreen          Gerätebild mittig auf schwarzem Vollbild\n"
+    "  --port COMn:=GERÄT    GERÄT für den Portnamen COMn: in diesem Lauf,\n"
+    "                        z. B. --port COM1:=/dev/ttyUSB0\n"
+    "  --snapshot AUS.png    Ablauf ohne Bildschirm: das Gerätebild als PNG speichern\n"
+    "                        und enden (Maßstab ohne --scale: 1)\n"
+    "  --steps \"ID ID ...\"   mit --snapshot: Menü- und Steuerbefehle der Reihe nach an\n"
+    "                        das aktive Fenster (1 ist die Schaltfläche \"OK\")\n"
+    "  --file PFAD           mit --snapshot: Antwort des nächsten Dateidialogs (mehrfach)\n"
+    "  --dump                mit --snapshot: jedes Steuerelement des obersten Fensters\n"
+    "                        mit seinem Inhalt ausgeben\n"
+    "  --help                diese Hilfe\n"
+    "  --version             die Version\n";
+
+// The program's options: those that take a value, and the flags.
+const char* const ValuedOptions[] = {"--scale", "--port", "--snapshot", "--file", "--steps"};
+const char* const FlagOptions[] = {"--fullscreen", "--dump"};
+
+template <size_t N>
+bool IsOneOf(const std::string& option, const char* const (&options)[N]) {
+    return std::find(std::begin(options), std::end(options), option) != std::end(options);
+}
+
+void Usage(const std::string& problem) { std::fprintf(stderr, "zeb: %s\n%s", problem.c_str(), UsageText); }
+
+bool ParseSteps(const char* text, std::vector<int>* steps) {
+    const char* p = text;
+    while (*p) {
+        while (*p == ' ' || *p == '\t' || *p == ',') p++;
+        if (!*p) break;
+        char* end = nullptr;
+        long id = std::strtol(p, &end, 10);
+        if (end == p || id < -32768 || id > 65535) return false;
+        steps->push_back((int)id);
+        p = end;
+    }
+    return true;
+}
+
+// "COM1:=/dev/pts/7": zeb takes only this form of the option; its port
+// names come from the settings.
+bool ApplyPortOption(const char* text) {
+    PortOption option = ParsePortOption(text);
+    if (option.kind != PortOptionOverride) return false;
+    SerialOverridePort(option.name, option.device);
+    return true;
+}
+
+std::wstring WideOf(const char* text) {
+    std::wstring wide(std::strlen(text) + 1, L'\0');
+    Utf8ToWide(text, &wide[0], (int)wide.size());
+    wide.resize(std::wcslen(wide.c_str()));
+    return wide;
+}
+
+struct Options {
+    ProgramRun run;
+    bool scaleGiven;
+    bool scriptOnly;  // --steps, --file or --dump given
+    std::vector<const char*> ports;
+};
+
+// Takes the program's options out of argv.
+bool ParseOptions(int& argc, char** argv, Options* o) {
+    int out = 1;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (IsOneOf(a, ValuedOptions) && i + 1 >= argc) {
+            Usage(a + " braucht einen Wert");
+            return false;
+        }
+        if (a == "--scale") {
+            char* end = nullptr;
+            long n = std::strtol(argv[++i], &end, 10);
+            if (*end || n < 1 || n > 8) {
+                Usage("--scale nimmt eine ganze Zahl von 1 bis 8");
+                return false;
+            }
+            o->run.scale = (int)n;
+            o->scaleGiven = true;
+        } else if (a == "--port") {
+            o->ports.push_back(argv[++i]);
+        } else if (a == "--snapshot") {
+            o->run.scripted = true;
+            o->run.snapshotPath = argv[++i];
+        } else if (a == "--file") {
+            o->run.files.push_back(WideOf(argv[++i]));
+            o->scriptOnly = true;
+        } else if (a == "--steps") {
+            if (!ParseSteps(argv[++i], &o->run.steps)) {
+                Usage("--steps nimmt Zahlen, durch Leerzeichen getrennt");
+                return false;
+            }
+            o->scriptOnly = true;
+        } else if (a == "--fullscreen") {
+            o->run.fullScreen = true;
+        } else if (a == "--dump") {
+            o->run.dump = true;
+            o->scriptOnly = true;
+        } else {
+            argv[out++] = argv[i];
+        }
+    }
+    argc = out;
+    argv[argc] = nullptr;
+    return true;
+}
+
+bool ValidateOptions(Options* o) {
+    if (o->scriptOnly && !o->run.scripted) {
+        Usage("--steps, --file und --dump gehören zu einem Ablauf mit --snapshot");
+        return false;
+    }
+    for (const char* port : o->ports) {
+        if (!ApplyPortOption(port)) {
+            Usage("--port nimmt COMn:=GERÄT, z. B. COM1:=/dev/ttyUSB0");
+            return false;
+        }
+    }
+    // A picture is drawn at 1 unless asked otherwise; on a screen the
+    // backend chooses by the screen's size.
+    if (!o->scaleGiven) o->run.scale = o->run.scripted ? 1 : 0;
+    return true;
+}
+
+}  // namespace
+
+int CheckProgramCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(UsageText, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("zeb %s\n", ZEB_VERSION);
+            return 0;
+        }
+        bool known = IsOneOf(a, FlagOptions);
+        if (IsOneOf(a, ValuedOptions)) {
+            known = true;
+            i++;  // its value, whatever it looks like; ReadProgramOptions checks it
+        }
+        if (!known) {
+            Usage(a.size() > 1 && a[0] == '-' ? "unbekannte Option " + a : "unerwartetes Argument " + a);
+            return 2;
+        }
+    }
+    return -1;
+}
+
+bool ReadProgramOptions(int& argc, char** argv) {
+    Options options{};
+    if (!ParseOptions(argc, argv, &options) || !ValidateOptions(&options)) return false;
+    SetProgramRun(options.run);
+    return true;
+}
