@@ -1,15 +1,15 @@
 # The build without Qt (ZEB_QT=OFF): zeb-cli alone, for systems without
 # Qt 6, above all Windows cross-built here with mingw-w64
 # (cmake/mingw-w64-x86_64.cmake). The platform layer is its part
-# that knows no Qt: files, the serial port of the system, a settings store
-# that reads what the GUI's QSettings writes, and a console in place of
-# windows and message boxes. The core is the same sources as in the Qt build.
+# that knows no Qt: files, the serial port of the system, the settings store
+# of every build, and a console in place of windows and message boxes. The
+# core is the same sources as in the Qt build.
 
-set(ZEB_PLAIN_PLATFORM platform/files.cpp platform/port_name.cpp platform/blocked_wait.cpp platform/console.cpp platform/scripted_ui.cpp platform/store_plain.cpp)
+set(ZEB_PLAIN_PLATFORM platform/files.cpp platform/port_name.cpp platform/blocked_wait.cpp platform/console.cpp platform/scripted_ui.cpp platform/ini_store.cpp)
 if(WIN32)
-  list(APPEND ZEB_PLAIN_PLATFORM platform/serial_win32.cpp)
+  list(APPEND ZEB_PLAIN_PLATFORM platform/serial_win32.cpp platform/win32/registry_store.cpp)
 else()
-  list(APPEND ZEB_PLAIN_PLATFORM platform/serial_posix.cpp)
+  list(APPEND ZEB_PLAIN_PLATFORM platform/serial_posix.cpp platform/posix/settings_file.cpp)
 endif()
 add_library(zeb_platform STATIC ${ZEB_PLAIN_PLATFORM})
 target_include_directories(zeb_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

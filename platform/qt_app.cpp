@@ -430,7 +430,6 @@ QWidget* MakeTaskBar(QWidget* screen) {
 }
 
 void Finish(int code) {
-    StoreSync();
     PlatformShutdown();
     fflush(stdout);
     fflush(stderr);
