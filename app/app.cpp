@@ -91,7 +91,6 @@ int AppMain(int argc, char** argv) {
         CreateStore(3);
         LoadSettings();
         code = RunMessageLoop();
-        StoreSync();
     }
     // The windows go, and the single-instance endpoint with them.
     PlatformShutdown();

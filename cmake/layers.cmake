@@ -4,11 +4,7 @@
 set(ZEB_LAYERS platform resources settings model link files views app)
 set(ZEB_LAYER_CHECK ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_layers.cmake)
 string(JOIN "," ZEB_LAYER_LIST ${ZEB_LAYERS})
-# The two settings stores of today, one per build, go when the one plain
-# store replaces them; until then their system headers are not checked.
-set(ZEB_LAYER_UNCHECKED platform/settings_store.cpp,platform/store_plain.cpp)
-set(ZEB_LAYER_CHECK_ARGS -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR} -DLAYERS=${ZEB_LAYER_LIST} -DEXTRA=cli:views
-  -DUNCHECKED=${ZEB_LAYER_UNCHECKED})
+set(ZEB_LAYER_CHECK_ARGS -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR} -DLAYERS=${ZEB_LAYER_LIST} -DEXTRA=cli:views)
 
 # zeb_check_layers(TARGET...): the targets given wait for the check.
 function(zeb_check_layers)

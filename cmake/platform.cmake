@@ -8,16 +8,18 @@ set(ZEB_PLATFORM_SEAM
   platform/blocked_wait.h platform/blocked_wait.cpp
   platform/scripted_ui.h platform/scripted_ui.cpp
   platform/serial_system.h platform/port_name.cpp
-  platform/file_system.h platform/files.cpp)
-set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp)
-set(ZEB_PLATFORM_WIN32 platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp)
+  platform/file_system.h platform/files.cpp
+  platform/ini_store.h platform/ini_store.cpp)
+set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp
+  platform/posix/settings_file.cpp)
+set(ZEB_PLATFORM_WIN32 platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp
+  platform/win32/registry_store.cpp)
 set(ZEB_PLATFORM_QT
   platform/qt/internal.h platform/qt/icon.h platform/qt/app.cpp platform/qt/blocked_wait.cpp
   platform/qt/boxes.cpp platform/qt/controls.cpp platform/qt/draw.cpp
   platform/qt/icon.cpp platform/qt/instance.cpp platform/qt/menu.cpp
-  platform/qt/scroll_keys.cpp platform/qt/windows.cpp
-  platform/settings_store.cpp)
-set(ZEB_PLATFORM_HEADLESS platform/console.cpp platform/store_plain.cpp)
+  platform/qt/scroll_keys.cpp platform/qt/windows.cpp)
+set(ZEB_PLATFORM_HEADLESS platform/console.cpp)
 
 if(WIN32)
   set(ZEB_PLATFORM_SYSTEM ${ZEB_PLATFORM_WIN32})

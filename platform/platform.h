@@ -383,14 +383,13 @@ bool AskOpenFileName(HWindow owner, const FileDialogSpec* spec, wchar_t* name, i
 
 // ---------------------------------------------------------------------------
 // Settings store: text values below "ZEB" in groups ("Defaults", "Sensor",
-// "Views", "Color", "Ports"). ZEB_SETTINGS=/path/file.ini points it at a file.
+// "Views", "Color", "Paths", "Ports"). ZEB_SETTINGS=/path/file.ini points it
+// at a file. Every write is on the disk when it returns.
 
 // Returns false when the group or value does not exist or cannot be read.
 bool StoreReadText(const wchar_t* group, const wchar_t* name, wchar_t* buffer, int capacity, int* length);
-// Returns false when the store cannot be written.
+// Returns false when the store cannot be written; it is then as it was.
 bool StoreWriteText(const wchar_t* group, const wchar_t* name, const wchar_t* text);
-// Writes pending values to disk (tests and the end of the program).
-void StoreSync();
 
 // ---------------------------------------------------------------------------
 // Time, files, text

@@ -65,17 +65,12 @@ void TakeSettings(HWindow dialog) {
 }
 
 void StoreSettings() {
-    wchar_t number[8];
-    WriteSetting(L"Defaults", L"ComPort", appSettings.comPort);
-    std::swprintf(number, 8, L"%3u", (unsigned)appSettings.timeOutMs);
-    WriteSetting(L"Defaults", L"TimeOut", number);
-    std::swprintf(number, 8, L"%2u", (unsigned)appSettings.tryOuts);
-    WriteSetting(L"Defaults", L"TryOuts", number);
-    WriteSetting(L"Defaults", L"Check", appSettings.confirmCritical ? L"Yes" : L"No");
-    WriteSetting(L"Defaults", L"German", appSettings.germanCsv ? L"Yes" : L"No");
-    WriteSetting(L"Sensor", L"Analog1", appSettings.analogName[0]);
-    WriteSetting(L"Sensor", L"Analog2", appSettings.analogName[1]);
-    WriteSetting(L"Sensor", L"Analog3", appSettings.analogName[2]);
+    WriteSchemaText(SettingComPort, 0, appSettings.comPort);
+    WriteSchemaNumber(SettingTimeOut, 0, appSettings.timeOutMs);
+    WriteSchemaNumber(SettingTryOuts, 0, appSettings.tryOuts);
+    WriteSchemaFlag(SettingCheck, 0, appSettings.confirmCritical);
+    WriteSchemaFlag(SettingGerman, 0, appSettings.germanCsv);
+    for (unsigned i = 0; i < 3; i++) WriteSchemaText(SettingAnalogName, i + 1, appSettings.analogName[i]);
 }
 
 void SaveSettings(HWindow dialog) {

@@ -1,17 +1,19 @@
-// The settings records and their text values in the settings store. Every
-// value is read on its own: what is missing or unreadable takes its default.
+// The settings records and their text values in the settings store, after
+// the table in settings.h. Every value is read on its own: what is missing or
+// unreadable takes its default.
 #include "settings/settings.h"
 
 #include <cstdlib>
 #include <cwchar>
-#include <cwctype>
 
 AppSettings appSettings;
 ViewSettings viewSettings;
 
+namespace {
+
+// Like the C library's wide-text to long conversion, but without its
+// undefined results for numbers beyond the range of long.
 long DecimalFromText(const wchar_t* text) {
-    // Like the C library's wide-text to long conversion, but without its
-    // undefined results for numbers beyond the range of long.
     while (*text == L' ' || *text == L'\t' || *text == L'\n' || *text == L'\r' || *text == L'\f' || *text == L'\v') text++;
     bool negative = false;
     if (*text == L'+' || *text == L'-') negative = *text++ == L'-';
@@ -22,6 +24,35 @@ long DecimalFromText(const wchar_t* text) {
 
 bool FlagFromText(const wchar_t* text) {
     return !(text[0] == L'N' && text[1] == L'o');
+}
+
+// Numbers and flags are read through a scratch buffer of their capacity.
+enum : int { ScratchCapacity = 4 };
+
+constexpr bool ScratchHoldsEveryNumberAndFlag() {
+    for (const SettingSchema& s : settingsSchema) {
+        if (s.kind != SettingText && s.capacity > ScratchCapacity) return false;
+    }
+    return true;
+}
+static_assert(ScratchHoldsEveryNumberAndFlag());
+
+long ReadNumber(SettingId id, unsigned number) {
+    wchar_t scratch[ScratchCapacity];
+    ReadSchemaText(id, number, scratch);
+    return DecimalFromText(scratch);
+}
+
+bool ReadFlag(SettingId id, unsigned number) {
+    wchar_t scratch[ScratchCapacity];
+    ReadSchemaText(id, number, scratch);
+    return FlagFromText(scratch);
+}
+
+}  // namespace
+
+void SettingName(SettingId id, unsigned number, wchar_t name[SettingNameCapacity]) {
+    std::swprintf(name, SettingNameCapacity, settingsSchema[id].name, number);
 }
 
 bool ReadSetting(const wchar_t* key, const wchar_t* name, const wchar_t* defaultText, wchar_t* destination, uint16_t capacity) {
@@ -40,45 +71,46 @@ bool WriteSetting(const wchar_t* key, const wchar_t* name, const wchar_t* text) 
     return StoreWriteText(key, name, text);
 }
 
-namespace {
-
-long ReadNumber(const wchar_t* key, const wchar_t* name, const wchar_t* defaultText) {
-    wchar_t scratch[4];
-    ReadSetting(key, name, defaultText, scratch, 4);
-    return DecimalFromText(scratch);
+bool ReadSchemaText(SettingId id, unsigned number, wchar_t* destination) {
+    const SettingSchema& s = settingsSchema[id];
+    wchar_t name[SettingNameCapacity];
+    wchar_t defaultText[SettingNameCapacity] = L"";
+    SettingName(id, number, name);
+    if (s.defaultText) std::swprintf(defaultText, SettingNameCapacity, s.defaultText, number);
+    return ReadSetting(s.group, name, defaultText, destination, s.capacity);
 }
 
-bool ReadFlag(const wchar_t* key, const wchar_t* name, const wchar_t* defaultText) {
-    wchar_t scratch[4];
-    ReadSetting(key, name, defaultText, scratch, 4);
-    return FlagFromText(scratch);
+bool WriteSchemaText(SettingId id, unsigned number, const wchar_t* text) {
+    wchar_t name[SettingNameCapacity];
+    SettingName(id, number, name);
+    return WriteSetting(settingsSchema[id].group, name, text);
 }
 
-}  // namespace
+bool WriteSchemaNumber(SettingId id, unsigned number, unsigned value) {
+    wchar_t text[12];
+    std::swprintf(text, 12, settingsSchema[id].format, value);
+    return WriteSchemaText(id, number, text);
+}
+
+bool WriteSchemaFlag(SettingId id, unsigned number, bool on) {
+    return WriteSchemaText(id, number, on ? L"Yes" : L"No");
+}
 
 void LoadSettings() {
-    ReadSetting(L"Defaults", L"ComPort", L"COM1:", appSettings.comPort, 6);
-    appSettings.timeOutMs = (uint16_t)ReadNumber(L"Defaults", L"TimeOut", L"200");
-    appSettings.tryOuts = (uint8_t)ReadNumber(L"Defaults", L"TryOuts", L"10");
-    appSettings.confirmCritical = ReadFlag(L"Defaults", L"Check", L"No");
-    appSettings.germanCsv = ReadFlag(L"Defaults", L"German", L"Yes");
-    const wchar_t* const analogNames[3] = {L"Analog1", L"Analog2", L"Analog3"};
-    const wchar_t* const analogDefaults[3] = {L"A1 Temp", L"A2 Temp", L"A3 Temp"};
-    for (int i = 0; i < 3; i++) ReadSetting(L"Sensor", analogNames[i], analogDefaults[i], appSettings.analogName[i], 15);
+    ReadSchemaText(SettingComPort, 0, appSettings.comPort);
+    appSettings.timeOutMs = (uint16_t)ReadNumber(SettingTimeOut, 0);
+    appSettings.tryOuts = (uint8_t)ReadNumber(SettingTryOuts, 0);
+    appSettings.confirmCritical = ReadFlag(SettingCheck, 0);
+    appSettings.germanCsv = ReadFlag(SettingGerman, 0);
+    for (unsigned i = 0; i < 3; i++) ReadSchemaText(SettingAnalogName, i + 1, appSettings.analogName[i]);
     for (unsigned i = 0; i < 17; i++) {
-        wchar_t name[8];
-        std::swprintf(name, 8, L"Flag%02u", i);
-        uint8_t on = ReadFlag(L"Views", name, L"Yes") ? 1 : 0;
+        uint8_t on = ReadFlag(SettingViewFlag, i) ? 1 : 0;
         if (i < 8) viewSettings.valueShown[i] = on;
         else if (i < 16) viewSettings.curveShown[i - 8] = on;
         else viewSettings.timeShown = on;
     }
     for (unsigned i = 0; i < 8; i++) {
-        wchar_t name[8];
-        wchar_t defaultText[4];
-        std::swprintf(name, 8, L"Index%1u", i);
-        std::swprintf(defaultText, 4, L"%02u", i);
-        long index = ReadNumber(L"Color", name, defaultText);
+        long index = ReadNumber(SettingColorIndex, i);
         viewSettings.colorIndex[i] = index < 0 ? 0 : index >= 13 ? 13 : (int32_t)index;
     }
 }

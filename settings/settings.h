@@ -1,4 +1,5 @@
-// The settings records, read once at start-up and written back on an explicit save.
+// The settings records, read once at start-up and written back on an explicit
+// save, and the table of every value the settings store keeps.
 #pragma once
 
 #include "platform/platform.h"
@@ -24,12 +25,68 @@ struct ViewSettings {
 extern AppSettings appSettings;
 extern ViewSettings viewSettings;
 
+// How a stored text becomes a field and back.
+enum SettingKind : uint8_t {
+    SettingText,    // the text itself, at most capacity - 1 characters
+    SettingNumber,  // decimal number, as the C library reads one; written with `format`
+    SettingFlag,    // off exactly when the text begins with "No"; written as "Yes" or "No"
+};
+
+// One value of the store, or a numbered row of them: the name and the default
+// are formats of the row's number ("Flag%02u" of 7 is "Flag07").
+struct SettingSchema {
+    const wchar_t* group;        // key below "ZEB"
+    const wchar_t* name;         // value name, or its format for a row
+    const wchar_t* defaultText;  // the text in effect while the value is missing; nullptr: none
+    SettingKind kind;
+    uint16_t capacity;           // characters read, with the terminator
+    const wchar_t* format;       // how a number is written back
+    unsigned first, count;       // the row's numbers: first .. first + count - 1; count 0: any from first
+};
+
+enum SettingId : uint8_t {
+    SettingComPort, SettingTimeOut, SettingTryOuts, SettingCheck, SettingGerman,
+    SettingAnalogName, SettingViewFlag, SettingColorIndex, SettingLastFolder, SettingPortDevice,
+    SettingIdCount
+};
+
+// LoadSettings reads them in this order. The last folder and the devices of
+// the port names are read and written where they are used; ZEB never writes
+// a port's device, and any "COMn:" may have one.
+inline constexpr SettingSchema settingsSchema[SettingIdCount] = {
+    // group       name            default     kind           capacity format    first count
+    {L"Defaults", L"ComPort",     L"COM1:",   SettingText,   6,    nullptr,  0, 1},
+    {L"Defaults", L"TimeOut",     L"200",     SettingNumber, 4,    L"%3u",   0, 1},
+    {L"Defaults", L"TryOuts",     L"10",      SettingNumber, 4,    L"%2u",   0, 1},
+    {L"Defaults", L"Check",       L"No",      SettingFlag,   4,    nullptr,  0, 1},
+    {L"Defaults", L"German",      L"Yes",     SettingFlag,   4,    nullptr,  0, 1},
+    {L"Sensor",   L"Analog%u",    L"A%u Temp", SettingText,  15,   nullptr,  1, 3},
+    {L"Views",    L"Flag%02u",    L"Yes",     SettingFlag,   4,    nullptr,  0, 17},
+    {L"Color",    L"Index%1u",    L"%02u",    SettingNumber, 4,    L"%02u",  0, 8},
+    {L"Paths",    L"LastFolder",  nullptr,    SettingText,   1024, nullptr,  0, 1},
+    {L"Ports",    L"COM%u:",      nullptr,    SettingText,   512,  nullptr,  1, 0},
+};
+static_assert(sizeof AppSettings::comPort / sizeof(wchar_t) == settingsSchema[SettingComPort].capacity);
+static_assert(sizeof AppSettings::analogName[0] / sizeof(wchar_t) == settingsSchema[SettingAnalogName].capacity);
+static_assert(settingsSchema[SettingAnalogName].count == 3 && settingsSchema[SettingViewFlag].count == 17 &&
+              settingsSchema[SettingColorIndex].count == sizeof ViewSettings::colorIndex / sizeof(int32_t));
+
+enum : int { SettingNameCapacity = 16 };
+// The value name of row `number` of a setting ("Flag07"); the first row's
+// for a single value.
+void SettingName(SettingId id, unsigned number, wchar_t name[SettingNameCapacity]);
+
 void LoadSettings();
+// The stored text of row `number` of a setting, or its default; capacity
+// as in the table. True when the stored text was taken.
+bool ReadSchemaText(SettingId id, unsigned number, wchar_t* destination);
+// Writes a field back as the table says; false when the store cannot be written.
+bool WriteSchemaText(SettingId id, unsigned number, const wchar_t* text);
+bool WriteSchemaNumber(SettingId id, unsigned number, unsigned value);
+bool WriteSchemaFlag(SettingId id, unsigned number, bool on);
+
 bool ReadSetting(const wchar_t* key, const wchar_t* name, const wchar_t* defaultText, wchar_t* destination, uint16_t capacity);
 bool WriteSetting(const wchar_t* key, const wchar_t* name, const wchar_t* text);
-// The conversions of the store, shared with the tests.
-long DecimalFromText(const wchar_t* text);
-bool FlagFromText(const wchar_t* text);
 
 // When the user saves, the general options dialog sends this command to its
 // parent before the new values take effect; the app closes the port there, so

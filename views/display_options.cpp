@@ -8,7 +8,6 @@
 #include "resources/frame.h"
 #include "settings/settings.h"
 
-#include <cwchar>
 
 const Color Palette[PaletteSize] = {
     MakeColor(255, 0, 0),     MakeColor(0, 255, 0),   MakeColor(0, 0, 255),
@@ -86,17 +85,9 @@ void StoreDisplayOptions() {
         uint8_t on = i < 8 ? viewSettings.valueShown[i]
                    : i < 16 ? viewSettings.curveShown[i - 8]
                             : viewSettings.timeShown;
-        wchar_t name[8];
-        std::swprintf(name, 8, L"Flag%02u", i);
-        WriteSetting(L"Views", name, on ? L"Yes" : L"No");
+        WriteSchemaFlag(SettingViewFlag, i, on != 0);
     }
-    for (unsigned r = 0; r < 8; r++) {
-        wchar_t name[8];
-        wchar_t text[12];
-        std::swprintf(name, 8, L"Index%1u", r);
-        std::swprintf(text, 12, L"%02u", (unsigned)viewSettings.colorIndex[r]);
-        WriteSetting(L"Color", name, text);
-    }
+    for (unsigned r = 0; r < 8; r++) WriteSchemaNumber(SettingColorIndex, r, (unsigned)viewSettings.colorIndex[r]);
 }
 
 intptr_t DisplayOptionsCommand(HWindow dialog, int id) {

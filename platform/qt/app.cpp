@@ -300,7 +300,6 @@ QWidget* MakeTaskBar(QWidget* screen) {
 }
 
 void Finish(int code) {
-    StoreSync();
     PlatformShutdown();
     fflush(stdout);
     fflush(stderr);
