@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/serial_link.h"
+#include "model/byte_order.h"
 #include "model/store.h"
 #include "platform/testing.h"
 #include "settings/settings.h"
@@ -20,11 +21,6 @@ struct RecordValues {
     int16_t altitude = 0;    // 0.1 m
     int16_t analog[3] = {0, 0, 0};
 };
-
-inline void PutLe16(uint8_t* p, uint16_t v) {
-    p[0] = (uint8_t)(v & 0xFF);
-    p[1] = (uint8_t)(v >> 8);
-}
 
 // Encodes the values the way the logger sends them.
 inline void PutRecord(uint8_t recordingNumber, const RecordValues& v) {
