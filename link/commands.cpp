@@ -5,6 +5,7 @@
 #include "link/commands.h"
 
 #include "link/serial_link.h"
+#include "link/setting_choices.h"
 
 #include <cwchar>
 
@@ -23,6 +24,12 @@ bool SendForAcknowledge(HWindow dialog, int statusId, uint8_t command, const uin
     }
     WriteStatusLine(dialog, statusId, doneText);
     return true;
+}
+
+// The byte of the list's selected choice; `none` when nothing is selected.
+uint8_t ChosenValue(HWindow dialog, int id, const SettingChoices& choices, uint8_t none) {
+    int entry = ListSelection(dialog, id);
+    return entry >= 0 && entry < choices.count ? choices.entries[entry].value : none;
 }
 
 }  // namespace
@@ -89,8 +96,7 @@ uint32_t ControlNumber(HWindow dialog, int id) {
 
 LoggerSettings SettingsFromSetupDialog(HWindow d) {
     LoggerSettings s;
-    int rate = ListSelection(d, SetupStorageRate);
-    s.storageRate = rate < 0 ? 2 : (uint8_t)rate;
+    s.storageRate = ChosenValue(d, SetupStorageRate, storageRateChoices, 2);
 
     s.bladeCount = (uint8_t)(ControlNumber(d, SetupBlades) % 256);
     if (s.bladeCount == 0) s.bladeCount = 2;
@@ -99,21 +105,15 @@ LoggerSettings SettingsFromSetupDialog(HWindow d) {
     s.autoCurrent = GetCheck(d, SetupAutoCurrentOn) ? 0x80 : 0;
     if (amperes >= 1 && amperes <= 125) s.autoCurrent = (uint8_t)(s.autoCurrent + amperes);
 
-    int pulse = ListSelection(d, SetupRxPulse);
-    s.rxStart = GetCheck(d, SetupRxStartOn) ? 0x80 : 0;
-    if (pulse >= 0 && pulse <= 8) s.rxStart = (uint8_t)(s.rxStart + pulse + 11);
+    s.rxStart = (uint8_t)((GetCheck(d, SetupRxStartOn) ? 0x80 : 0) + ChosenValue(d, SetupRxPulse, rxPulseChoices, 0));
 
     uint32_t seconds = ControlNumber(d, SetupAutoTime);
     s.autoTime = 0;
     if (seconds >= 1 && seconds <= 125) s.autoTime = (uint8_t)((GetCheck(d, SetupAutoTimeOn) ? 0x80 : 0) + seconds / 5 * 5);
 
-    // The list shows "20 A" first although the logger numbers it 3. With no
-    // entry selected the logger's own default, 80 A, is sent.
-    int sensor = ListSelection(d, SetupSensor);
-    s.currentSensor = sensor == 0 ? 3 : sensor >= 1 && sensor <= 3 ? (uint8_t)(sensor - 1) : 0;
-
-    int mode = ListSelection(d, SetupA1Mode);
-    s.a1Mode = mode < 0 ? 0 : (uint8_t)mode;
+    // With no entry selected the logger's own default, 80 A, is sent.
+    s.currentSensor = ChosenValue(d, SetupSensor, currentSensorChoices, 0);
+    s.a1Mode = ChosenValue(d, SetupA1Mode, a1ModeChoices, 0);
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "link/dialogs.h"
 
 #include "link/commands.h"
+#include "link/setting_choices.h"
 #include "resources/frame.h"
 #include "settings/settings.h"
 
@@ -11,19 +12,16 @@
 
 namespace {
 
-const wchar_t* const storageRates[] = {
-    L"1/16 s (->     27 min)", L"  1/8 s (->     54 min)", L"  1/4 s (->  1:48 h)", L"  1/2 s (->  3:36 h)",
-    L"     1 s (->  7:12 h)", L"     2 s (-> 14:24 h)", L"     5 s (->     36 h)", L"   10 s (->     72 h)"};
-const wchar_t* const rxPulses[] = {L"1,1 ms", L"1,2 ms", L"1,3 ms", L"1,4 ms", L"1,5 ms",
-                                   L"1,6 ms", L"1,7 ms", L"1,8 ms", L"1,9 ms", L"RX akt"};
-const wchar_t* const sensors[] = {L"  20 A", L"  80 A", L"150 A", L"400 A"};
-const wchar_t* const a1Modes[] = {L"Temperatur", L"Millivolt", L"Speed 250", L"Speed 450"};
+enum : int { MinBlades = 1, MaxBlades = 99 };
 
-enum : int { RxActiveEntry = 9, MinBlades = 1, MaxBlades = 99 };
+void FillList(HWindow dialog, int id, const SettingChoices& choices) {
+    for (int i = 0; i < choices.count; i++) ListAdd(dialog, id, choices.entries[i].listText);
+}
 
-template <int N>
-void FillList(HWindow dialog, int id, const wchar_t* const (&entries)[N]) {
-    for (const wchar_t* entry : entries) ListAdd(dialog, id, entry);
+// The entry of the byte's choice, or the first entry when the byte has none.
+void SelectChoice(HWindow dialog, int id, const SettingChoices& choices, unsigned value) {
+    int entry = ChoiceIndexOf(choices, value);
+    ListSelect(dialog, id, entry < 0 ? 0 : entry);
 }
 
 void SetNumber(HWindow dialog, int id, long value) {
@@ -38,17 +36,19 @@ void SelectIfListed(HWindow dialog, int id, int index) {
 }
 
 void ShowLoggerSettings(HWindow d, const LoggerSettings& s) {
-    SelectIfListed(d, SetupStorageRate, s.storageRate);
+    SelectIfListed(d, SetupStorageRate, ChoiceIndexOf(storageRateChoices, s.storageRate));
     SetNumber(d, SetupBlades, s.bladeCount);
     SetCheck(d, SetupAutoCurrentOn, (s.autoCurrent & 0x80) != 0);
     SetNumber(d, SetupAutoCurrent, s.autoCurrent & 0x7F);
     SetCheck(d, SetupRxStartOn, (s.rxStart & 0x80) != 0);
     int pulse = s.rxStart & 0x7F;
-    SelectIfListed(d, SetupRxPulse, pulse == 0 ? RxActiveEntry : pulse - 11);
+    // A pulse width counts its entry from the first one's; a byte past the
+    // list's pulse widths is left without a selection by SelectIfListed.
+    SelectIfListed(d, SetupRxPulse, pulse == 0 ? ChoiceIndexOf(rxPulseChoices, 0) : pulse - rxPulseChoices.entries[0].value);
     SetCheck(d, SetupAutoTimeOn, (s.autoTime & 0x80) != 0);
     SetNumber(d, SetupAutoTime, s.autoTime & 0x7F);
-    ListSelect(d, SetupSensor, s.currentSensor <= 2 ? s.currentSensor + 1 : 0);
-    ListSelect(d, SetupA1Mode, s.a1Mode <= 3 ? s.a1Mode : 0);
+    SelectChoice(d, SetupSensor, currentSensorChoices, s.currentSensor);
+    SelectChoice(d, SetupA1Mode, a1ModeChoices, s.a1Mode);
 }
 
 void ShowDefaultSettings(HWindow d) {
@@ -65,10 +65,10 @@ void ShowDefaultSettings(HWindow d) {
 }
 
 void InitSetupDialog(HWindow d) {
-    FillList(d, SetupStorageRate, storageRates);
-    FillList(d, SetupRxPulse, rxPulses);
-    FillList(d, SetupSensor, sensors);
-    FillList(d, SetupA1Mode, a1Modes);
+    FillList(d, SetupStorageRate, storageRateChoices);
+    FillList(d, SetupRxPulse, rxPulseChoices);
+    FillList(d, SetupSensor, currentSensorChoices);
+    FillList(d, SetupA1Mode, a1ModeChoices);
     if (QueryStatus(d, SetupStatus)) ShowLoggerSettings(d, SettingsFromStatusReply());
     else ShowDefaultSettings(d);
     InitDialogFrame(d);
