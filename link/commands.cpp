@@ -1,11 +1,10 @@
 // The UniLog's command vocabulary over the byte transport: the 15-byte
 // command frames (status, write settings, clear memory), the status text,
-// the settings as the setup dialog edits them, and the single letters of the
-// menu's "UniLog Start" and "UniLog Stop".
+// the start exclusion of the settings, and the single letters of the menu's
+// "UniLog Start" and "UniLog Stop".
 #include "link/commands.h"
 
 #include "link/serial_link.h"
-#include "link/setting_choices.h"
 
 #include <cwchar>
 
@@ -24,12 +23,6 @@ bool SendForAcknowledge(HWindow dialog, int statusId, uint8_t command, const uin
     }
     WriteStatusLine(dialog, statusId, doneText);
     return true;
-}
-
-// The byte of the list's selected choice; `none` when nothing is selected.
-uint8_t ChosenValue(HWindow dialog, int id, const SettingChoices& choices, uint8_t none) {
-    int entry = ListSelection(dialog, id);
-    return entry >= 0 && entry < choices.count ? choices.entries[entry].value : none;
 }
 
 }  // namespace
@@ -78,51 +71,6 @@ bool SendSettings(HWindow dialog, int statusId, const LoggerSettings& s) {
 bool SendClearMemory(HWindow dialog, int statusId) {
     return SendForAcknowledge(dialog, statusId, CmdClearMemory, nullptr,
                               L"Löschinfo im UniLog gesetzt.", L"Fehler bei Löschung!");
-}
-
-uint32_t ControlNumber(HWindow dialog, int id) {
-    wchar_t text[32];
-    text[0] = L'\0';
-    GetControlText(dialog, id, text, 32);
-    const wchar_t* p = text;
-    while (*p == L' ' || *p == L'\t') p++;
-    uint64_t value = 0;
-    for (; *p >= L'0' && *p <= L'9'; p++) {
-        value = value * 10 + (uint64_t)(*p - L'0');
-        if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
-    }
-    return (uint32_t)value;
-}
-
-LoggerSettings SettingsFromSetupDialog(HWindow d) {
-    LoggerSettings s;
-    s.storageRate = ChosenValue(d, SetupStorageRate, storageRateChoices, 2);
-
-    s.bladeCount = (uint8_t)(ControlNumber(d, SetupBlades) % 256);
-    if (s.bladeCount == 0) s.bladeCount = 2;
-
-    uint32_t amperes = ControlNumber(d, SetupAutoCurrent);
-    s.autoCurrent = GetCheck(d, SetupAutoCurrentOn) ? 0x80 : 0;
-    if (amperes >= 1 && amperes <= 125) s.autoCurrent = (uint8_t)(s.autoCurrent + amperes);
-
-    s.rxStart = (uint8_t)((GetCheck(d, SetupRxStartOn) ? 0x80 : 0) + ChosenValue(d, SetupRxPulse, rxPulseChoices, 0));
-
-    uint32_t seconds = ControlNumber(d, SetupAutoTime);
-    s.autoTime = 0;
-    if (seconds >= 1 && seconds <= 125) s.autoTime = (uint8_t)((GetCheck(d, SetupAutoTimeOn) ? 0x80 : 0) + seconds / 5 * 5);
-
-    // With no entry selected the logger's own default, 80 A, is sent.
-    s.currentSensor = ChosenValue(d, SetupSensor, currentSensorChoices, 0);
-    s.a1Mode = ChosenValue(d, SetupA1Mode, a1ModeChoices, 0);
-    return s;
-}
-
-void WriteSettings(HWindow setupDialog) {
-    SendSettings(setupDialog, SetupStatus, SettingsFromSetupDialog(setupDialog));
-}
-
-void ClearMemory(HWindow setupDialog) {
-    SendClearMemory(setupDialog, SetupStatus);
 }
 
 void SendCommandLetter(HWindow owner, uint8_t letter) {

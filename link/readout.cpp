@@ -50,8 +50,9 @@ void ClearFigures(HWindow dialog) {
 
 // Stores one good data record. Returns true while the loop may go on.
 bool StoreRecord(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
-    AppendResult appended = AppendSample(dialog, frameBuffer);
+    AppendResult appended = AppendSample(frameBuffer);
     if (appended == AppendFailed) {
+        ReportOutOfMemory(dialog);
         *end = ReadoutOutOfMemory;
         return false;
     }
@@ -133,7 +134,10 @@ void LimitSkippedRecords(uint32_t limit) { skipLimit = limit ? limit : MaxSkippe
 
 ReadoutEnd ReadOutMemory(HWindow dialog) {
     ReadoutRun run = {0, 0.0f, 0, LetterNext, 0};
-    if (!ResetStore(dialog)) return ReadoutNotStarted;
+    if (!ResetStore()) {
+        ReportOutOfMemory(dialog);
+        return ReadoutNotStarted;
+    }
     ClearFigures(dialog);
     if (!QueryStatus(dialog, ReadoutStatusId)) return ReadoutNotStarted;
     run.total = ReadBigEndian16(StatusRecords);

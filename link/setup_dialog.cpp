@@ -35,6 +35,60 @@ void SelectIfListed(HWindow dialog, int id, int index) {
     ListSelect(dialog, id, index >= 0 && index < ListCount(dialog, id) ? index : -1);
 }
 
+// The byte of the list's selected choice; `none` when nothing is selected.
+uint8_t ChosenValue(HWindow dialog, int id, const SettingChoices& choices, uint8_t none) {
+    int entry = ListSelection(dialog, id);
+    return entry >= 0 && entry < choices.count ? choices.entries[entry].value : none;
+}
+
+// The number in a control read as an unsigned decimal integer; 0 when the
+// text starts with no digit, 4294967295 when it is larger.
+uint32_t ControlNumber(HWindow dialog, int id) {
+    wchar_t text[32];
+    text[0] = L'\0';
+    GetControlText(dialog, id, text, 32);
+    const wchar_t* p = text;
+    while (*p == L' ' || *p == L'\t') p++;
+    uint64_t value = 0;
+    for (; *p >= L'0' && *p <= L'9'; p++) {
+        value = value * 10 + (uint64_t)(*p - L'0');
+        if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+    }
+    return (uint32_t)value;
+}
+
+// The settings as the dialog's controls show them.
+LoggerSettings SettingsFromSetupDialog(HWindow d) {
+    LoggerSettings s;
+    s.storageRate = ChosenValue(d, SetupStorageRate, storageRateChoices, 2);
+
+    s.bladeCount = (uint8_t)(ControlNumber(d, SetupBlades) % 256);
+    if (s.bladeCount == 0) s.bladeCount = 2;
+
+    uint32_t amperes = ControlNumber(d, SetupAutoCurrent);
+    s.autoCurrent = GetCheck(d, SetupAutoCurrentOn) ? 0x80 : 0;
+    if (amperes >= 1 && amperes <= 125) s.autoCurrent = (uint8_t)(s.autoCurrent + amperes);
+
+    s.rxStart = (uint8_t)((GetCheck(d, SetupRxStartOn) ? 0x80 : 0) + ChosenValue(d, SetupRxPulse, rxPulseChoices, 0));
+
+    uint32_t seconds = ControlNumber(d, SetupAutoTime);
+    s.autoTime = 0;
+    if (seconds >= 1 && seconds <= 125) s.autoTime = (uint8_t)((GetCheck(d, SetupAutoTimeOn) ? 0x80 : 0) + seconds / 5 * 5);
+
+    // With no entry selected the logger's own default, 80 A, is sent.
+    s.currentSensor = ChosenValue(d, SetupSensor, currentSensorChoices, 0);
+    s.a1Mode = ChosenValue(d, SetupA1Mode, a1ModeChoices, 0);
+    return s;
+}
+
+void WriteSettings(HWindow setupDialog) {
+    SendSettings(setupDialog, SetupStatus, SettingsFromSetupDialog(setupDialog));
+}
+
+void ClearMemory(HWindow setupDialog) {
+    SendClearMemory(setupDialog, SetupStatus);
+}
+
 void ShowLoggerSettings(HWindow d, const LoggerSettings& s) {
     SelectIfListed(d, SetupStorageRate, ChoiceIndexOf(storageRateChoices, s.storageRate));
     SetNumber(d, SetupBlades, s.bladeCount);
@@ -42,8 +96,8 @@ void ShowLoggerSettings(HWindow d, const LoggerSettings& s) {
     SetNumber(d, SetupAutoCurrent, s.autoCurrent & 0x7F);
     SetCheck(d, SetupRxStartOn, (s.rxStart & 0x80) != 0);
     int pulse = s.rxStart & 0x7F;
-    // A pulse width counts its entry from the first one's; a byte past the
-    // list's pulse widths is left without a selection by SelectIfListed.
+    // A pulse width's entry counts from the first width's byte; a byte that
+    // lands outside the list leaves it without a selection.
     SelectIfListed(d, SetupRxPulse, pulse == 0 ? ChoiceIndexOf(rxPulseChoices, 0) : pulse - rxPulseChoices.entries[0].value);
     SetCheck(d, SetupAutoTimeOn, (s.autoTime & 0x80) != 0);
     SetNumber(d, SetupAutoTime, s.autoTime & 0x7F);

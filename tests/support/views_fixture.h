@@ -39,7 +39,7 @@ inline void PutRecord(uint8_t recordingNumber, const RecordValues& v) {
 // An empty store; every later AppendRecording adds to it.
 inline void StartStore() {
     if (!sampleStore.samples) CreateStore(3);
-    ResetStore(nullptr);
+    ResetStore();
 }
 
 // Appends one recording of `count` samples, each made by `make(i)`, 100 ms apart.
@@ -49,7 +49,7 @@ inline void AppendRecording(uint8_t recordingNumber, int count, const std::funct
         v.timeMs = (uint32_t)i * 100u;
         make(i, v);
         PutRecord(recordingNumber, v);
-        AppendSample(nullptr, frameBuffer);
+        AppendSample(frameBuffer);
     }
     CloseRecordings();
 }
