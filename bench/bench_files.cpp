@@ -61,7 +61,7 @@ void FillStore() {
         Put16(RecAnalog1, 200 + i % 500);
         Put16(RecAnalog2, 1500 + (int)(500 * std::cos(t)));
         Put16(RecAnalog3, 300 - i % 700);
-        AppendSample(nullptr, frameBuffer);
+        AppendSample(frameBuffer);
     }
     CloseRecordings();
 }

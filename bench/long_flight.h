@@ -30,7 +30,7 @@ inline bool FillLongFlight() {
         PutBenchField(RecAnalog1, 200 + i / 500);
         PutBenchField(RecAnalog2, 150 + (int)(50 * std::cos(t)));
         PutBenchField(RecAnalog3, 300 - i / 700);
-        if (AppendSample(nullptr, frameBuffer) == AppendFailed) return false;
+        if (AppendSample(frameBuffer) == AppendFailed) return false;
     }
     CloseRecordings();
     return true;

@@ -2,6 +2,7 @@
 // how each byte reads, and the values a user may give, checked before the
 // logger is asked anything.
 #include "cli/cli.h"
+#include "link/setting_choices.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -14,10 +15,6 @@ namespace {
 enum SettingKey { KeyRate, KeyBlades, KeyAutoCurrent, KeyAutoTime, KeyRxStart, KeySensor, KeyA1Mode };
 enum : uint8_t { FlagOn = 0x80, ValueBits = 0x7F };
 
-const wchar_t* const rateNames[8] = {L"1/16", L"1/8", L"1/4", L"1/2", L"1", L"2", L"5", L"10"};
-// Indexed by the logger's sensor byte: 0 = 80 A, 1 = 150 A, 2 = 400 A, 3 = 20 A.
-const wchar_t* const sensorNames[4] = {L"80", L"150", L"400", L"20"};
-const wchar_t* const a1ModeNames[4] = {L"temperatur", L"millivolt", L"speed250", L"speed450"};
 
 uint8_t& Field(LoggerSettings& s, int key) {
     switch (key) {
@@ -33,8 +30,9 @@ uint8_t& Field(LoggerSettings& s, int key) {
 
 std::wstring Unknown(unsigned value) { return L"unbekannt(" + std::to_wstring(value) + L")"; }
 
-std::wstring Named(const wchar_t* const* names, unsigned count, unsigned value, const wchar_t* unit) {
-    return value < count ? std::wstring(names[value]) + unit : Unknown(value);
+std::wstring Named(const SettingChoices& choices, unsigned value, const wchar_t* unit) {
+    int i = ChoiceIndexOf(choices, value);
+    return i >= 0 ? std::wstring(choices.entries[i].word) + unit : Unknown(value);
 }
 
 std::wstring OnOffValue(uint8_t byte, const wchar_t* unit) {
@@ -45,9 +43,10 @@ std::wstring OnOffValue(uint8_t byte, const wchar_t* unit) {
 std::wstring RxStartValue(uint8_t byte) {
     unsigned pulse = byte & ValueBits;
     if (!(byte & FlagOn)) return L"off";
-    if (pulse == 0) return L"rx";
-    if (pulse >= 11 && pulse <= 19) return L"1." + std::to_wstring(pulse - 10) + L"ms";
-    return L"on";
+    int i = ChoiceIndexOf(rxPulseChoices, pulse);
+    if (i < 0) return L"on";
+    // The receiver's own pulse is a word, not a width: it has no unit.
+    return std::wstring(rxPulseChoices.entries[i].word) + (pulse == 0 ? L"" : L"ms");
 }
 
 // Lower case, without blanks, with a decimal point, and without the unit.
@@ -70,11 +69,14 @@ bool WholeNumber(const std::wstring& v, unsigned low, unsigned high, unsigned* n
     return *number >= low && *number <= high;
 }
 
-int IndexOf(const wchar_t* const* names, int count, const std::wstring& v) {
-    for (int i = 0; i < count; i++) {
-        if (v == names[i]) return i;
+// The byte of the choice whose word is v; false when none is.
+bool ValueOfWord(const SettingChoices& choices, const std::wstring& v, uint8_t& byte) {
+    for (int i = 0; i < choices.count; i++) {
+        if (v != choices.entries[i].word) continue;
+        byte = choices.entries[i].value;
+        return true;
     }
-    return -1;
+    return false;
 }
 
 // off and on switch the flag and keep the value, as the dialog's check
@@ -90,22 +92,17 @@ bool ParseSwitched(const std::wstring& v, unsigned low, unsigned high, unsigned 
 
 bool ParseRxStart(const std::wstring& v, uint8_t& byte) {
     if (ParseSwitched(v, 1, 0, 1, byte)) return true;
-    if (v == L"rx" || v == L"rxakt" || v == L"akt") {
-        byte = FlagOn;
-        return true;
-    }
-    if (v.size() == 3 && v[0] == L'1' && v[1] == L'.' && v[2] >= L'1' && v[2] <= L'9') {
-        byte = (uint8_t)(FlagOn | (10 + (v[2] - L'0')));
-        return true;
-    }
-    return false;
+    // The dialog's "RX akt" and its half are read as the receiver's own pulse too.
+    uint8_t pulse = 0;
+    if (v != L"rxakt" && v != L"akt" && !ValueOfWord(rxPulseChoices, v, pulse)) return false;
+    byte = (uint8_t)(FlagOn | pulse);
+    return true;
 }
 
 bool ParseValue(int key, const std::wstring& value, uint8_t& byte) {
     unsigned number = 0;
-    int index = -1;
     switch (key) {
-    case KeyRate: index = IndexOf(rateNames, 8, Normalised(value, L"s")); break;
+    case KeyRate: return ValueOfWord(storageRateChoices, Normalised(value, L"s"), byte);
     case KeyBlades:
         if (!WholeNumber(Normalised(value, L""), 1, 99, &number)) return false;
         byte = (uint8_t)number;
@@ -113,12 +110,9 @@ bool ParseValue(int key, const std::wstring& value, uint8_t& byte) {
     case KeyAutoCurrent: return ParseSwitched(Normalised(value, L"a"), 0, 125, 1, byte);
     case KeyAutoTime: return ParseSwitched(Normalised(value, L"s"), 5, 125, 5, byte);
     case KeyRxStart: return ParseRxStart(Normalised(value, L"ms"), byte);
-    case KeySensor: index = IndexOf(sensorNames, 4, Normalised(value, L"a")); break;
-    default: index = IndexOf(a1ModeNames, 4, Normalised(value, L"")); break;
+    case KeySensor: return ValueOfWord(currentSensorChoices, Normalised(value, L"a"), byte);
+    default: return ValueOfWord(a1ModeChoices, Normalised(value, L""), byte);
     }
-    if (index < 0) return false;
-    byte = (uint8_t)index;
-    return true;
 }
 
 int KeyOf(const std::string& name) {
@@ -155,13 +149,13 @@ std::wstring FormatSettingValue(const LoggerSettings& settings, int key) {
     LoggerSettings s = settings;
     uint8_t byte = Field(s, key);
     switch (key) {
-    case KeyRate: return Named(rateNames, 8, byte, L"s");
+    case KeyRate: return Named(storageRateChoices, byte, L"s");
     case KeyBlades: return std::to_wstring(byte);
     case KeyAutoCurrent: return OnOffValue(byte, L"A");
     case KeyAutoTime: return OnOffValue(byte, L"s");
     case KeyRxStart: return RxStartValue(byte);
-    case KeySensor: return Named(sensorNames, 4, byte, L"A");
-    default: return Named(a1ModeNames, 4, byte, L"");
+    case KeySensor: return Named(currentSensorChoices, byte, L"A");
+    default: return Named(a1ModeChoices, byte, L"");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "files/files.h"
 
 #include "files/out_file.h"
+#include "model/channels.h"
 #include "model/store.h"
 #include "settings/settings.h"
 
@@ -121,52 +122,58 @@ float NextCapacity(CsvLineState& state, float t, float current) {
     return state.capacity;
 }
 
-// Columns 11 to 15: the analog inputs, the servo pulse and the internal
-// temperature, each empty where the sample has no such value.
+// A channel's value in the units of its column: its scale code's divisor, in
+// double precision, and one decimal more than the dialogs show.
+float CsvValue(const Sample& s, int c, const ChannelInput& input) {
+    static const double divisors[3] = {10.0, 100.0, 1000.0};
+    return (float)((double)ChannelValue(s, channelTable[c]) / divisors[input.scaleCode]);
+}
+
+// One channel's cell as `input` reads it: empty where the sample has the
+// no-value marker.
+char* AppendChannelCell(char* p, const Sample& s, int c, const ChannelInput& input, bool german) {
+    if (input.scaleCode == ScaleWhole) return AppendUnsigned(p, s.rpm, 1);
+    if (input.noValueMarker && ChannelValue(s, channelTable[c]) == -1000) return p;
+    return AppendNumber(p, CsvValue(s, c, input), input.scaleCode + 1, german);
+}
+
+// Columns 11 to 15: the analog inputs; a channel that a sensor flag switches
+// has a column for each input, and the one the sample does not carry stays empty.
 char* AppendAnalogColumns(char* p, const Sample& s, bool german) {
     uint8_t flags = SampleSensorFlags(s);
-    int16_t a1 = SampleAnalog(s, 1), a2 = SampleAnalog(s, 2), a3 = SampleAnalog(s, 3);
-    if (a1 != -1000) p = AppendNumber(p, (float)(a1 / 10.0), 1, german);
-    *p++ = CsvSeparator;
-    if (IsServoInput(flags)) {
+    for (int c = Analog1Channel; c < ChannelCount; c++) {
+        bool switched = ChannelSwitched(c, flags);
+        if (c > Analog1Channel) *p++ = CsvSeparator;
+        if (!switched) p = AppendChannelCell(p, s, c, channelTable[c].plain, german);
+        if (channelTable[c].switched == SwitchedNever) continue;
         *p++ = CsvSeparator;
-        p = AppendNumber(p, (float)(a2 / 1000.0), 3, german);
-    } else {
-        if (a2 != -1000) p = AppendNumber(p, (float)(a2 / 10.0), 1, german);
-        *p++ = CsvSeparator;
-    }
-    *p++ = CsvSeparator;
-    if (IsInternalTemperature(flags)) {
-        *p++ = CsvSeparator;
-        p = AppendNumber(p, (float)(a3 / 10.0), 1, german);
-    } else {
-        if (a3 != -1000) p = AppendNumber(p, (float)(a3 / 10.0), 1, german);
-        *p++ = CsvSeparator;
+        if (switched) p = AppendChannelCell(p, s, c, channelTable[c].other, german);
     }
     return AppendText(p, "\r\n");
+}
+
+char* AppendCell(char* p, const Sample& s, int c, bool german) {
+    p = AppendChannelCell(p, s, c, channelTable[c].plain, german);
+    *p++ = CsvSeparator;
+    return p;
 }
 
 size_t FormatSampleLine(char* line, const Sample& s, CsvLineState& state) {
     bool german = state.german;
     float t = (float)((double)(float)SampleTimeMs(s) / 1000.0);
-    float u = (float)((double)SampleVoltage(s) / 100.0);
-    float i = (float)((double)s.current / 100.0);
+    float u = CsvValue(s, 1, channelTable[1].plain);
+    float i = CsvValue(s, 2, channelTable[2].plain);
     float power = u * i;
     char* p = AppendTimeColumns(line, s, t, german);
-    p = AppendNumber(p, u, 2, german);
-    *p++ = CsvSeparator;
-    p = AppendNumber(p, i, 2, german);
-    *p++ = CsvSeparator;
+    p = AppendCell(p, s, 1, german);
+    p = AppendCell(p, s, 2, german);
     p = AppendNumber(p, power, 2, german);
     *p++ = CsvSeparator;
-    p = AppendUnsigned(p, s.rpm, 1);
-    *p++ = CsvSeparator;
+    p = AppendCell(p, s, 3, german);
     p = AppendNumber(p, NextCapacity(state, t, i), 2, german);
     *p++ = CsvSeparator;
-    p = AppendNumber(p, (float)(s.rxVoltage / 100.0), 2, german);
-    *p++ = CsvSeparator;
-    p = AppendNumber(p, (float)(s.altitude / 10.0), 1, german);
-    *p++ = CsvSeparator;
+    p = AppendCell(p, s, 0, german);
+    p = AppendCell(p, s, 4, german);
     p = AppendAnalogColumns(p, s, german);
     return (size_t)(p - line);
 }
@@ -178,10 +185,11 @@ void AppendHeaderColumn(wchar_t* header, const wchar_t* title, bool last) {
 }
 
 void WriteHeaderLine(OutFile& out) {
+    const ChannelSpec* ch = channelTable;
     const wchar_t* const titles[] = {
-        L"Zeit (s)", L"Zeit (h)", L"Nr.", L"Spannung (V)", L"Strom (A)", L"Leistung (W)", L"Drehzahl (rpm)",
-        L"Kapazität (mAh)", L"Empfspg (V)", L"Höhe (m)", appSettings.analogName[0], appSettings.analogName[1],
-        L"Servoimpuls (ms)", appSettings.analogName[2], L"Temp intern (°C)"};
+        L"Zeit (s)", L"Zeit (h)", L"Nr.", ch[1].plain.csvTitle, ch[2].plain.csvTitle, L"Leistung (W)",
+        ch[3].plain.csvTitle, L"Kapazität (mAh)", ch[0].plain.csvTitle, ch[4].plain.csvTitle, ch[5].plain.csvTitle,
+        ch[6].plain.csvTitle, ch[6].other.csvTitle, ch[7].plain.csvTitle, ch[7].other.csvTitle};
     const int count = (int)(sizeof titles / sizeof titles[0]);
     wchar_t header[HeaderCapacity] = L"";
     for (int i = 0; i < count; i++) AppendHeaderColumn(header, titles[i], i == count - 1);

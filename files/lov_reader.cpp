@@ -147,7 +147,7 @@ uint8_t* ReadFileImage(const wchar_t* fileName, size_t* size) {
 bool TakeOver(const uint8_t* image, const LovContents& contents, HWindow owner) {
     Sample spare = sampleStore.samples[sampleStore.sampleCount];
     if (!ResizeStore(contents.sampleCount + 1)) {
-        ReportOutOfMemory(nullptr, owner);
+        ReportOutOfMemory(owner);
         return false;
     }
     const uint8_t* record = image + contents.recordsAt + LovRecordDataOffset;

@@ -1,7 +1,7 @@
 // The UniLog's command vocabulary over the byte transport: the 15-byte
 // command frames (status, write settings, clear memory), the status text,
-// the settings as the setup dialog edits them, and the single letters of the
-// menu's "UniLog Start" and "UniLog Stop".
+// the start exclusion of the settings, and the single letters of the menu's
+// "UniLog Start" and "UniLog Stop".
 #include "link/commands.h"
 
 #include "link/serial_link.h"
@@ -71,58 +71,6 @@ bool SendSettings(HWindow dialog, int statusId, const LoggerSettings& s) {
 bool SendClearMemory(HWindow dialog, int statusId) {
     return SendForAcknowledge(dialog, statusId, CmdClearMemory, nullptr,
                               L"Löschinfo im UniLog gesetzt.", L"Fehler bei Löschung!");
-}
-
-uint32_t ControlNumber(HWindow dialog, int id) {
-    wchar_t text[32];
-    text[0] = L'\0';
-    GetControlText(dialog, id, text, 32);
-    const wchar_t* p = text;
-    while (*p == L' ' || *p == L'\t') p++;
-    uint64_t value = 0;
-    for (; *p >= L'0' && *p <= L'9'; p++) {
-        value = value * 10 + (uint64_t)(*p - L'0');
-        if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
-    }
-    return (uint32_t)value;
-}
-
-LoggerSettings SettingsFromSetupDialog(HWindow d) {
-    LoggerSettings s;
-    int rate = ListSelection(d, SetupStorageRate);
-    s.storageRate = rate < 0 ? 2 : (uint8_t)rate;
-
-    s.bladeCount = (uint8_t)(ControlNumber(d, SetupBlades) % 256);
-    if (s.bladeCount == 0) s.bladeCount = 2;
-
-    uint32_t amperes = ControlNumber(d, SetupAutoCurrent);
-    s.autoCurrent = GetCheck(d, SetupAutoCurrentOn) ? 0x80 : 0;
-    if (amperes >= 1 && amperes <= 125) s.autoCurrent = (uint8_t)(s.autoCurrent + amperes);
-
-    int pulse = ListSelection(d, SetupRxPulse);
-    s.rxStart = GetCheck(d, SetupRxStartOn) ? 0x80 : 0;
-    if (pulse >= 0 && pulse <= 8) s.rxStart = (uint8_t)(s.rxStart + pulse + 11);
-
-    uint32_t seconds = ControlNumber(d, SetupAutoTime);
-    s.autoTime = 0;
-    if (seconds >= 1 && seconds <= 125) s.autoTime = (uint8_t)((GetCheck(d, SetupAutoTimeOn) ? 0x80 : 0) + seconds / 5 * 5);
-
-    // The list shows "20 A" first although the logger numbers it 3. With no
-    // entry selected the logger's own default, 80 A, is sent.
-    int sensor = ListSelection(d, SetupSensor);
-    s.currentSensor = sensor == 0 ? 3 : sensor >= 1 && sensor <= 3 ? (uint8_t)(sensor - 1) : 0;
-
-    int mode = ListSelection(d, SetupA1Mode);
-    s.a1Mode = mode < 0 ? 0 : (uint8_t)mode;
-    return s;
-}
-
-void WriteSettings(HWindow setupDialog) {
-    SendSettings(setupDialog, SetupStatus, SettingsFromSetupDialog(setupDialog));
-}
-
-void ClearMemory(HWindow setupDialog) {
-    SendClearMemory(setupDialog, SetupStatus);
 }
 
 void SendCommandLetter(HWindow owner, uint8_t letter) {

@@ -86,11 +86,4 @@ bool QueryStatus(HWindow dialog, int statusId);
 // the status line. Used by the setup dialog and the command-line tool.
 bool SendSettings(HWindow dialog, int statusId, const LoggerSettings& settings);
 bool SendClearMemory(HWindow dialog, int statusId);
-// The number in a control read as an unsigned decimal integer; 0 when the
-// text starts with no digit, 4294967295 when it is larger.
-uint32_t ControlNumber(HWindow dialog, int id);
-// The settings as the setup dialog's controls show them.
-LoggerSettings SettingsFromSetupDialog(HWindow setupDialog);
-void WriteSettings(HWindow setupDialog);
-void ClearMemory(HWindow setupDialog);
 void SendCommandLetter(HWindow owner, uint8_t letter);

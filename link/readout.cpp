@@ -64,8 +64,9 @@ bool StopRequested(const ReadoutRun& run) {
 
 // Stores one good data record. Returns true while the loop may go on.
 bool StoreRecord(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
-    AppendResult appended = AppendSample(dialog, frameBuffer);
+    AppendResult appended = AppendSample(frameBuffer);
     if (appended == AppendFailed) {
+        ReportOutOfMemory(dialog);
         *end = ReadoutOutOfMemory;
         return false;
     }
@@ -148,7 +149,10 @@ ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
     // that has answered its status replaces them.
     if (!QueryStatus(dialog, ReadoutStatusId)) return ReadoutNotStarted;
     run.total = ReadBigEndian16(StatusRecords);
-    if (!ResetStore(dialog)) return ReadoutNotStarted;
+    if (!ResetStore()) {
+        ReportOutOfMemory(dialog);
+        return ReadoutNotStarted;
+    }
     frameBuffer[0] = LetterReadout;
     if (!SendBytes(dialog, ReadoutStatusId, 1)) return ReadoutNotStarted;
     if (dialog) RedrawControlNow(dialog, ReadoutStatusId);

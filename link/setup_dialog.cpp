@@ -4,6 +4,7 @@
 #include "link/dialogs.h"
 
 #include "link/commands.h"
+#include "link/setting_choices.h"
 #include "resources/frame.h"
 #include "settings/settings.h"
 
@@ -11,19 +12,16 @@
 
 namespace {
 
-const wchar_t* const storageRates[] = {
-    L"1/16 s (->     27 min)", L"  1/8 s (->     54 min)", L"  1/4 s (->  1:48 h)", L"  1/2 s (->  3:36 h)",
-    L"     1 s (->  7:12 h)", L"     2 s (-> 14:24 h)", L"     5 s (->     36 h)", L"   10 s (->     72 h)"};
-const wchar_t* const rxPulses[] = {L"1,1 ms", L"1,2 ms", L"1,3 ms", L"1,4 ms", L"1,5 ms",
-                                   L"1,6 ms", L"1,7 ms", L"1,8 ms", L"1,9 ms", L"RX akt"};
-const wchar_t* const sensors[] = {L"  20 A", L"  80 A", L"150 A", L"400 A"};
-const wchar_t* const a1Modes[] = {L"Temperatur", L"Millivolt", L"Speed 250", L"Speed 450"};
+enum : int { MinBlades = 1, MaxBlades = 99 };
 
-enum : int { RxActiveEntry = 9, MinBlades = 1, MaxBlades = 99 };
+void FillList(HWindow dialog, int id, const SettingChoices& choices) {
+    for (int i = 0; i < choices.count; i++) ListAdd(dialog, id, choices.entries[i].listText);
+}
 
-template <int N>
-void FillList(HWindow dialog, int id, const wchar_t* const (&entries)[N]) {
-    for (const wchar_t* entry : entries) ListAdd(dialog, id, entry);
+// The entry of the byte's choice, or the first entry when the byte has none.
+void SelectChoice(HWindow dialog, int id, const SettingChoices& choices, unsigned value) {
+    int entry = ChoiceIndexOf(choices, value);
+    ListSelect(dialog, id, entry < 0 ? 0 : entry);
 }
 
 void SetNumber(HWindow dialog, int id, long value) {
@@ -37,18 +35,74 @@ void SelectIfListed(HWindow dialog, int id, int index) {
     ListSelect(dialog, id, index >= 0 && index < ListCount(dialog, id) ? index : -1);
 }
 
+// The byte of the list's selected choice; `none` when nothing is selected.
+uint8_t ChosenValue(HWindow dialog, int id, const SettingChoices& choices, uint8_t none) {
+    int entry = ListSelection(dialog, id);
+    return entry >= 0 && entry < choices.count ? choices.entries[entry].value : none;
+}
+
+// The number in a control read as an unsigned decimal integer; 0 when the
+// text starts with no digit, 4294967295 when it is larger.
+uint32_t ControlNumber(HWindow dialog, int id) {
+    wchar_t text[32];
+    text[0] = L'\0';
+    GetControlText(dialog, id, text, 32);
+    const wchar_t* p = text;
+    while (*p == L' ' || *p == L'\t') p++;
+    uint64_t value = 0;
+    for (; *p >= L'0' && *p <= L'9'; p++) {
+        value = value * 10 + (uint64_t)(*p - L'0');
+        if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+    }
+    return (uint32_t)value;
+}
+
+// The settings as the dialog's controls show them.
+LoggerSettings SettingsFromSetupDialog(HWindow d) {
+    LoggerSettings s;
+    s.storageRate = ChosenValue(d, SetupStorageRate, storageRateChoices, 2);
+
+    s.bladeCount = (uint8_t)(ControlNumber(d, SetupBlades) % 256);
+    if (s.bladeCount == 0) s.bladeCount = 2;
+
+    uint32_t amperes = ControlNumber(d, SetupAutoCurrent);
+    s.autoCurrent = GetCheck(d, SetupAutoCurrentOn) ? 0x80 : 0;
+    if (amperes >= 1 && amperes <= 125) s.autoCurrent = (uint8_t)(s.autoCurrent + amperes);
+
+    s.rxStart = (uint8_t)((GetCheck(d, SetupRxStartOn) ? 0x80 : 0) + ChosenValue(d, SetupRxPulse, rxPulseChoices, 0));
+
+    uint32_t seconds = ControlNumber(d, SetupAutoTime);
+    s.autoTime = 0;
+    if (seconds >= 1 && seconds <= 125) s.autoTime = (uint8_t)((GetCheck(d, SetupAutoTimeOn) ? 0x80 : 0) + seconds / 5 * 5);
+
+    // With no entry selected the logger's own default, 80 A, is sent.
+    s.currentSensor = ChosenValue(d, SetupSensor, currentSensorChoices, 0);
+    s.a1Mode = ChosenValue(d, SetupA1Mode, a1ModeChoices, 0);
+    return s;
+}
+
+void WriteSettings(HWindow setupDialog) {
+    SendSettings(setupDialog, SetupStatus, SettingsFromSetupDialog(setupDialog));
+}
+
+void ClearMemory(HWindow setupDialog) {
+    SendClearMemory(setupDialog, SetupStatus);
+}
+
 void ShowLoggerSettings(HWindow d, const LoggerSettings& s) {
-    SelectIfListed(d, SetupStorageRate, s.storageRate);
+    SelectIfListed(d, SetupStorageRate, ChoiceIndexOf(storageRateChoices, s.storageRate));
     SetNumber(d, SetupBlades, s.bladeCount);
     SetCheck(d, SetupAutoCurrentOn, (s.autoCurrent & 0x80) != 0);
     SetNumber(d, SetupAutoCurrent, s.autoCurrent & 0x7F);
     SetCheck(d, SetupRxStartOn, (s.rxStart & 0x80) != 0);
     int pulse = s.rxStart & 0x7F;
-    SelectIfListed(d, SetupRxPulse, pulse == 0 ? RxActiveEntry : pulse - 11);
+    // A pulse width's entry counts from the first width's byte; a byte that
+    // lands outside the list leaves it without a selection.
+    SelectIfListed(d, SetupRxPulse, pulse == 0 ? ChoiceIndexOf(rxPulseChoices, 0) : pulse - rxPulseChoices.entries[0].value);
     SetCheck(d, SetupAutoTimeOn, (s.autoTime & 0x80) != 0);
     SetNumber(d, SetupAutoTime, s.autoTime & 0x7F);
-    ListSelect(d, SetupSensor, s.currentSensor <= 2 ? s.currentSensor + 1 : 0);
-    ListSelect(d, SetupA1Mode, s.a1Mode <= 3 ? s.a1Mode : 0);
+    SelectChoice(d, SetupSensor, currentSensorChoices, s.currentSensor);
+    SelectChoice(d, SetupA1Mode, a1ModeChoices, s.a1Mode);
 }
 
 void ShowDefaultSettings(HWindow d) {
@@ -65,10 +119,10 @@ void ShowDefaultSettings(HWindow d) {
 }
 
 void InitSetupDialog(HWindow d) {
-    FillList(d, SetupStorageRate, storageRates);
-    FillList(d, SetupRxPulse, rxPulses);
-    FillList(d, SetupSensor, sensors);
-    FillList(d, SetupA1Mode, a1Modes);
+    FillList(d, SetupStorageRate, storageRateChoices);
+    FillList(d, SetupRxPulse, rxPulseChoices);
+    FillList(d, SetupSensor, currentSensorChoices);
+    FillList(d, SetupA1Mode, a1ModeChoices);
     if (QueryStatus(d, SetupStatus)) ShowLoggerSettings(d, SettingsFromStatusReply());
     else ShowDefaultSettings(d);
     InitDialogFrame(d);

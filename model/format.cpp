@@ -1,8 +1,6 @@
-// Scaling, number formats, labels and units of the eight channels.
+// Scaling, number formats, labels and units of the eight channels, as the
+// channel table of model/channels.h gives them.
 #include "model/format.h"
-
-#include "resources/channel_labels.h"
-#include "settings/settings.h"
 
 #include <cwchar>
 
@@ -26,12 +24,7 @@ void AppendUnit(wchar_t* buffer, size_t capacity, const wchar_t* unit) {
     if (used + 1 < capacity) std::swprintf(buffer + used, capacity - used, L" %ls", unit);
 }
 
-// The analog rows show "%" for the no-value marker -1000, except where the
-// input is a servo pulse or the internal temperature: those have no marker.
-FieldText AnalogText(int16_t value, int scaleCode, bool markerApplies) {
-    if (markerApplies && value == -1000) return FieldText{L"%"};
-    return ScaledText((float)value, scaleCode);
-}
+int Analog1ModeIndex(uint8_t mode) { return mode > 2 ? 2 : mode; }
 
 }  // namespace
 
@@ -61,49 +54,23 @@ FieldText UnsignedText(uint32_t value) {
 }
 
 FieldText ChannelValueText(const Sample& s, int channel) {
-    uint8_t flags = SampleSensorFlags(s);
-    switch (channel) {
-    case 0: return ScaledText((float)s.rxVoltage, 1);
-    case 1: return ScaledText((float)SampleVoltage(s), 1);
-    case 2: return ScaledText((float)s.current, 1);
-    case 3: return UnsignedText(s.rpm);
-    case 4: return ScaledText((float)s.altitude, 0);
-    case 5: return AnalogText(SampleAnalog(s, 1), 0, true);
-    case 6:
-        if (IsServoInput(flags)) return AnalogText(SampleAnalog(s, 2), 2, false);
-        return AnalogText(SampleAnalog(s, 2), 0, true);
-    default: return AnalogText(SampleAnalog(s, 3), 0, !IsInternalTemperature(flags));
-    }
+    const ChannelInput& input = ChannelInputOf(channel, SampleSensorFlags(s));
+    if (input.scaleCode == ScaleWhole) return UnsignedText(s.rpm);
+    int64_t value = ChannelValue(s, channelTable[channel]);
+    if (input.noValueMarker && value == -1000) return FieldText{L"%"};
+    return ScaledText((float)value, input.scaleCode);
 }
 
 const wchar_t* ChannelLabel(int channel, LabelForm form, uint8_t analog1Mode, uint8_t sensorFlags) {
-    switch (channel) {
-    case 5:
-        return analog1Mode == 0 ? L"Temp. (°C)" : analog1Mode == 1 ? appSettings.analogName[0] : L"Geschw. (km/h)";
-    case 6: return IsServoInput(sensorFlags) ? L"Servoimpuls (ms)" : appSettings.analogName[1];
-    case 7: return IsInternalTemperature(sensorFlags) ? L"Temp. Intern (°C)" : appSettings.analogName[2];
-    default:
-        if (channel < 0 || channel > 4) return L"";
-        return form == LabelLive ? liveChannelLabels[channel] : tableChannelLabels[channel];
-    }
+    if (channel < 0 || channel >= ChannelCount) return L"";
+    if (channel == Analog1Channel) return analog1ModeLabels[Analog1ModeIndex(analog1Mode)];
+    if (channel >= FixedChannelCount) return ChannelInputOf(channel, sensorFlags).label;
+    return form == LabelLive ? channelTable[channel].liveLabel : channelTable[channel].tableLabel;
 }
 
 const wchar_t* ChannelUnit(int channel, const Sample& s) {
-    // Analog 1 follows its mode, limited to 0..2.
-    static const wchar_t* const analog1Units[3] = {L"(C°)", L"(mV)", L"(km/h)"};
-    switch (channel) {
-    case 0:
-    case 1: return L"(V)";
-    case 2: return L"(A)";
-    case 3: return L"(UpM)";
-    case 4: return L"(m)";
-    case 5: {
-        uint8_t mode = SampleAnalog1Mode(s);
-        return analog1Units[mode > 2 ? 2 : mode];
-    }
-    case 6: return IsServoInput(SampleSensorFlags(s)) ? L"(ms)" : L"(C°)";
-    default: return L"(C°)";
-    }
+    if (channel == Analog1Channel) return analog1ModeUnits[Analog1ModeIndex(SampleAnalog1Mode(s))];
+    return ChannelInputOf(channel, SampleSensorFlags(s)).graphUnit;
 }
 
 FieldText RecordingTabText(uint8_t r) {
@@ -112,13 +79,4 @@ FieldText RecordingTabText(uint8_t r) {
     return t;
 }
 
-double ChannelRawValue(const Sample& s, int channel) {
-    switch (channel) {
-    case 0: return s.rxVoltage;
-    case 1: return SampleVoltage(s);
-    case 2: return s.current;
-    case 3: return s.rpm;
-    case 4: return s.altitude;
-    default: return SampleAnalog(s, channel - 4);
-    }
-}
+double ChannelRawValue(const Sample& s, int channel) { return (double)ChannelValue(s, channelTable[channel]); }

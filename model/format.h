@@ -4,12 +4,13 @@
 // model/show_text.cpp) and zeb-cli prints it.
 #pragma once
 
+#include "model/channels.h"
 #include "model/store.h"
 #include "platform/platform.h"
 
 #include <cstddef>
 
-enum : int { ChannelCount = 8, FormatCapacity = 32 };
+enum : int { FormatCapacity = 32 };
 
 // One formatted field, short enough for every control and table cell.
 struct FieldText {
@@ -27,8 +28,8 @@ FieldText ChannelValueText(const Sample& s, int channel);
 // The two spellings of the fixed channels' row labels.
 enum LabelForm { LabelLive, LabelTable };
 // The row label of channel k. The analog channels are named by the recording:
-// analog 1 by its mode, analog 2 and 3 by the sensor flags, else by the names
-// of the general options.
+// analog 1 by its mode (always 0 for now, see channels.h), analog 2 and 3 by
+// the sensor flags, else by the names of the general options.
 const wchar_t* ChannelLabel(int channel, LabelForm form, uint8_t analog1Mode, uint8_t sensorFlags);
 // The unit the graph writes after the value of channel k of this sample.
 const wchar_t* ChannelUnit(int channel, const Sample& s);

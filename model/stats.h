@@ -1,5 +1,5 @@
 // Per-recording figures (sample count, time, capacity), minima and maxima,
-// and the Minimum / Maximum dialog.
+// as the Minimum / Maximum dialog (views/minmax_dialog.cpp) and zeb-cli show them.
 #pragma once
 
 #include "model/format.h"
@@ -37,6 +37,3 @@ void MinMaxRows(uint8_t r, MinMaxRow rows[ChannelCount]);
 // Into dialog controls (model/show_text.cpp): sample count, duration and,
 // when asked, capacity into firstId .. firstId + 2.
 void ShowRecordingFigures(HWindow dialog, uint8_t r, int firstId, bool withCapacity);
-// The Minimum / Maximum dialog (model/minmax_dialog.cpp).
-void ShowMinMax(HWindow dialog, uint8_t r);
-intptr_t MinMaxDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);

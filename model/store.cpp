@@ -72,7 +72,7 @@ bool ResizeStore(uint32_t slots) {
     return true;
 }
 
-bool ResetStore(HWindow owner) {
+bool ResetStore() {
     sampleStore.sampleCount = 0;
     recordingIndex.recordingCount = 0;
     recordingIndex.firstSample[0] = 0;
@@ -80,20 +80,18 @@ bool ResetStore(HWindow owner) {
     if (!ResizeStore(1)) {
         // A store that cannot even shrink keeps its old, larger array: still room
         // for the spare slot, so the invariant holds.
-        ReportOutOfMemory(nullptr, owner);
         return false;
     }
     return true;
 }
 
-AppendResult AppendSample(HWindow owner, const uint8_t* record) {
+AppendResult AppendSample(const uint8_t* record) {
     if (sampleStore.sampleCount >= MaxSamples) return AppendFull;
     uint8_t tag = record[RecTag];
     bool newRecording = tag != previousTag;
     if (newRecording && recordingIndex.recordingCount >= MaxRecordings) return AppendFull;
     if (sampleStore.capacity < (uint32_t)sampleStore.sampleCount + 2 &&
         !ResizeStore((uint32_t)sampleStore.sampleCount + 2)) {
-        ReportOutOfMemory(nullptr, owner);
         return AppendFailed;
     }
     DecodeRecord(record, sampleStore.samples[sampleStore.sampleCount]);
@@ -118,9 +116,7 @@ unsigned RecordingNumber(uint8_t r) {
     return (unsigned)(SampleRecordTag(sampleStore.samples[recordingIndex.firstSample[r]]) >> 3) + 1;
 }
 
-bool ReportOutOfMemory(const void* block, HWindow owner) {
-    if (block) return false;
+void ReportOutOfMemory(HWindow owner) {
     ErrorBeep();
     ShowMessageBox(owner, L"Nicht genügend Speicher !", L"Fehler", BoxOk | BoxIconStop);
-    return true;
 }

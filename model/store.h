@@ -83,17 +83,17 @@ void FailStoreResizeAt(int n);
 
 // Decodes 24 record bytes into a sample: the bytes as they are and the four values.
 void DecodeRecord(const uint8_t* record, Sample& out);
-// Empties store and index; false (after ReportOutOfMemory) when the resize fails.
-bool ResetStore(HWindow owner);
+// Empties store and index; false when the resize fails (the caller reports it).
+bool ResetStore();
 
 enum AppendResult {
-    AppendFailed,         // the store could not grow (already reported)
+    AppendFailed,         // the store could not grow (the caller reports it)
     AppendSameRecording,  // appended to the running recording
     AppendNewRecording,   // appended as the first sample of a new recording
     AppendFull            // not appended: store or recording table is full
 };
 // Appends the 24 bytes of one data record.
-AppendResult AppendSample(HWindow owner, const uint8_t* record);
+AppendResult AppendSample(const uint8_t* record);
 // Writes the end entry of the index.
 void CloseRecordings();
 // Samples of recording r.
@@ -103,5 +103,6 @@ unsigned RecordingNumber(uint8_t r);
 // The analog-1 mode a sample carries (0 temperature, 1 millivolt, 2+ speed).
 uint8_t SampleAnalog1Mode(const Sample& s);
 
-// Shows "Nicht genügend Speicher !" when block is null; true if shown.
-bool ReportOutOfMemory(const void* block, HWindow owner);
+// The beep and the box "Nicht genügend Speicher !" over `owner`, for a
+// caller whose store could not grow.
+void ReportOutOfMemory(HWindow owner);

@@ -50,12 +50,12 @@ std::string CountedTextAt(const Bytes& b, size_t at) {
     return std::string(b.begin() + (long)at + 4, b.begin() + (long)at + 4 + (long)length);
 }
 
-void Append() { ASSERT_NE(AppendSample(nullptr, frameBuffer), AppendFailed); }
+void Append() { ASSERT_NE(AppendSample(frameBuffer), AppendFailed); }
 
 // Recordings of the given sizes, each with its own recording number and
 // random record bytes, checksum included.
 void FillStore(const std::vector<int>& sizes, uint32_t seed = 1) {
-    ASSERT_TRUE(ResetStore(nullptr));
+    ASSERT_TRUE(ResetStore());
     std::mt19937 random(seed);
     for (size_t r = 0; r < sizes.size(); r++) {
         for (int i = 0; i < sizes[r]; i++) {
@@ -292,7 +292,7 @@ TEST_F(FilesTest, SavedFileReadsBackEqual) {
 TEST_F(FilesTest, ReadsTheThreeSampleFileAndAnEmptyOne) {
     FillStore({3});
     ASSERT_TRUE(WriteLovFile(WidePath("three.lov").c_str(), nullptr));
-    ASSERT_TRUE(ResetStore(nullptr));
+    ASSERT_TRUE(ResetStore());
     CloseRecordings();
     ASSERT_TRUE(WriteLovFile(WidePath("empty.lov").c_str(), nullptr));
     EXPECT_EQ(154u, ReadBytes("empty.lov").size());
@@ -363,7 +363,7 @@ TEST_F(FilesTest, HeadersWithOtherTextLengthsOpenToo) {
     Bytes b = ReadBytes("count.lov");
     SetU32At(b, HeaderSize + 36, 0x7FFFFFFF);
     WriteBytes("count.lov", b);
-    ASSERT_TRUE(ResetStore(nullptr));
+    ASSERT_TRUE(ResetStore());
     ASSERT_TRUE(ReadLovFileNamed(WidePath("count.lov").c_str(), nullptr));
     EXPECT_EQ(4, sampleStore.sampleCount);
     EXPECT_TRUE(RecordedMessageBoxes().empty());

@@ -8,6 +8,7 @@
 #include "platform/testing.h"
 #include "resources/dialog_ids.h"
 #include "resources/resources.h"
+#include "views/views.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ Sample Decoded(const Record& r) {
 
 AppendResult Append(const Record& r) {
     LoadFrame(r);
-    return AppendSample(nullptr, frameBuffer);
+    return AppendSample(frameBuffer);
 }
 
 std::wstring ChannelText(const Sample& s, int channel) { return ChannelValueText(s, channel).text; }
@@ -76,7 +77,7 @@ protected:
         if (!sampleStore.samples) {
             ASSERT_TRUE(CreateStore(3));
         }
-        ASSERT_TRUE(ResetStore(nullptr));
+        ASSERT_TRUE(ResetStore());
         ClearRecordedMessageBoxes();
         FailStoreResizeAt(0);
     }
@@ -138,7 +139,7 @@ TEST_F(Model, RecordingNumberChangesSplitTheStore) {
 TEST_F(Model, EmptyReadoutClosesAnEmptyIndex) {
     Record r;
     Append(r);
-    ASSERT_TRUE(ResetStore(nullptr));
+    ASSERT_TRUE(ResetStore());
     CloseRecordings();
     EXPECT_EQ(sampleStore.sampleCount, 0);
     EXPECT_EQ(recordingIndex.recordingCount, 0);
@@ -200,16 +201,16 @@ TEST_F(Model, StoreHoldsAtMost65535Samples) {
     EXPECT_EQ(sampleStore.sampleCount, MaxSamples);
 }
 
-TEST_F(Model, FailedGrowthReportsAndKeepsTheSpareSlot) {
+// The store only says that it could not grow; the box is its caller's (the
+// readout's test sees it there).
+TEST_F(Model, FailedGrowthKeepsTheSpareSlotAndLeavesTheBoxToTheCaller) {
     Record r;
     Append(r);
     FailStoreResizeAt(1);
     EXPECT_EQ(Append(r), AppendFailed);
     EXPECT_EQ(sampleStore.sampleCount, 1);
     EXPECT_GE(sampleStore.capacity, 2u);
-    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(RecordedMessageBoxes()[0].text, L"Nicht genügend Speicher !");
-    EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Fehler");
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
     EXPECT_EQ(Append(r), AppendSameRecording) << "the next resize works again";
 }
 
@@ -419,7 +420,7 @@ TEST_F(MinMaxDialog, ChannelMaskPicksControlsInOrder) {
 }
 
 TEST_F(MinMaxDialog, NoRecordingsLeaveAnEmptyTabControl) {
-    ASSERT_TRUE(ResetStore(nullptr));
+    ASSERT_TRUE(ResetStore());
     CloseRecordings();
     FillRecordingTabs(dialog, MinMaxTabs, -1);
     EXPECT_EQ(TabCount(dialog, MinMaxTabs), 0);

@@ -289,13 +289,10 @@ TEST_F(Link, NoStatusLineMeansSilentFailures) {
     EXPECT_EQ(statusWrites, 0);
 }
 
-TEST_F(Link, OutOfMemoryReportOnlyForAMissingBlock) {
+TEST_F(Link, OutOfMemoryReportBeepsAndShowsTheBox) {
     ClearRecordedMessageBoxes();
     int beeps = ErrorBeepCount();
-    int block = 0;
-    EXPECT_FALSE(ReportOutOfMemory(&block, nullptr));
-    EXPECT_TRUE(RecordedMessageBoxes().empty());
-    EXPECT_TRUE(ReportOutOfMemory(nullptr, nullptr));
+    ReportOutOfMemory(nullptr);
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].text, L"Nicht genügend Speicher !");
     EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Fehler");

@@ -86,7 +86,7 @@ Memory MakeMemory(int count, int recordings) {
         Record r;
         std::copy(frameBuffer, frameBuffer + RecordSize, r.begin());
         m.records.push_back(r);
-        EXPECT_NE(AppendSample(nullptr, frameBuffer), AppendFailed);
+        EXPECT_NE(AppendSample(frameBuffer), AppendFailed);
     }
     CloseRecordings();
     m.nonDataBefore = {count / 7, count / 2, count - 1};
@@ -98,7 +98,7 @@ Memory MakeMemory(int count, int recordings) {
     m.lovPath = std::string(std::getenv("ZEB_TEST_DIR")) + "/memory.lov";
     std::wstring wide(m.lovPath.begin(), m.lovPath.end());
     EXPECT_TRUE(WriteLovFile(wide.c_str(), nullptr));
-    ResetStore(nullptr);
+    ResetStore();
     return m;
 }
 

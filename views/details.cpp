@@ -5,7 +5,6 @@
 #include "model/format.h"
 #include "resources/dialog_ids.h"
 #include "resources/frame.h"
-#include "settings/settings.h"
 
 #include <cwchar>
 
@@ -20,31 +19,19 @@ enum : int {
 namespace {
 
 
-// The rows' names; rows 6 and 7 follow the first sample's sensor configuration.
-void BuildRowNames(wchar_t names[8][NameCapacity], uint8_t sensorFlags) {
-    const wchar_t* const fixed[5] = {L"RX-Spg", L"Spannung", L"Strom", L"Drehzahl", L"Höhe"};
-    for (int i = 0; i < 5; i++) std::swprintf(names[i], NameCapacity, L"%ls", fixed[i]);
-    std::swprintf(names[5], NameCapacity, L"%ls", appSettings.analogName[0]);
-    std::swprintf(names[6], NameCapacity, L"%ls", IsServoInput(sensorFlags) ? L"Servoimp." : appSettings.analogName[1]);
-    std::swprintf(names[7], NameCapacity, L"%ls",
-                  IsInternalTemperature(sensorFlags) ? L"Temp Intern" : appSettings.analogName[2]);
-}
-
-const wchar_t* RowUnit(int row) {
-    static const wchar_t* const units[5] = {L"(V)", L"(A)", L"", L"(m)", L""};
-    int i = row < 1 ? 1 : row;
-    if (i > 5) i = 5;
-    return units[i - 1];
+// A row's name, cut to the width of the name cell; rows 6 and 7 follow the
+// first sample's sensor configuration.
+void ShowRowName(HWindow dialog, int id, int row, uint8_t sensorFlags) {
+    wchar_t name[NameCapacity];
+    std::swprintf(name, NameCapacity, L"%ls", ChannelInputOf(row, sensorFlags).detailsName);
+    SetControlText(dialog, id, name);
+    SetControlText(dialog, id + 1, channelTable[row].detailsUnit);
 }
 
 void FillHeader(HWindow dialog, uint8_t sensorFlags) {
-    wchar_t names[8][NameCapacity];
-    BuildRowNames(names, sensorFlags);
     int c = detailsState.firstChannel;
-    SetControlText(dialog, IdFirstName, names[c]);
-    SetControlText(dialog, IdFirstName + 1, RowUnit(c));
-    SetControlText(dialog, IdFirstName + 2, names[c + 1]);
-    SetControlText(dialog, IdFirstName + 3, RowUnit(c + 1));
+    ShowRowName(dialog, IdFirstName, c, sensorFlags);
+    ShowRowName(dialog, IdFirstName + 2, c + 1, sensorFlags);
 }
 
 void ResetDetails() {

@@ -2,7 +2,6 @@
 // shown channel row, the value labels of the centre sample and its time.
 #include "views/views.h"
 
-#include "model/byte_order.h"
 #include "model/format.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
@@ -30,16 +29,9 @@ void DrawTiles(DrawContext* dc) {
 
 // A row's value read straight from the sample, so that the innermost loop of
 // the paint needs no call per sample.
-inline int16_t Raw16(const Sample& s, int offset) { return (int16_t)GetLe16(s.raw + offset); }
-
 template <int row>
 inline int64_t ValueOf(const Sample& s) {
-    if (row == 0) return s.rxVoltage;
-    if (row == 1) return Raw16(s, RecVoltage);
-    if (row == 2) return s.current;
-    if (row == 3) return s.rpm;
-    if (row == 4) return s.altitude;
-    return Raw16(s, RecAnalog1 + 2 * (row - 5));
+    return ChannelValue(s, channelTable[row]);
 }
 
 // The averaged plot y of one column window, all in single precision and in
@@ -75,13 +67,12 @@ void DrawCurves(DrawContext* dc, const ColumnSpan& columns, uint32_t first, int3
     }
 }
 
+// The labels take no "%" for the no-value marker: they show the value as it is.
 void FormatValueLabel(wchar_t* text, const Sample& s, int row) {
-    float v = (float)ChannelRawValue(s, row);
+    const ChannelInput& input = ChannelInputOf(row, SampleSensorFlags(s));
     const wchar_t* unit = ChannelUnit(row, s);
-    // Rpm is whole; the servo pulse of analog 2 is in milliseconds.
-    if (row == 3) FormatUnsigned(text, ValueTextCapacity, s.rpm, unit);
-    else if (row == 6 && IsServoInput(SampleSensorFlags(s))) FormatScaled(text, ValueTextCapacity, v, 2, unit);
-    else FormatScaled(text, ValueTextCapacity, v, row <= 2 ? 1 : 0, unit);
+    if (input.scaleCode == ScaleWhole) FormatUnsigned(text, ValueTextCapacity, s.rpm, unit);
+    else FormatScaled(text, ValueTextCapacity, (float)ChannelRawValue(s, row), input.scaleCode, unit);
 }
 
 int CollectValueLabels(ValueLabel* labels, const Sample& centre) {

@@ -1,4 +1,5 @@
-// The details table, the graph, the display options and the colour picker.
+// The Minimum / Maximum dialog, the details table, the graph, the display
+// options and the colour picker.
 #pragma once
 
 #include "model/store.h"
@@ -13,6 +14,7 @@ extern uint8_t pickedColor;
 extern HBrush cellBrush[8];
 extern HBrush swatchBrush[PaletteSize];
 
+intptr_t MinMaxDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);
 intptr_t DetailsDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);
 // MsgInitDialog's lParam: 0 opens the last recording, r opens recording r (1-based).
 intptr_t GraphDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);

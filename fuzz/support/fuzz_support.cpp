@@ -111,14 +111,14 @@ bool StoreEquals(const StoreSnapshot& s) {
 }
 
 void FillStore(unsigned count, unsigned perRecording) {
-    FuzzCheck(ResetStore(nullptr), "the store cannot be reset");
+    FuzzCheck(ResetStore(), "the store cannot be reset");
     for (unsigned i = 0; i < count; i++) {
         std::memset(frameBuffer, 0, FrameSize);
         frameBuffer[RecTimeMs] = (uint8_t)(i % perRecording * 125);
         frameBuffer[RecTag] = (uint8_t)((i / perRecording) << 3);
         frameBuffer[RecVoltage] = (uint8_t)(100 + i);
         frameBuffer[RecChecksum + 1] = (uint8_t)i;
-        FuzzCheck(AppendSample(nullptr, frameBuffer) == (i % perRecording == 0 ? AppendNewRecording : AppendSameRecording),
+        FuzzCheck(AppendSample(frameBuffer) == (i % perRecording == 0 ? AppendNewRecording : AppendSameRecording),
                   "the known store cannot be filled");
     }
     CloseRecordings();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/serial_link.h"
+#include "model/byte_order.h"
 #include "model/store.h"
 #include "platform/testing.h"
 #include "settings/settings.h"
@@ -21,11 +22,6 @@ struct RecordValues {
     int16_t analog[3] = {0, 0, 0};
 };
 
-inline void PutLe16(uint8_t* p, uint16_t v) {
-    p[0] = (uint8_t)(v & 0xFF);
-    p[1] = (uint8_t)(v >> 8);
-}
-
 // Encodes the values the way the logger sends them.
 inline void PutRecord(uint8_t recordingNumber, const RecordValues& v) {
     std::memset(frameBuffer, 0, sizeof frameBuffer);
@@ -43,7 +39,7 @@ inline void PutRecord(uint8_t recordingNumber, const RecordValues& v) {
 // An empty store; every later AppendRecording adds to it.
 inline void StartStore() {
     if (!sampleStore.samples) CreateStore(3);
-    ResetStore(nullptr);
+    ResetStore();
 }
 
 // Appends one recording of `count` samples, each made by `make(i)`, 100 ms apart.
@@ -53,7 +49,7 @@ inline void AppendRecording(uint8_t recordingNumber, int count, const std::funct
         v.timeMs = (uint32_t)i * 100u;
         make(i, v);
         PutRecord(recordingNumber, v);
-        AppendSample(nullptr, frameBuffer);
+        AppendSample(frameBuffer);
     }
     CloseRecordings();
 }

@@ -1,8 +1,9 @@
 // The Minimum / Maximum dialog: one tab per recording, its figures and the
 // minimum and maximum of each of the eight channels.
-#include "model/stats.h"
+#include "views/views.h"
 
 #include "model/format.h"
+#include "model/stats.h"
 #include "resources/dialog_ids.h"
 #include "resources/frame.h"
 
@@ -12,8 +13,6 @@ enum : int {
     TabId = MinMaxTabs, FiguresId = MinMaxFigures, FirstLabelId = MinMaxFirstLabel,
     FirstMinimumId = MinMaxFirstMinimum, FirstMaximumId = MinMaxFirstMaximum
 };
-
-}  // namespace
 
 void ShowMinMax(HWindow dialog, uint8_t r) {
     // The menu opens the dialog only with recordings; a store without any
@@ -29,6 +28,8 @@ void ShowMinMax(HWindow dialog, uint8_t r) {
         SetControlText(dialog, FirstMaximumId + c, rows[c].maximum.text);
     }
 }
+
+}  // namespace
 
 intptr_t MinMaxDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
