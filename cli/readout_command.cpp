@@ -40,9 +40,8 @@ bool StopRequested(void*) { return InterruptRequested(); }
 bool Incomplete(ReadoutEnd end) {
     if (end == ReadoutComplete) return false;
     if (end == ReadoutLineSilent && sampleStore.sampleCount >= barState.total) return false;
-    // A readout cut short by silence is told by the readout's own box.
+    // A readout cut short by silence or Ctrl-C is told by the readout's own box.
     if (end == ReadoutSendFailed) PrintErr(LastStatusText());
-    if (end == ReadoutCancelled) PrintErr(L"Einlesen abgebrochen (Strg-C).");
     return true;
 }
 

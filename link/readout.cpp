@@ -120,13 +120,19 @@ ReadoutEnd RequestLoop(HWindow dialog, ReadoutRun& run) {
     }
 }
 
-void TellEnd(HWindow dialog, ReadoutEnd end, uint16_t total) {
+// `read`: the data records this readout brought.
+void TellEnd(HWindow dialog, ReadoutEnd end, unsigned read, uint16_t total) {
     // A logger that falls silent part-way (cable pulled, battery low) must not
     // pass for one whose memory was read to its end.
-    if (end == ReadoutLineSilent && sampleStore.sampleCount < total) {
+    if (end == ReadoutLineSilent && read < total) {
         wchar_t text[TextCapacity * 2];
         std::swprintf(text, TextCapacity * 2, L"Einlesen unvollständig:\n%u von %u Datensätzen\ngelesen!",
-                      (unsigned)sampleStore.sampleCount, (unsigned)total);
+                      read, (unsigned)total);
+        ShowMessageBox(dialog, text, L"Hinweis", BoxOk | BoxIconExclamation);
+    } else if (end == ReadoutCancelled) {
+        wchar_t text[TextCapacity * 2];
+        std::swprintf(text, TextCapacity * 2, L"Einlesen abgebrochen:\n%u von %u Datensätzen\ngelesen!",
+                      read, (unsigned)total);
         ShowMessageBox(dialog, text, L"Hinweis", BoxOk | BoxIconExclamation);
     } else if (end == ReadoutTooManyErrors) {
         ShowMessageBox(dialog, L"Einlesen wegen\nVerbindungsfehler\nabgebrochen!", L"Hinweis",
@@ -149,6 +155,11 @@ ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
     // that has answered its status replaces them.
     if (!QueryStatus(dialog, ReadoutStatusId)) return ReadoutNotStarted;
     run.total = ReadBigEndian16(StatusRecords);
+    // Stopped before a record was asked for: what the store holds stays.
+    if (StopRequested(run)) {
+        TellEnd(dialog, ReadoutCancelled, 0, run.total);
+        return ReadoutCancelled;
+    }
     if (!ResetStore()) {
         ReportOutOfMemory(dialog);
         return ReadoutNotStarted;
@@ -163,6 +174,6 @@ ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
     // the figures as they were last repainted.
     if (end == ReadoutSendFailed) return end;
     Tell(run, ReadoutEnded);
-    TellEnd(dialog, end, run.total);
+    TellEnd(dialog, end, sampleStore.sampleCount, run.total);
     return end;
 }

@@ -3,6 +3,7 @@
 #include "link/dialogs.h"
 
 #include "model/format.h"
+#include "platform/blocked_wait.h"
 #include "model/stats.h"
 #include "model/store.h"
 #include "resources/dialog_ids.h"
@@ -23,18 +24,29 @@ void WatchProgress(void* context, ReadoutStage stage, const ReadoutFigures& figu
     ShowReadoutProgress(static_cast<HWindow>(context), stage, figures);
 }
 
+bool WatchStop(void*) { return BlockedWaitStopRequested(); }
+
+// A full memory takes over two minutes at line speed: Escape, OK and the
+// window's close button stop the readout after the record in flight, and
+// the dialog stays open to show what was read.
+void ReadOut(HWindow dialog) {
+    AcceptBlockedWaitStop(true);
+    ReadOutMemory(dialog, DialogReadoutWatch(dialog));
+    AcceptBlockedWaitStop(false);
+    ShowRecordingPanel(dialog, LastRecording(), true);
+}
+
 void OnCommand(HWindow dialog, int id) {
     if (id == 1) {
         SendMessageTo(dialog, MsgClose, 0, 0);
     } else if (id == ReadButtonId) {
-        ReadOutMemory(dialog, DialogReadoutWatch(dialog));
-        ShowRecordingPanel(dialog, LastRecording(), true);
+        ReadOut(dialog);
     }
 }
 
 }  // namespace
 
-ReadoutWatch DialogReadoutWatch(HWindow dialog) { return ReadoutWatch{WatchProgress, nullptr, dialog}; }
+ReadoutWatch DialogReadoutWatch(HWindow dialog) { return ReadoutWatch{WatchProgress, WatchStop, dialog}; }
 
 void ShowReadoutProgress(HWindow dialog, ReadoutStage stage, const ReadoutFigures& figures) {
     enum : int { TextCapacity = 32 };

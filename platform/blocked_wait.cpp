@@ -5,6 +5,8 @@
 namespace {
 
 BlockedWaitHook blockedWaitHook = nullptr;
+bool stopAccepted = false;
+bool stopRequested = false;
 
 }  // namespace
 
@@ -15,3 +17,16 @@ bool BlockedWaitHooked() { return blockedWaitHook != nullptr; }
 void ServeBlockedWait() {
     if (blockedWaitHook) blockedWaitHook();
 }
+
+void AcceptBlockedWaitStop(bool accept) {
+    stopAccepted = accept;
+    stopRequested = false;
+}
+
+bool BlockedWaitStopAccepted() { return stopAccepted; }
+
+void RequestBlockedWaitStop() {
+    if (stopAccepted) stopRequested = true;
+}
+
+bool BlockedWaitStopRequested() { return stopRequested; }

@@ -17,3 +17,16 @@ void SetBlockedWaitHook(BlockedWaitHook hook);
 bool BlockedWaitHooked();
 // Runs the hook, if any; called by the waits before and between slices.
 void ServeBlockedWait();
+
+// An operation that can be stopped (the readout) accepts a stop request while
+// it blocks: the user's ways out of a dialog — Escape, the Done button, the
+// window's close button — given during a wait then ask it to stop instead of
+// being dropped (or, for the close button, carried out once the link is
+// done). Every backend with input calls RequestBlockedWaitStop for them while
+// BlockedWaitStopAccepted holds. Accepting (or no longer accepting) forgets
+// an earlier request.
+void AcceptBlockedWaitStop(bool accept);
+bool BlockedWaitStopAccepted();
+void RequestBlockedWaitStop();
+// True once a stop has been asked for since AcceptBlockedWaitStop(true).
+bool BlockedWaitStopRequested();

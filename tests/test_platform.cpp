@@ -6,9 +6,12 @@
 #include "platform/platform.h"
 #include "platform/qt/internal.h"
 #include "platform/testing.h"
+#include "link/dialogs.h"
 #include "link/readout.h"
 #include "link/serial_link.h"
 #include "model/store.h"
+#include "resources/dialog_ids.h"
+#include "resources/resources.h"
 #include "tests/support/file_text.h"
 #include "tests/support/sim.h"
 #include "tests/support/views_fixture.h"
@@ -25,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -623,6 +627,69 @@ TEST(LinkBlockTest, WindowPaintsButTakesNoInputAndClosesWhenTheLinkIsDone) {
         EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgClose), 1);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         QCoreApplication::instance()->removeEventFilter(&watcher);
+        CloseTestDialog(dialog);
+        StopSim(sim);
+    }
+}
+
+// A readout stops on the user's ways out of its dialog, after the record in
+// flight; the dialog stays open with what was read, and closes as usual then.
+TEST(LinkBlockTest, EscapeOkAndTheCloseButtonStopAReadout) {
+    const struct {
+        const char* what;
+        std::function<void(HWindow)> give;
+    } ways[] = {
+        {"Escape",
+         [](HWindow dialog) {
+             QCoreApplication::postEvent(dialog->frame, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+         }},
+        {"OK",
+         [](HWindow) {
+             QPointF at(3, 3), global = platform.done->mapToGlobal(at);
+             QCoreApplication::postEvent(platform.done, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+             QCoreApplication::postEvent(platform.done, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+         }},
+        {"close button", [](HWindow) { QCoreApplication::postEvent(DeviceScreen(), new QCloseEvent()); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        SimRun sim;
+        ASSERT_TRUE(StartSim(sim, {"--records", "400", "--recordings", "2", "--delay-ms", "5"}));
+        UseLinkTiming(60, 3);
+        StartStore();
+        ClearRecordedMessageBoxes();
+        HWindow dialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
+        QTimer::singleShot(300, [&] { way.give(dialog); });
+        TapControl(dialog, ReadoutReadButton);
+
+        unsigned read = sampleStore.sampleCount;
+        EXPECT_GT(read, 0u);
+        EXPECT_LT(read, 400u);
+        std::vector<std::string> lines = SimRequests(sim);
+        auto r = std::find(lines.begin(), lines.end(), "72");
+        ASSERT_NE(r, lines.end());
+        EXPECT_EQ((unsigned)std::count(r + 1, lines.end(), "6C"), read) << "no request after the record in flight";
+        EXPECT_EQ(std::count(r + 1, lines.end(), "77"), 0);
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
+        EXPECT_EQ(RecordedMessageBoxes()[0].text,
+                  L"Einlesen abgebrochen:\n" + std::to_wstring(read) + L" von 400 Datensätzen\ngelesen!");
+        wchar_t text[32];
+        GetControlText(dialog, ReadoutSamplesId, text, 32);
+        EXPECT_EQ(text, std::to_wstring(read));
+        EXPECT_TRUE(IsControlVisible(dialog, ReadoutPanelTabs));
+        EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), recordingIndex.recordingCount);
+
+        // The stop was not kept as a close: the dialog stays until it is asked again.
+        for (int i = 0; i < 10; i++) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(DialogHasEnded(dialog, nullptr));
+        PressKey(dialog, KeyEscape);
+        EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
         CloseTestDialog(dialog);
         StopSim(sim);
     }

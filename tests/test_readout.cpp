@@ -57,7 +57,9 @@ void RecordProgress(void*, ReadoutStage stage, const ReadoutFigures& figures) {
     }
 }
 
-// What the test does at the n-th record request; true stops the readout.
+// What the test does at the n-th time the readout asks whether to stop: once
+// when the status has answered, before the store is touched, then before
+// every record request. True stops the readout.
 std::function<bool(int)> onRequest;
 int requestCalls = 0;
 bool AskStop(void*) { return onRequest ? onRequest(++requestCalls) : false; }
@@ -367,7 +369,7 @@ TEST_F(Readout, StoreThatCannotGrowKeepsWhatWasRead) {
 
 TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
     onRequest = [this](int n) {
-        if (n == 21) EndSimProcess(sim);
+        if (n == 22) EndSimProcess(sim);  // before the 21st request
         return false;
     };
     ReadOutWatched({"--records", "100"});
@@ -381,12 +383,27 @@ TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
 }
 
 TEST_F(Readout, CancelKeepsWhatWasRead) {
-    onRequest = [](int n) { return n == 42; };
+    onRequest = [](int n) { return n == 43; };  // before the 42nd request
     ASSERT_TRUE(StartSim(sim, {"--records", "100"}));
     EXPECT_EQ(ReadOutMemory(nullptr, testWatch), ReadoutCancelled);
     EXPECT_EQ(sampleStore.sampleCount, 41);
     EXPECT_TRUE(RecordIndexClosed());
     EXPECT_EQ(progressCalls.back().samples, 41u);
+    EXPECT_EQ(RecordRequests(sim), std::string(41, 'l')) << "nothing asked after the record in flight";
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, L"Einlesen abgebrochen:\n41 von 100 Datensätzen\ngelesen!");
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
+
+    // Stopped before the first record: the recordings in memory stay.
+    ClearRecordedMessageBoxes();
+    requestCalls = 0;
+    onRequest = [](int n) { return n == 1; };
+    ASSERT_TRUE(StartSim(sim, {"--records", "100"}));
+    EXPECT_EQ(ReadOutMemory(nullptr, testWatch), ReadoutCancelled);
+    EXPECT_EQ(sampleStore.sampleCount, 41);
+    EXPECT_EQ(RecordRequests(sim), "");
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, L"Einlesen abgebrochen:\n0 von 100 Datensätzen\ngelesen!");
 }
 
 TEST_F(Readout, FailureBeforeTheStatusKeepsTheRecordingsInMemory) {

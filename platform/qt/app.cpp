@@ -1,8 +1,10 @@
 // Start of the platform: the QApplication and the shipped font, the
 // device screen with its task bar strip, the input rule that keeps windows
 // under a modal dialog inactive, the message loop and the scripted run.
+#include "platform/blocked_wait.h"
 #include "platform/qt/icon.h"
 #include "platform/qt/internal.h"
+#include "platform/serial.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,8 +42,9 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         if (platform.externalDialog) return;
-        if (InBlockedWait()) RememberCloseRequest();
-        else CloseTopmostWindow();
+        if (!InBlockedWait()) CloseTopmostWindow();
+        else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop();
+        else RememberCloseRequest();
     }
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::ActivationChange && platform.mainWindow) {

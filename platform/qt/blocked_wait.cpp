@@ -3,12 +3,17 @@
 // shows the busy cursor, but takes no input. Clicks and keys given meanwhile
 // are dropped, not replayed once the link is done; no timer tick or other
 // message reaches a procedure in the middle of a link operation; a request to
-// close is remembered and carried out when the link is done.
+// close is remembered and carried out when the link is done. An operation
+// that accepts a stop (the readout) gets Escape, the Done button and the
+// close request as a stop request instead.
 #include "platform/blocked_wait.h"
 #include "platform/qt/internal.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -58,13 +63,28 @@ bool IsUserInput(QEvent::Type type) {
     }
 }
 
-// Drops user input that arrives while a wait serves the window system.
+// The user's ways out of a dialog: Escape, or a press on the Done button.
+bool IsWayOut(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        QKeyEvent* key = static_cast<QKeyEvent*>(event);
+        return key->key() == Qt::Key_Escape && !key->isAutoRepeat();
+    }
+    return event->type() == QEvent::MouseButtonPress && object == platform.done &&
+           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
+// Drops user input that arrives while a wait serves the window system; a way
+// out becomes a stop request when the operation accepts one.
 class BlockedInputFilter : public QObject {
 public:
     explicit BlockedInputFilter(QObject* parent) : QObject(parent) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override { return serving > 0 && IsUserInput(event->type()); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (serving == 0 || !IsUserInput(event->type())) return false;
+        if (BlockedWaitStopAccepted() && IsWayOut(object, event)) RequestBlockedWaitStop();
+        return true;
+    }
 };
 
 void FinishStretch();
