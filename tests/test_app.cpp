@@ -620,8 +620,10 @@ TEST(SecondStart, OfTwoStartsAtOnceOneStaysAndItsExitTakesTheEndpointAlong) {
 void StartFirst(const std::string& home, pid_t* first, int* lock) {
     *first = StartZeb(home);
     WaitForSocket(home);
-    ASSERT_EQ(SocketsIn(home), 1);
-    *lock = TakeStartLock(home);
+    bool listening = SocketsIn(home) == 1;
+    *lock = listening ? TakeStartLock(home) : -1;
+    if (*lock < 0) EndZeb(*first);  // it would outlive the test
+    ASSERT_TRUE(listening) << "the first ZEB did not start listening";
     ASSERT_GE(*lock, 0) << "the first ZEB keeps the start lock";
 }
 
