@@ -333,10 +333,17 @@ int main(int argc, char** argv) {
     InstallSinks();
     CreateStore(3);
     LoadSettings();
-    if (!ApplySettingOverrides(o, &problem)) return UsageError(problem);
-    int code = command->run(o);
-    ReportMessageBoxes();
-    ClosePort();
+    int code;
+    if (ApplySettingOverrides(o, &problem)) {
+        code = command->run(o);
+        ReportMessageBoxes();
+        ClosePort();
+    } else {
+        code = UsageError(problem);
+    }
     std::fflush(stdout);
+    // Qt's threads end with its application, before the program's statics
+    // go: one left running past Qt's thread storage reports on its way out.
+    PlatformShutdown();
     return code;
 }

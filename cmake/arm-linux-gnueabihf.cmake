@@ -9,3 +9,7 @@ set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(PKG_CONFIG_EXECUTABLE arm-linux-gnueabihf-pkg-config CACHE FILEPATH "pkg-config for armhf")
+# File offsets, inode numbers and directory positions of 64 bits, as Qt and
+# Debian 13 build armhf: a 32-bit program under qemu-user on a 64-bit host
+# gets 64-bit directory positions, which readdir() would refuse otherwise.
+set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")

@@ -40,6 +40,9 @@ enable_emulation "$arch"
 # The test suite, every program of it a program of ARCH run by qemu-user:
 # the tests start zeb, zeb-cli and zeb-sim of the same tree the same way.
 tree=$ZEB_ROOT/build/$arch
+# Configured afresh, so a changed toolchain file counts (ninja still builds
+# only what changed).
+rm -f "$tree/CMakeCache.txt"
 # shellcheck disable=SC2046
 build_tree "$tree" "" -DCMAKE_TOOLCHAIN_FILE="$toolchain" $(compiler_launcher) \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_BENCH=OFF

@@ -16,6 +16,16 @@ ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # wineserver) that start it.
 install_missing cmake ninja-build g++ qt6-base-dev \
     g++-mingw-w64-x86-64-posix wine wine64 googletest
+# Where armhf packages are enabled (scripts/package.sh for the 32-bit Pi),
+# wine64's recommendation wine32 can arrive as wine32:armhf, and the wine
+# command then runs Wine for ARM under emulation.
+for foreign in $(dpkg --print-foreign-architectures); do
+    [ "$foreign" = i386 ] && continue
+    if dpkg-query -W -f='${Status}' "wine32:$foreign" 2>/dev/null | grep -q 'install ok installed'; then
+        echo "wine32:$foreign takes over the wine command; remove it first: apt-get remove wine32:$foreign" >&2
+        exit 1
+    fi
+done
 
 began=$(date +%s)
 # ZEB_HOST_BUILD may name a Linux build tree that has zeb-sim and zeb-cli

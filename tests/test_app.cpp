@@ -26,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -540,6 +541,34 @@ void WaitForSocket(const std::string& home) {
     }
 }
 
+// What ZEB appends to its endpoint's name for a run with the settings file of
+// this home (StartZeb's ZEB_SETTINGS).
+std::string EndpointSuffix(const std::string& home) {
+    return "-" + QCryptographicHash::hash(QByteArray((home + "/settings.ini").c_str()), QCryptographicHash::Sha1).toHex().left(12).toStdString();
+}
+
+// Holds the start lock of the ZEBs of a home (runtime folder = home) once a
+// start has let go of it; -1 when none does within the start bound.
+int TakeStartLock(const std::string& home) {
+    std::string path = home + "/zeb" + EndpointSuffix(home) + ".lock";
+    for (int i = 0; i < StartBoundMs / 20; i++) {
+        int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (fd >= 0) close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// Starts a ZEB in the home and returns how it ended (-1: still running at
+// the start bound, then it is killed).
+int ExitCodeOfAStart(const std::string& home) {
+    pid_t pid = StartZeb(home);
+    int code = WaitFor(pid, StartBoundMs);
+    if (code == -1) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    return code;
+}
+
 TEST(SecondStart, FindsTheFirstAndEndsWithZero) {
     std::string home = TestDir() + "/second-start";
     mkdir(home.c_str(), 0700);
@@ -585,24 +614,46 @@ TEST(SecondStart, OfTwoStartsAtOnceOneStaysAndItsExitTakesTheEndpointAlong) {
     }
 }
 
+// Starts the first ZEB of a home and waits until its start is through: it
+// listens and has let go of the start lock, which the caller then holds.
+// (Stopped before, slow under emulation, it would be a start that hangs.)
+void StartFirst(const std::string& home, pid_t* first, int* lock) {
+    *first = StartZeb(home);
+    WaitForSocket(home);
+    bool listening = SocketsIn(home) == 1;
+    *lock = listening ? TakeStartLock(home) : -1;
+    if (*lock < 0) EndZeb(*first);  // it would outlive the test
+    ASSERT_TRUE(listening) << "the first ZEB did not start listening";
+    ASSERT_GE(*lock, 0) << "the first ZEB keeps the start lock";
+}
+
 TEST(SecondStart, ABusyFirstKeepsItsEndpoint) {
     std::string home = NewHome("busy-first");
-    pid_t first = StartZeb(home);
-    WaitForSocket(home);
-    ASSERT_EQ(SocketsIn(home), 1);
+    pid_t first = -1;
+    int lock = -1;
+    ASSERT_NO_FATAL_FAILURE(StartFirst(home, &first, &lock));
+    close(lock);
     // Stopped, the first takes no call, as while the link blocks it.
     kill(first, SIGSTOP);
-    pid_t second = StartZeb(home);
-    int code = WaitFor(second, StartBoundMs);
-    if (code == -1) kill(second, SIGKILL), waitpid(second, nullptr, 0);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ExitCodeOfAStart(home), 0);
     kill(first, SIGCONT);
     EXPECT_EQ(SocketsIn(home), 1);
     // Awake again, it is still the one every start finds.
-    pid_t third = StartZeb(home);
-    code = WaitFor(third, StartBoundMs);
-    if (code == -1) kill(third, SIGKILL), waitpid(third, nullptr, 0);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ExitCodeOfAStart(home), 0);
+    EXPECT_EQ(WaitFor(first, 0), -1);
+    EndZeb(first);
+}
+
+TEST(SecondStart, AStartThatCannotGetTheLockStillFindsTheFirst) {
+    // Another start holds the lock and hangs; the running ZEB is still the
+    // one a start hands over to, once the lock's wait is over.
+    std::string home = NewHome("locked-start");
+    pid_t first = -1;
+    int lock = -1;
+    ASSERT_NO_FATAL_FAILURE(StartFirst(home, &first, &lock));
+    EXPECT_EQ(ExitCodeOfAStart(home), 0);
+    close(lock);
+    EXPECT_EQ(SocketsIn(home), 1);
     EXPECT_EQ(WaitFor(first, 0), -1);
     EndZeb(first);
 }
@@ -646,7 +697,7 @@ TEST(SecondStart, AnEndpointOfAnotherUserIsNotTrusted) {
         std::string home = NewHome(name);
         std::string folder = home + "/zeb-" + std::to_string(getuid());
         c.spoil(folder, home);
-        std::string suffix = "-" + QCryptographicHash::hash(QByteArray((home + "/settings.ini").c_str()), QCryptographicHash::Sha1).toHex().left(12).toStdString();
+        std::string suffix = EndpointSuffix(home);
         listeners.push_back(ListenAt(folder + "/zeb" + suffix));
         listeners.push_back(ListenAt(folder + suffix));
         starts.push_back(StartZeb(home, false));

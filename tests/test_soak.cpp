@@ -273,6 +273,8 @@ TEST_F(Soak, ReadoutsOverARandomlyFaultyLine) {
     const int readouts = EnvNumber("ZEB_SOAK_READOUTS", 3, 1, 100000);
     const unsigned seed = (unsigned)EnvNumber("ZEB_SOAK_SEED", (int)(std::random_device()() & 0x7FFFFFFF), 0, 0x7FFFFFFF);
     std::printf("soak: %d readouts of %d records, ZEB_SOAK_SEED=%u\n", readouts, Total(), seed);
+    // Every failure names the seed that repeats it, a failure inside a readout too.
+    SCOPED_TRACE("repeat with ZEB_SOAK_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     for (int n = 1; n <= readouts; n++) {
         std::vector<std::string> faults;

@@ -189,7 +189,14 @@ bool ActivateRunningInstance() {
     QString endpoint = InstanceEndpoint();
     if (endpoint.isEmpty()) return false;
     StartLock lock(endpoint, 10000);
-    if (!lock.held) return false;
+    if (!lock.held) {
+        // Another start keeps the lock and does not get through. If it already
+        // listens (or another instance does), that one is found as always;
+        // otherwise it hangs before its window, and the user who starts again
+        // gets a ZEB all the same, one that leaves the name to the other.
+        Answer answer = AskToComeToFront(endpoint);
+        return answer == Answer::Answered || answer == Answer::Busy;
+    }
     for (int attempt = 0; attempt < 3; attempt++) {
         switch (AskToComeToFront(endpoint)) {
         case Answer::Answered:
