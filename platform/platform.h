@@ -1,8 +1,10 @@
 // The seam between ZEB's portable core and the machine it runs on.
 // Everything the core needs from windows, dialogs, controls, drawing, timers,
 // message boxes, file dialogs and the settings store is declared here as plain
-// functions over opaque handles; platform/*.cpp implements them over Qt 6.
-// No Qt type appears in this header.
+// functions over opaque handles. Each system has one backend that implements
+// them: Qt's for the desktop, the headless one for zeb-cli and the tests
+// without a screen, with the serial port and the files of POSIX or Win32
+// beside either. No type of any backend appears in this header.
 #pragma once
 
 #include <cstddef>
@@ -60,7 +62,6 @@ enum MessageKind {
     MsgCtlColorStatic,  // wParam: DrawContext* (may be null); lParam: control id;
                         // answer an HBrush cast to intptr_t, or 0 when not handled
     MsgActivate,        // main window activated or deactivated
-    MsgSettingChange,   // wParam: the setting code (224 = input panel)
     MsgInitMenuPopup,   // wParam: the HMenu about to open; lParam: 1 for the system menu
     MsgDestroy          // the window is going away
 };
