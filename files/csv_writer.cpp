@@ -210,11 +210,6 @@ int CsvNumberText(char* text, float value, int decimals, bool german) {
     return length;
 }
 
-void WriteCsvNumber(OutFile& out, float value, int decimals) {
-    char text[NumberTextCapacity];
-    OutBytes(out, text, (size_t)CsvNumberText(text, value, decimals, appSettings.germanCsv));
-}
-
 bool WriteCsvFile(const wchar_t* fileName, HWindow owner) {
     static OutFile out;  // 64 KB: kept off the stack
     if (!OutOpen(out, fileName)) {

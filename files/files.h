@@ -17,10 +17,8 @@ bool ReadLovFileNamed(const wchar_t* fileName, HWindow owner);
 // True when the name selects the .lov type (third character from the end is L or l).
 bool NameSelectsLov(const wchar_t* fileName);
 
-struct OutFile;
-// Writes one number column as "%8.1f", "%8.2f" or "%8.3f" (decimals 1 to 3)
-// would, of its first ten characters without spaces, with a decimal comma when
-// the German CSV setting is on.
-void WriteCsvNumber(OutFile& out, float value, int decimals);
-// The same text into `text` (room for 11 characters); returns its length.
+// The text of one CSV number column, exactly as the writer puts it into a
+// line: what "%8.1f", "%8.2f" or "%8.3f" (decimals 1 to 3) would write, of its
+// first ten characters without spaces, with a decimal comma when `german`.
+// Into `text` (room for 11 characters); returns its length.
 int CsvNumberText(char* text, float value, int decimals, bool german);

@@ -24,6 +24,7 @@ void AppendUnit(wchar_t* buffer, size_t capacity, const wchar_t* unit) {
     if (used + 1 < capacity) std::swprintf(buffer + used, capacity - used, L" %ls", unit);
 }
 
+// The modes from 2 up are all speed. The mode is 0 for now (SampleAnalog1Mode).
 int Analog1ModeIndex(uint8_t mode) { return mode > 2 ? 2 : mode; }
 
 }  // namespace

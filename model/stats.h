@@ -29,9 +29,10 @@ struct MinMaxRow {
     FieldText minimum;
     FieldText maximum;
 };
-// The eight rows of recording r (computes recordingStats). The analog labels
-// follow the recording's first sample's sensor flags and the analog-1 mode of
-// the store's spare slot, as the dialog has always shown them.
+// The eight rows of recording r (computes recordingStats). Analog 2 and 3 are
+// labelled by the recording's first sample's sensor flags; analog 1 by the
+// analog-1 mode, which is 0 (temperature) for every sample as long as the
+// record carries no mode (SampleAnalog1Mode).
 void MinMaxRows(uint8_t r, MinMaxRow rows[ChannelCount]);
 
 // Into dialog controls (model/show_text.cpp): sample count, duration and,

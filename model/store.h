@@ -101,6 +101,9 @@ uint16_t RecordingSampleCount(uint8_t r);
 // The logger's recording number of recording r, (recordTag >> 3) + 1.
 unsigned RecordingNumber(uint8_t r);
 // The analog-1 mode a sample carries (0 temperature, 1 millivolt, 2+ speed).
+// The record has no field for it yet, so it is 0 for every sample; the views
+// still take it per sample, so that the labels and units of the other modes
+// follow once a logger shows where it sends the mode.
 uint8_t SampleAnalog1Mode(const Sample& s);
 
 // The beep and the box "Nicht genügend Speicher !" over `owner`, for a

@@ -2,8 +2,9 @@
 // Everything the core needs from windows, dialogs, controls, drawing, timers,
 // message boxes, file dialogs and the settings store is declared here as plain
 // functions over opaque handles; each backend implements them (platform/qt/
-// over Qt 6, the console without a window), the system's parts in
-// platform/posix/ and platform/win32/. No type of a backend appears here.
+// over Qt 6, platform/headless/ without a screen), with the serial port and
+// the files of platform/posix/ or platform/win32/ beside it. No type of any
+// backend appears in this header.
 #pragma once
 
 #include <cstddef>
@@ -63,7 +64,6 @@ enum MessageKind {
     MsgCtlColorStatic,  // wParam: DrawContext* (may be null); lParam: control id;
                         // answer an HBrush cast to intptr_t, or 0 when not handled
     MsgActivate,        // main window activated or deactivated
-    MsgSettingChange,   // wParam: the setting code (224 = input panel)
     MsgInitMenuPopup,   // wParam: the HMenu about to open; lParam: 1 for the system menu
     MsgDestroy          // the window is going away
 };

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -683,16 +684,28 @@ TEST_F(FilesTest, NumberTextsMatchPrintf) {
     }
 }
 
-TEST_F(FilesTest, WriteCsvNumberFollowsTheSetting) {
-    appSettings.germanCsv = true;
-    OutFile* out = new OutFile;
-    ASSERT_TRUE(OutOpen(*out, WidePath("number.txt").c_str()));
-    WriteCsvNumber(*out, -1234.5f, 2);
-    WriteCsvNumber(*out, 7.0f, 1);
-    ASSERT_TRUE(OutClose(*out));
-    delete out;
-    Bytes b = ReadBytes("number.txt");
-    EXPECT_EQ("-1234,507,0", std::string(b.begin(), b.end()));
+// The writer's number columns take their decimal sign from the setting as it
+// stands when the file is written.
+TEST_F(FilesTest, CsvNumberColumnsFollowTheSetting) {
+    StartStore();
+    RecordValues v;
+    v.voltage = -1234;
+    v.altitude = 70;
+    PutRecord(1, v);
+    Append();
+    CloseRecordings();
+    for (bool german : {true, false}) {
+        appSettings.germanCsv = german;
+        ASSERT_TRUE(WriteCsvFile(WidePath("number.csv").c_str(), nullptr));
+        std::vector<std::string> lines = CsvLines("number.csv");
+        ASSERT_EQ(2u, lines.size());
+        std::vector<std::string> cells;
+        std::stringstream line(lines[1]);
+        for (std::string cell; std::getline(line, cell, ';');) cells.push_back(cell);
+        ASSERT_GE(cells.size(), 10u);
+        EXPECT_EQ(cells[3], german ? "-12,34" : "-12.34") << "voltage";
+        EXPECT_EQ(cells[9], german ? "7,0" : "7.0") << "altitude";
+    }
 }
 
 }  // namespace
