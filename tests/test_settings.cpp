@@ -69,15 +69,17 @@ std::wstring Stored(const wchar_t* group, const wchar_t* name) {
     return StoreReadText(group, name, text, 1024, nullptr) ? std::wstring(text) : L"<none>";
 }
 
+void ExpectAppSettings(const AppSettings& expected) {
+    EXPECT_STREQ(appSettings.comPort, expected.comPort);
+    EXPECT_EQ(appSettings.timeOutMs, expected.timeOutMs);
+    EXPECT_EQ(appSettings.tryOuts, expected.tryOuts);
+    EXPECT_EQ(appSettings.confirmCritical, expected.confirmCritical);
+    EXPECT_EQ(appSettings.germanCsv, expected.germanCsv);
+    for (int i = 0; i < 3; i++) EXPECT_STREQ(appSettings.analogName[i], expected.analogName[i]) << i;
+}
+
 void ExpectDefaults() {
-    EXPECT_STREQ(appSettings.comPort, L"COM1:");
-    EXPECT_EQ(appSettings.timeOutMs, 200);
-    EXPECT_EQ(appSettings.tryOuts, 10);
-    EXPECT_FALSE(appSettings.confirmCritical);
-    EXPECT_TRUE(appSettings.germanCsv);
-    EXPECT_STREQ(appSettings.analogName[0], L"A1 Temp");
-    EXPECT_STREQ(appSettings.analogName[1], L"A2 Temp");
-    EXPECT_STREQ(appSettings.analogName[2], L"A3 Temp");
+    ExpectAppSettings({L"COM1:", 200, 10, false, true, {L"A1 Temp", L"A2 Temp", L"A3 Temp"}});
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(viewSettings.valueShown[i], 1) << i;
         EXPECT_EQ(viewSettings.curveShown[i], 1) << i;
@@ -346,14 +348,7 @@ TEST_F(SettingsFile, AFileOfTheQtBuildLoadsAsItWasSaved) {
     UseFixture("qt-session.ini");
     Scramble();
     LoadSettings();
-    EXPECT_STREQ(appSettings.comPort, L"COM2:");
-    EXPECT_EQ(appSettings.timeOutMs, 50);
-    EXPECT_EQ(appSettings.tryOuts, 5);
-    EXPECT_TRUE(appSettings.confirmCritical);
-    EXPECT_FALSE(appSettings.germanCsv);
-    EXPECT_STREQ(appSettings.analogName[0], L"Motor");
-    EXPECT_STREQ(appSettings.analogName[1], L"Servo, Gas");
-    EXPECT_STREQ(appSettings.analogName[2], L"Drehzahl \u00fc");
+    ExpectAppSettings({L"COM2:", 50, 5, true, false, {L"Motor", L"Servo, Gas", L"Drehzahl \u00fc"}});
     for (int i = 0; i < 17; i++) {
         uint8_t on = i < 8 ? viewSettings.valueShown[i] : i < 16 ? viewSettings.curveShown[i - 8] : viewSettings.timeShown;
         EXPECT_EQ(on, i % 3 ? 1 : 0) << i;
