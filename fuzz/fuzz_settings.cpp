@@ -9,12 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
-unsigned long inputs = 0;
 std::string path;
 
 bool TerminatedWithin(const wchar_t* text, size_t capacity) {
@@ -50,11 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The settings store keeps parsed files and tells a changed file by its
-    // size and time stamp only, so every input gets a time stamp of its own.
     WriteFuzzFile(path, data, size);
-    const timespec stamp[2] = {{(time_t)++inputs, 0}, {(time_t)inputs, 0}};
-    FuzzCheck(utimensat(AT_FDCWD, path.c_str(), stamp, 0) == 0, "cannot set the time stamp");
     // Garbage in the records before, so that no field passes by chance.
     std::memset(&appSettings, 0xA5, sizeof appSettings);
     std::memset(&viewSettings, 0xA5, sizeof viewSettings);

@@ -111,7 +111,6 @@ std::wstring NameOf(const std::string& raw) {
     std::wstring text = WideOf(Trimmed(raw)), name;
     std::vector<char16_t> units;  // %U escapes in a row, which may pair up as surrogates
     auto flush = [&]() {
-        std::wstring utf16Text;
         for (size_t i = 0; i < units.size(); i++) {
             char32_t c = units[i];
             if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
@@ -150,27 +149,29 @@ std::wstring NameOf(const std::string& raw) {
 // the marks QSettings leaves alone as they are, everything else as %XX.
 std::string RawNameOf(const std::wstring& name) {
     std::string raw;
+    std::wstring plainRun;  // converted as a whole, so a surrogate pair stays one character
     for (size_t i = 0; i < name.size(); i++) {
         wchar_t c = name[i];
         bool edge = i == 0 || i + 1 == name.size();
         bool plain = (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') ||
-                     c > 0x7F || std::wcschr(L"_-.:", c) || (c == L' ' && !edge);
-        if (plain && c != 0) {
-            raw += Utf8Of(std::wstring(1, c));
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", (unsigned)c & 0xFF);
-            raw += escape;
+                     c > 0x7F || (c != 0 && std::wcschr(L"_-.:", c)) || (c == L' ' && !edge);
+        if (plain) {
+            plainRun += c;
+            continue;
         }
+        char escape[4];
+        std::snprintf(escape, sizeof escape, "%%%02X", (unsigned)c & 0xFF);
+        raw += Utf8Of(plainRun) + escape;
+        plainRun.clear();
     }
-    return raw;
+    return raw + Utf8Of(plainRun);
 }
 
 // ---------------------------------------------------------------------------
 // Values
 
-// Undoes the escapes from `at` on, up to the closing quote of a quoted value
-// or the comment of an unquoted one; false when a quote never closes.
+// A value's text, its quotes and escapes undone and a comment left out;
+// false when its quote never closes or more than a comment follows it.
 bool ValueOf(const std::string& raw, std::string* value) {
     std::string text = Trimmed(raw), out;
     bool quoted = !text.empty() && text[0] == '"';
@@ -199,6 +200,8 @@ bool ValueOf(const std::string& raw, std::string* value) {
     return true;
 }
 
+// A value as ZEB writes it: quoted where QSettings quoted, so that an earlier
+// version reads it the same, and a leading '@' doubled for the same reason.
 std::string RawValueOf(const std::string& value) {
     std::string raw = value.empty() || value[0] != '@' ? "" : "@";
     bool quote = !value.empty() && (IsBlank(value[0]) || IsBlank(value.back()));
@@ -291,9 +294,11 @@ const IniLine* Find(const IniFile& file, const std::wstring& group, const std::w
 
 std::filesystem::path FileSystemPathOf(const std::string& path) { return std::filesystem::u8path(path); }
 
-bool Exists(const std::string& path) {
+// A link counts as there, even when it leads nowhere, unless `throughLinks`.
+bool Exists(const std::string& path, bool throughLinks) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(FileSystemPathOf(path), error));
+    std::filesystem::path name = FileSystemPathOf(path);
+    return std::filesystem::exists(throughLinks ? std::filesystem::status(name, error) : std::filesystem::symlink_status(name, error));
 }
 
 bool CopyFile(const std::string& from, const std::string& to) {
@@ -313,7 +318,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
 bool KeepCopy(const std::string& path) {
     for (int n = 0; n < 10000; n++) {
         std::string name = path + ".garbled" + (n ? "." + std::to_string(n) : std::string());
-        if (!Exists(name)) return CopyFile(path, name);
+        if (!Exists(name, false)) return CopyFile(path, name);
     }
     return false;
 }
@@ -325,6 +330,7 @@ void SetValue(IniFile& file, const std::wstring& group, const std::wstring& name
     const IniLine* last = Find(file, group, name);
     std::vector<IniLine> lines;
     long groupEnd = -1;  // where the last line of the group's last section went
+    bool inGroup = false;
     for (const IniLine& line : file.lines) {
         bool same = line.kind == LineSetting && line.group == group && line.name == name;
         if (same && &line != last) continue;
@@ -334,8 +340,8 @@ void SetValue(IniFile& file, const std::wstring& group, const std::wstring& name
             std::string rawName = Trimmed(line.text.substr(0, line.text.find('=')));
             lines.back().text = rawName + '=' + RawValueOf(value);
         }
-        if (line.kind == LineGroup) groupEnd = line.group == group ? (long)lines.size() - 1 : -1;
-        else if (line.kind != LineBlank && groupEnd >= 0) groupEnd = (long)lines.size() - 1;
+        if (line.kind == LineGroup) inGroup = line.group == group;
+        if (inGroup && line.kind != LineBlank) groupEnd = (long)lines.size() - 1;
     }
     if (!last) {
         IniLine added{RawNameOf(name) + '=' + RawValueOf(value), LineSetting, group, name, value};
@@ -395,13 +401,15 @@ bool IniWriteText(const std::string& path, const wchar_t* group, const wchar_t* 
     if (path.empty() || HasControlCharacters(value) || HasControlCharacters(Utf8Of(group)) || HasControlCharacters(Utf8Of(name))) return false;
     std::string bytes;
     bool read = ReadBytes(path, &bytes);
-    // A file that is there but cannot be read is not overwritten.
-    if (!read && Exists(path)) return false;
+    // A file that is there but cannot be read is not overwritten; a link to
+    // nowhere names the file to create.
+    if (!read && Exists(path, true)) return false;
     IniFile file = Parse(bytes);
     SetValue(file, group, name, value);
     std::string composed = TextOf(file);
     // The new text counts only if it gives back what was set, and fits.
-    const IniLine* back = Find(Parse(composed), group, name);
+    IniFile written = Parse(composed);
+    const IniLine* back = Find(written, group, name);
     if (!back || back->value != value || composed.size() > LargestSettingsFile) return false;
     if (file.lostSomething && !KeepCopy(path)) return false;
     return WriteBytes(path, composed);

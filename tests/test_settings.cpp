@@ -1,7 +1,9 @@
 // The settings store and the settings records: a settings file written by the
-// test, LoadSettings, then the fields; and what a save leaves in the file.
+// test or by an earlier build, LoadSettings, then the fields; and what a save
+// leaves in the file.
 #include "settings/settings.h"
 #include "support/file_limit.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
@@ -56,17 +58,28 @@ protected:
         struct stat st;
         return stat((path + suffix).c_str(), &st) == 0;
     }
+    void UseFixture(const char* name) {
+        Write(ReadFileText(std::string(ZEB_SOURCE_DIR) + "/tests/fixtures/settings/" + name));
+    }
 };
 
+// The stored text itself, without a field's capacity.
+std::wstring Stored(const wchar_t* group, const wchar_t* name) {
+    wchar_t text[1024];
+    return StoreReadText(group, name, text, 1024, nullptr) ? std::wstring(text) : L"<none>";
+}
+
+void ExpectAppSettings(const AppSettings& expected) {
+    EXPECT_STREQ(appSettings.comPort, expected.comPort);
+    EXPECT_EQ(appSettings.timeOutMs, expected.timeOutMs);
+    EXPECT_EQ(appSettings.tryOuts, expected.tryOuts);
+    EXPECT_EQ(appSettings.confirmCritical, expected.confirmCritical);
+    EXPECT_EQ(appSettings.germanCsv, expected.germanCsv);
+    for (int i = 0; i < 3; i++) EXPECT_STREQ(appSettings.analogName[i], expected.analogName[i]) << i;
+}
+
 void ExpectDefaults() {
-    EXPECT_STREQ(appSettings.comPort, L"COM1:");
-    EXPECT_EQ(appSettings.timeOutMs, 200);
-    EXPECT_EQ(appSettings.tryOuts, 10);
-    EXPECT_FALSE(appSettings.confirmCritical);
-    EXPECT_TRUE(appSettings.germanCsv);
-    EXPECT_STREQ(appSettings.analogName[0], L"A1 Temp");
-    EXPECT_STREQ(appSettings.analogName[1], L"A2 Temp");
-    EXPECT_STREQ(appSettings.analogName[2], L"A3 Temp");
+    ExpectAppSettings({L"COM1:", 200, 10, false, true, {L"A1 Temp", L"A2 Temp", L"A3 Temp"}});
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(viewSettings.valueShown[i], 1) << i;
         EXPECT_EQ(viewSettings.curveShown[i], 1) << i;
@@ -326,6 +339,165 @@ TEST_F(SettingsFile, UnwritableStoreReportsFailure) {
     EXPECT_FALSE(WriteSetting(L"Defaults", L"TimeOut", L"100"));
     LoadSettings();
     EXPECT_EQ(appSettings.timeOutMs, 200);
+}
+
+// Files that the Qt build wrote through its QSettings store, the one before
+// the plain INI store (tests/fixtures/settings/qt-*.ini). First a session's
+// saves, with sorted groups, "COM2%3A" for "COM2:" and quotes around blanks.
+TEST_F(SettingsFile, AFileOfTheQtBuildLoadsAsItWasSaved) {
+    UseFixture("qt-session.ini");
+    Scramble();
+    LoadSettings();
+    ExpectAppSettings({L"COM2:", 50, 5, true, false, {L"Motor", L"Servo, Gas", L"Drehzahl \u00fc"}});
+    for (int i = 0; i < 17; i++) {
+        uint8_t on = i < 8 ? viewSettings.valueShown[i] : i < 16 ? viewSettings.curveShown[i - 8] : viewSettings.timeShown;
+        EXPECT_EQ(on, i % 3 ? 1 : 0) << i;
+    }
+    for (int i = 0; i < 8; i++) EXPECT_EQ(viewSettings.colorIndex[i], 13 - i) << i;
+    EXPECT_EQ(Stored(L"Paths", L"LastFolder"), L"/home/pilot/Fl\u00fcge 2024");
+    EXPECT_EQ(Stored(L"Ports", L"COM2:"), L"/dev/ttyACM0");
+    EXPECT_EQ(Stored(L"Ports", L"COM3:"), L"/dev/serial/by-id/usb-FTDI_FT232R-if00");
+    EXPECT_EQ(Stored(L"Ports", L"COM2%3A"), L"<none>");
+}
+
+struct StoredCase {
+    const wchar_t* group;
+    const wchar_t* name;
+    const wchar_t* text;  // as the store gives it
+};
+
+// Texts that QSettings escaped or quoted, as the Qt build saved them.
+const StoredCase qtTexts[] = {
+    {L"Sensor", L"Analog1", L"C:\\temp"},          // C:\\temp
+    {L"Sensor", L"Analog2", L"@at"},               // @@at
+    {L"Sensor", L"Analog3", L" x "},               // " x "
+    {L"Texts", L"Semicolon", L"a;b"},              // "a;b"
+    {L"Texts", L"Equals", L"x=y"},                 // "x=y"
+    {L"Texts", L"Quotes", L"\"q\""},               // \"q\"
+    {L"Texts", L"Empty", L""},
+    {L"Texts", L"Blanks", L"  "},
+    {L"Texts", L"Backslashes", L"\\\\server\\share\\"},
+    {L"Texts", L"QuoteAndComma", L"say \"hi\", then"},
+    {L"Texts", L"Hash", L"#1"},
+    {L"Texts", L"Invalid", L"@Invalid()"},         // @@Invalid()
+    {L"Texts", L"Euro", L"5 \u20ac"},
+    {L"Texts", L"Japanese", L"\u65e5\u672c"},
+    {L"Texts", L"Emoji", L"\U0001F600"},
+    {L"Ports", L"COM1:", L"\\\\.\\COM12"},
+};
+
+TEST_F(SettingsFile, TextsOfTheQtBuildReadTheSameAndSurviveASave) {
+    UseFixture("qt-texts.ini");
+    for (int round = 0; round < 2; round++) {
+        for (const StoredCase& c : qtTexts) EXPECT_EQ(Stored(c.group, c.name), c.text) << c.name << " round " << round;
+        // A save rewrites one line and leaves the others as they are.
+        ASSERT_TRUE(WriteSetting(L"Defaults", L"TryOuts", L" 7"));
+        EXPECT_FALSE(Exists(".garbled"));
+    }
+}
+
+// Values written by hand read as written; QSettings read the first three as
+// "C:", a tab, "emp", as "A,B" and as nothing.
+const char handWritten[] =
+    "\xEF\xBB\xBF; by hand, in an editor that marks UTF-8 and ends lines with CR LF\r\n"
+    "[Sensor]\r\n"
+    "Analog2=C:\\temp\r\n"
+    "Analog1=A, B\r\n"
+    "Analog3=@Invalid()\r\n"
+    "[Texts]\r\n"
+    "Quoted=\"  Servo; Gas  \" ; the quotes keep the blanks and the ';'\r\n"
+    "QuoteInside=Motor \"A\"\r\n"
+    "Comment=Gas ; the throttle\r\n"
+    "TrailingBackslash=D:\\Fl\xc3\xbcge\\\r\n"
+    "Next=still read\r\n"
+    "Doubled=\\\\server\\share\r\n"
+    "Escaped=\"say \\\"hi\\\"\"\r\n"
+    "Hash=#1\r\n"
+    "Tab=a\tb\r\n"
+    "Percent=100%\r\n"
+    "Empty=\r\n"
+    "[Ports]\r\n"
+    "COM1: = COM12\r\n"
+    "COM4%3A=/dev/ttyS3\r\n";
+
+const StoredCase handWrittenTexts[] = {
+    {L"Sensor", L"Analog2", L"C:\\temp"},
+    {L"Sensor", L"Analog1", L"A, B"},
+    {L"Sensor", L"Analog3", L"@Invalid()"},
+    {L"Texts", L"Quoted", L"  Servo; Gas  "},
+    {L"Texts", L"QuoteInside", L"Motor \"A\""},
+    {L"Texts", L"Comment", L"Gas"},
+    {L"Texts", L"TrailingBackslash", L"D:\\Fl\u00fcge\\"},
+    {L"Texts", L"Next", L"still read"},
+    // "\\" is one backslash wherever it stands, as QSettings wrote it.
+    {L"Texts", L"Doubled", L"\\server\\share"},
+    {L"Texts", L"Escaped", L"say \"hi\""},
+    {L"Texts", L"Hash", L"#1"},
+    {L"Texts", L"Tab", L"a\tb"},
+    {L"Texts", L"Percent", L"100%"},
+    {L"Texts", L"Empty", L""},
+    {L"Ports", L"COM1:", L"COM12"},
+    {L"Ports", L"COM4:", L"/dev/ttyS3"},
+};
+
+TEST_F(SettingsFile, ValuesWrittenByHandReadAsWritten) {
+    Write(handWritten);
+    for (const StoredCase& c : handWrittenTexts) EXPECT_EQ(Stored(c.group, c.name), c.text) << c.name;
+    LoadSettings();
+    EXPECT_STREQ(appSettings.analogName[2], L"@Invalid()");
+}
+
+TEST_F(SettingsFile, ASaveChangesOneLineAndKeepsCommentsOrderAndLineEnds) {
+    Write(handWritten);
+    ASSERT_TRUE(WriteSetting(L"Sensor", L"Analog1", L"Motor"));
+    std::string expected = handWritten;
+    expected.replace(expected.find("Analog1=A, B"), 12, "Analog1=Motor");
+    EXPECT_EQ(Contents(), expected);
+    // A new value goes to the end of its group, a new group to the end.
+    ASSERT_TRUE(WriteSetting(L"Sensor", L"Extra", L"1"));
+    ASSERT_TRUE(WriteSetting(L"Paths", L"LastFolder", L"/tmp"));
+    expected.replace(expected.find("[Texts]"), 0, "Extra=1\r\n");
+    expected += "\r\n[Paths]\r\nLastFolder=/tmp\r\n";
+    EXPECT_EQ(Contents(), expected);
+    for (const StoredCase& c : handWrittenTexts) {
+        if (std::wstring(c.name) != L"Analog1") {
+            EXPECT_EQ(Stored(c.group, c.name), c.text) << c.name;
+        }
+    }
+}
+
+TEST_F(SettingsFile, TheLastOfTwoLinesCountsAndASaveLeavesOne) {
+    Write("[Sensor]\nAnalog1=first\n[Defaults]\nTimeOut=300\n[Sensor]\nAnalog1=second\n");
+    EXPECT_EQ(Stored(L"Sensor", L"Analog1"), L"second");
+    ASSERT_TRUE(WriteSetting(L"Sensor", L"Analog1", L"third"));
+    EXPECT_EQ(Contents(), "[Sensor]\n[Defaults]\nTimeOut=300\n[Sensor]\nAnalog1=third\n");
+}
+
+TEST_F(SettingsFile, AnyTextAndNameRoundTrip) {
+    const wchar_t* const texts[] = {
+        L"C:\\temp", L"\\\\server\\share\\", L"\\", L"\\\"", L"\"", L"\" x", L"a\tb", L"\tx\t", L"@", L"@@x",
+        L"@Invalid()", L";#=,[]%", L"100%", L"\U0001F600 \u00e4", L"end\\",
+    };
+    for (const wchar_t* t : texts) {
+        ASSERT_TRUE(WriteSetting(L"Sensor", L"Analog1", t)) << t;
+        EXPECT_EQ(Stored(L"Sensor", L"Analog1"), t);
+    }
+    const wchar_t* const names[] = {L"COM2:", L"a=b", L"[x]", L";c", L"#d", L" e ", L"100%", L"\u00fc", L"%3A", L"\U0001F600"};
+    for (const wchar_t* n : names) {
+        ASSERT_TRUE(WriteSetting(L"Odd [group] =", n, n)) << n;
+        EXPECT_EQ(Stored(L"Odd [group] =", n), n);
+    }
+    EXPECT_EQ(Stored(L"Odd [group] =", L"COM2:"), L"COM2:");
+}
+
+TEST_F(SettingsFile, WhatNoLineCanHoldIsNotWritten) {
+    Write("[Defaults]\nTimeOut=300\n");
+    const std::string before = Contents();
+    EXPECT_FALSE(WriteSetting(L"Sensor", L"Analog1", L"two\nlines"));
+    EXPECT_FALSE(WriteSetting(L"Sensor", L"Ana\rlog1", L"x"));
+    // A file ZEB could not read again as a whole.
+    EXPECT_FALSE(WriteSetting(L"Sensor", L"Analog1", std::wstring(70000, L'x').c_str()));
+    EXPECT_EQ(Contents(), before);
 }
 
 }  // namespace
