@@ -6,7 +6,7 @@
 set(ZEB_PLATFORM_SEAM
   platform/platform.h platform/serial.h platform/system.h platform/testing.h
   platform/blocked_wait.h platform/blocked_wait.cpp
-  platform/scripted_ui.h platform/scripted_ui.cpp
+  platform/scripted_ui.h platform/scripted_ui.cpp platform/dialog_units.h
   platform/serial_system.h platform/port_name.cpp
   platform/file_system.h platform/files.cpp
   platform/ini_store.h platform/ini_store.cpp)
@@ -19,7 +19,8 @@ set(ZEB_PLATFORM_QT
   platform/qt/boxes.cpp platform/qt/controls.cpp platform/qt/draw.cpp
   platform/qt/icon.cpp platform/qt/instance.cpp platform/qt/menu.cpp
   platform/qt/scroll_keys.cpp platform/qt/windows.cpp)
-set(ZEB_PLATFORM_HEADLESS platform/console.cpp)
+set(ZEB_PLATFORM_HEADLESS platform/headless/headless.h platform/headless/app.cpp platform/headless/controls.cpp
+  platform/headless/draw.cpp platform/headless/windows.cpp)
 
 if(WIN32)
   set(ZEB_PLATFORM_SYSTEM ${ZEB_PLATFORM_WIN32})

@@ -1,9 +1,10 @@
-# The build without Qt (ZEB_QT=OFF): zeb-cli alone, for systems without
-# Qt 6, above all Windows cross-built here with mingw-w64
+# The build without Qt (ZEB_QT=OFF): zeb-cli and the test programs, for
+# systems without Qt 6, above all Windows cross-built here with mingw-w64
 # (cmake/mingw-w64-x86_64.cmake). The platform layer is its part
 # that knows no Qt: files, the serial port of the system, a settings store
-# that reads what the GUI's QSettings writes, and a console in place of
-# windows and message boxes. The core is the same sources as in the Qt build.
+# that reads what the GUI's QSettings writes, and the headless backend
+# (platform/headless/) in place of windows, dialogs and message boxes. The
+# core is the same sources as in the Qt build.
 
 include(cmake/platform.cmake)
 add_library(zeb_platform STATIC ${ZEB_PLATFORM_SEAM} ${ZEB_PLATFORM_SYSTEM} ${ZEB_PLATFORM_HEADLESS})
@@ -36,30 +37,58 @@ target_link_libraries(zeb-cli PRIVATE zeb_views)
 # The version it prints, as in the Qt build.
 target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
 
-# The test programs that need no window: the serial link, the logger's
-# commands and the readout, the files. They are built for Windows, where they
-# run under Wine and start the Linux zeb-sim named by ZEB_HOST_SIM (see
-# tests/support/sim_process_win32.cpp); on Linux the Qt build runs them all.
-# GoogleTest is built here from Debian's sources (package googletest) with
-# the cross compiler, so nothing is downloaded.
+# The test programs: every one that needs neither Qt nor the app runs on the
+# headless backend, dialogs included; what only Qt can show (its pixels, its
+# widgets, the app) lies in tests/qt/ and in the programs left out below.
+# For Windows they run under Wine and start the Linux zeb-sim named by
+# ZEB_HOST_SIM (see tests/support/sim_process_win32.cpp); GoogleTest is then
+# built here from Debian's sources (package googletest) with the cross
+# compiler, so nothing is downloaded. On Linux the system's GoogleTest
+# (libgtest-dev) and the zeb-sim built here serve.
 set(ZEB_HOST_SIM "" CACHE FILEPATH "The Linux zeb-sim that the Windows test programs start under Wine")
 set(ZEB_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built with the test programs")
+set(ZEB_PLAIN_TESTS_READY OFF)
 if(ZEB_TESTS AND WIN32)
   if(NOT ZEB_HOST_SIM OR NOT EXISTS ${ZEB_GTEST_SOURCE}/CMakeLists.txt)
     message(STATUS "Test programs not built: they need -DZEB_HOST_SIM=/path/to/zeb-sim and GoogleTest's sources in ${ZEB_GTEST_SOURCE}")
   else()
-    enable_testing()
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(${ZEB_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
     add_library(zeb_test_support STATIC tests/support/sim.cpp tests/support/sim_process_win32.cpp tests/support/test_main.cpp)
     target_link_libraries(zeb_test_support PUBLIC zeb_views gtest ws2_32)
-    target_compile_definitions(zeb_test_support PUBLIC ZEB_SIM_PATH="${ZEB_HOST_SIM}"
-      ZEB_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    foreach(name test_serial test_commands test_readout test_files test_file_services)
-      add_executable(${name} tests/${name}.cpp)
-      target_link_libraries(${name} PRIVATE zeb_test_support)
-      add_test(NAME ${name} COMMAND ${name})
-    endforeach()
+    target_compile_definitions(zeb_test_support PUBLIC ZEB_SIM_PATH="${ZEB_HOST_SIM}")
+    set(ZEB_PLAIN_TESTS_READY ON)
   endif()
+elseif(ZEB_TESTS)
+  find_package(GTest REQUIRED)
+  file(GLOB ZEB_SIM_SOURCES CONFIGURE_DEPENDS tools/sim/*.cpp)
+  add_executable(zeb-sim ${ZEB_SIM_SOURCES})
+  target_include_directories(zeb-sim PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(zeb-sim PRIVATE util)
+  add_library(zeb_test_support STATIC tests/support/sim.cpp tests/support/sim_process_posix.cpp tests/support/test_main.cpp)
+  target_link_libraries(zeb_test_support PUBLIC zeb_views GTest::gtest)
+  target_compile_definitions(zeb_test_support PUBLIC ZEB_SIM_PATH="$<TARGET_FILE:zeb-sim>")
+  set(ZEB_PLAIN_TESTS_READY ON)
+endif()
+if(ZEB_PLAIN_TESTS_READY)
+  enable_testing()
+  target_compile_definitions(zeb_test_support PUBLIC ZEB_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # The app and zeb-cli's comparisons with it need Qt.
+  file(GLOB ZEB_PLAIN_TEST_SOURCES CONFIGURE_DEPENDS tests/test_*.cpp)
+  list(FILTER ZEB_PLAIN_TEST_SOURCES EXCLUDE REGEX "/test_(app|cli)\\.cpp$")
+  if(WIN32)
+    # zeb-sim's own tests and the soak drive it as a POSIX process.
+    list(FILTER ZEB_PLAIN_TEST_SOURCES EXCLUDE REGEX "/test_(sim|soak)\\.cpp$")
+  endif()
+  foreach(src ${ZEB_PLAIN_TEST_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE zeb_test_support)
+    if(TARGET zeb-sim)
+      add_dependencies(${name} zeb-sim)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  endforeach()
 endif()

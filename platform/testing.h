@@ -28,6 +28,9 @@ int TabText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity);
 int ProgressPos(HWindow dialog, int id);
 void BarRange(HWindow dialog, int id, int* min, int* max);
 bool TimerRunning(HWindow window, int id);
+// Serves once, without waiting, what the loop has to do now: paints what was
+// invalidated and delivers each timer tick that is due.
+void ProcessPendingEvents();
 int BitmapWidth(HBitmap bitmap);
 int BitmapHeight(HBitmap bitmap);
 void FillRect(DrawContext* dc, const Rect* rect, Color color);

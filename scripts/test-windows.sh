@@ -6,7 +6,8 @@
 # every answer, file and request on the line must be the one the Linux build
 # gives for the same logger. Then the registry settings, a paced readout
 # measured against the line, and the test programs that need no Qt (the
-# serial link, the commands and the readout, the files), cross-built too and
+# platform's conformance suite, the serial link, the commands, the readout
+# and the dialogs on the headless backend, the files), cross-built too and
 # run under Wine against the Linux zeb-sim. Exits non-zero on any failure.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -310,10 +311,11 @@ fi
 
 echo "== the test programs without Qt under Wine =="
 # Each starts zeb-sim itself for every case and opens its pseudo-terminal as
-# a serial port by its Unix path (\\?\Z:\dev\pts\N). The cases that need Qt
-# (what a dialog shows) or POSIX (termios, permissions, links, file size
-# limits, /dev/full) are skipped or left out of this build; see the tests.
-for program in test_serial test_commands test_readout test_files test_file_services; do
+# a serial port by its Unix path (\\?\Z:\dev\pts\N). Dialogs run on the
+# headless backend; the cases that need POSIX (termios, permissions, links,
+# file size limits, /dev/full) are left out of this build; see the tests.
+for program in test_platform test_serial test_commands test_readout test_setup_dialog test_live test_graph \
+    test_model test_files test_file_services; do
     log=$WORK/$program.log
     code=0
     timeout 600 wine "$WIN/$program.exe" >"$log.crlf" 2>&1 || code=$?

@@ -1,10 +1,6 @@
 // The memory readout and the readout dialog against zeb-sim on a
 // pseudo-terminal: what is asked, what is stored, what the dialog shows, and
 // how damaged, silent or babbling lines end the readout.
-//
-// The build without Qt has no dialogs: there the readout runs without one,
-// as zeb-cli runs it, every check of the line, the store and the messages
-// holds, and what only the dialog shows is left out (HasDialog).
 #include "files/files.h"
 #include "link/dialogs.h"
 #include "link/readout.h"
@@ -81,22 +77,12 @@ bool RecordIndexClosed() {
     return recordingIndex.firstSample[recordingIndex.recordingCount] == sampleStore.sampleCount;
 }
 
-#ifdef ZEB_WITHOUT_QT
-// The status line the link writes, with no dialog to show it.
-std::wstring lastStatus;
-void CaptureStatus(HWindow, int, const wchar_t* text) { lastStatus = text; }
-#endif
-
 class Readout : public ::testing::Test {
 protected:
     SimRun sim;
     HWindow dialog = nullptr;
 
     void SetUp() override {
-#ifdef ZEB_WITHOUT_QT
-        lastStatus.clear();
-        SetStatusSink(CaptureStatus);
-#endif
         StartStore();
         LoadSettings();
         UseLinkTiming(20, 3);
@@ -105,9 +91,7 @@ protected:
         onRequest = nullptr;
         requestCalls = 0;
         dialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
-#ifndef ZEB_WITHOUT_QT
         ASSERT_NE(dialog, nullptr);
-#endif
         shownDialog = dialog;
     }
     void TearDown() override {
@@ -115,33 +99,20 @@ protected:
         LimitSkippedRecords(0);
         CloseTestDialog(dialog);
         StopSim(sim);
-        SetStatusSink(nullptr);
     }
     // Presses "Daten einlesen" with a simulator of these options.
     void ReadOut(const std::vector<std::string>& options) {
         ASSERT_TRUE(StartSim(sim, options));
-#ifdef ZEB_WITHOUT_QT
-        ReadOutMemory(nullptr, testWatch);
-#else
         TapControl(dialog, ReadoutReadButton);
-#endif
     }
     // As "Daten einlesen" does, but watched by the test.
     void ReadOutWatched(const std::vector<std::string>& options) {
         ASSERT_TRUE(StartSim(sim, options));
         ReadOutMemory(dialog, testWatch);
-        if (dialog) ShowRecordingPanel(dialog, (uint8_t)(recordingIndex.recordingCount - 1), true);
+        ShowRecordingPanel(dialog, (uint8_t)(recordingIndex.recordingCount - 1), true);
     }
-    // Always true with Qt; without it the checks of what the dialog shows are left out.
-    bool HasDialog() const { return dialog != nullptr; }
-    // The status line of the dialog, or what the link wrote to it.
-    std::wstring Status() {
-#ifdef ZEB_WITHOUT_QT
-        return lastStatus;
-#else
-        return Text(dialog, ReadoutStatusId);
-#endif
-    }
+    // The status line of the dialog.
+    std::wstring Status() { return Text(dialog, ReadoutStatusId); }
     bool PanelVisible() { return IsControlVisible(dialog, ReadoutPanelTabs) && IsControlVisible(dialog, ReadoutPanelLast); }
 };
 
@@ -163,7 +134,6 @@ TEST_F(Readout, CompleteMemoryIsStoredAndShown) {
     }
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     EXPECT_EQ(Status().substr(0, 9), L"Speicher ");
-    if (!HasDialog()) return;
     EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"500");
     EXPECT_EQ(Text(dialog, ReadoutRecordingsId), L"3");
     EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
@@ -181,7 +151,6 @@ TEST_F(Readout, CompleteMemoryIsStoredAndShown) {
 }
 
 TEST_F(Readout, BarRunsFromZeroToFullEveryEightSamples) {
-    if (!HasDialog()) GTEST_SKIP() << "the bar is the dialog's";
     onRequest = [this](int n) {
         if (n == 1) {
             EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 0);
@@ -242,9 +211,7 @@ TEST_F(Readout, FiftyBadRepliesEndTheReadout) {
         EXPECT_EQ(RecordedMessageBoxes()[0].text, AbortText);
         EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
         EXPECT_EQ(RecordedMessageBoxes()[0].style, (uint32_t)(BoxOk | BoxIconExclamation));
-        if (HasDialog()) {
-            EXPECT_FALSE(PanelVisible());
-        }
+        EXPECT_FALSE(PanelVisible());
     }
 }
 
@@ -258,11 +225,9 @@ TEST_F(Readout, SilentLineKeepsWhatWasReadAndSaysSo) {
     EXPECT_EQ(RecordedMessageBoxes()[0].style, (uint32_t)(BoxOk | BoxIconExclamation));
     EXPECT_EQ(RecordedMessageBoxes()[0].owner, dialog);
     EXPECT_EQ(RecordRequests(sim), std::string(301, 'l'));
-    if (HasDialog()) {
-        EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"300");
-        EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 30);
-        EXPECT_TRUE(PanelVisible());
-    }
+    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"300");
+    EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 30);
+    EXPECT_TRUE(PanelVisible());
 
     // Silence after the last announced record is the normal end of a
     // logger that reports fewer records than it holds.
@@ -310,21 +275,17 @@ TEST_F(Readout, ZeroTotalStillAsksOnce) {
     ReadOut({"--records", "10", "--status-total", "0"});
     EXPECT_EQ(RecordRequests(sim), "l");
     EXPECT_EQ(sampleStore.sampleCount, 1) << "the record that came is kept";
-    if (HasDialog()) {
-        EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
-    }
+    EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
 
     ReadOut({"--records", "0"});
     EXPECT_EQ(RecordRequests(sim), "l");
     EXPECT_EQ(sampleStore.sampleCount, 0);
-    if (!HasDialog()) return;
     EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100) << "an empty logger is read out completely";
     EXPECT_EQ(Text(dialog, ReadoutTimeId), L"   0.000");
     EXPECT_FALSE(PanelVisible());
 }
 
 TEST_F(Readout, RecordingTimesAreSummedOnce) {
-    if (!HasDialog()) GTEST_SKIP() << "the time is the dialog's";
     struct Case {
         std::vector<uint32_t> lastTimes;  // per recording
         const wchar_t* shown;
@@ -353,7 +314,6 @@ TEST_F(Readout, MoreThan249RecordingsStopAtTheTable) {
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
     EXPECT_NE(RecordedMessageBoxes()[0].text.find(L"249"), std::wstring::npos);
-    if (!HasDialog()) return;
     EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), MaxRecordings);
     EXPECT_EQ(Text(dialog, ReadoutSamplesId), std::to_wstring(sampleStore.sampleCount));
 }
@@ -376,9 +336,7 @@ TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
     EXPECT_EQ(sampleStore.sampleCount, 20);
     EXPECT_TRUE(RecordIndexClosed());
     EXPECT_EQ(Status(), L"ComPort-Sende Fehler!");
-    if (HasDialog()) {
-        EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"16") << "no final repaint after a failed send";
-    }
+    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"16") << "no final repaint after a failed send";
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
@@ -431,11 +389,7 @@ TEST_F(Readout, FailureBeforeTheStatusKeepsTheRecordingsInMemory) {
             StopSim(sim);
             std::string missing = std::string(std::getenv("ZEB_TEST_DIR")) + "/no-such-device";
             SerialOverridePort(L"COM1:", missing.c_str());
-#ifdef ZEB_WITHOUT_QT
-            ReadOutMemory(nullptr, testWatch);
-#else
             TapControl(dialog, ReadoutReadButton);
-#endif
         } else {
             ReadOut(c.options);
             EXPECT_EQ(RecordRequests(sim), "");
@@ -444,10 +398,8 @@ TEST_F(Readout, FailureBeforeTheStatusKeepsTheRecordingsInMemory) {
         EXPECT_EQ(sampleStore.sampleCount, 8);
         EXPECT_EQ(recordingIndex.recordingCount, 2);
         EXPECT_TRUE(RecordIndexClosed());
-        if (HasDialog()) {
-            EXPECT_TRUE(PanelVisible());
-            EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), 2);
-        }
+        EXPECT_TRUE(PanelVisible());
+        EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), 2);
     }
 }
 
@@ -456,9 +408,8 @@ TEST_F(Readout, AnsweredStatusReplacesTheStore) {
     ReadOut({"--records", "0"});
     EXPECT_EQ(sampleStore.sampleCount, 0);
     EXPECT_EQ(recordingIndex.recordingCount, 0);
-    if (HasDialog()) {
-        EXPECT_FALSE(PanelVisible());
-    }
+    EXPECT_FALSE(PanelVisible());
+    EXPECT_EQ(RecordRequests(sim), "");
 }
 
 // The dialog without a readout: what it shows of the store it finds.
@@ -466,7 +417,6 @@ class ReadoutPanel : public Readout {
 protected:
     void SetUp() override {
         Readout::SetUp();
-        if (!HasDialog()) GTEST_SKIP() << "a dialog needs Qt";
     }
 };
 

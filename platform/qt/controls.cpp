@@ -23,8 +23,6 @@
 
 namespace {
 
-enum : int { DropListHeight = 20 };
-
 // A static text: its background and text colour come from the procedure's
 // answer to MsgCtlColorStatic, asked each time it is painted.
 class StaticWidget : public QWidget {

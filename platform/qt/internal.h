@@ -3,6 +3,7 @@
 // themselves. Only platform/*.cpp include this header; the core never sees Qt.
 #pragma once
 
+#include "platform/dialog_units.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 
@@ -17,12 +18,6 @@
 #include <utility>
 #include <string>
 #include <vector>
-
-// Dialog units to logical pixels follow the dialog's font, as a dialog
-// manager's base units do: font 8 has base units 6 x 13 (x = du * 3 / 2,
-// y = du * 13 / 8), font 10 has 7 x 16 (x = du * 7 / 4, y = du * 2).
-inline constexpr int DialogUnitsToPixelsX(int du, int fontSize) { return fontSize == 10 ? du * 7 / 4 : du * 3 / 2; }
-inline constexpr int DialogUnitsToPixelsY(int du, int fontSize) { return fontSize == 10 ? du * 2 : du * 13 / 8; }
 
 // The scripted run of the app (--snapshot), as SetProgramRun gave it.
 struct ScriptedRun {

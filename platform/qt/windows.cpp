@@ -3,6 +3,7 @@
 // procedure paint its client area into an image in logical pixels, and timers.
 #include "platform/qt/internal.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -415,6 +416,8 @@ bool TimerRunning(HWindow window, int id) {
     auto it = window->timers.find(id);
     return it != window->timers.end() && it->second->isActive();
 }
+
+void ProcessPendingEvents() { QCoreApplication::processEvents(); }
 
 bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t param, const char* path, int scale) {
     HWindow dialog = OpenDialog(tpl, nullptr, proc, param);

@@ -1,0 +1,129 @@
+// The headless backend's start and end, message boxes and file dialogs: a
+// program without a screen (zeb-cli, and the test programs of the build
+// without Qt). Message boxes take the answers given in advance, else their
+// default button, and are handed to the sink or printed on standard error, as
+// zeb-cli reports them; file dialogs take the queued answers and otherwise
+// count as cancelled, as nobody is there to choose.
+#include "platform/headless/headless.h"
+#include "platform/scripted_ui.h"
+#include "platform/serial.h"
+#include "platform/testing.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PrintBox(const wchar_t* caption, const wchar_t* text) {
+    std::wstring line = std::wstring(L"MessageBox: ") + caption + L": " + text;
+    for (wchar_t& c : line) {
+        if (c == L'\n') c = L' ';
+    }
+    std::string utf8(line.size() * 4 + 1, '\0');
+    WideToUtf8(line.c_str(), &utf8[0], (int)utf8.size());
+    std::fprintf(stderr, "%s\n", utf8.c_str());
+}
+
+// A name given without an extension gets the one of the chosen file type.
+std::wstring WithExtension(const std::wstring& path, const FileDialogSpec* spec, int filterIndex) {
+    std::wstring ext = FileTypeExtension(spec, filterIndex);
+    if (ext.empty() || path.empty()) return path;
+    size_t name = path.find_last_of(L"/\\");
+    if (path.find(L'.', name == std::wstring::npos ? 0 : name + 1) != std::wstring::npos) return path;
+    return path + L"." + ext;
+}
+
+std::wstring chosenFolder;  // the folder of the last file chosen, where the next dialog opens
+std::wstring lastFolder;    // where the last dialog opened
+
+std::wstring FolderOf(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+bool AskFileName(const FileDialogSpec* spec, wchar_t* name, int capacity, bool save) {
+    RememberFileDialog(spec);
+    lastFolder = chosenFolder;
+    std::wstring path;
+    int filterIndex = 0;
+    if (HasMessageBoxSink() || !name || capacity <= 0 || !TakeFileDialogAnswer(&path, &filterIndex)) return false;
+    if (save) path = WithExtension(path, spec, filterIndex);
+    // A name that does not fit is refused rather than cut short, which would
+    // name another file.
+    if (path.empty() || (int)path.size() >= capacity) return false;
+    std::wcscpy(name, path.c_str());
+    chosenFolder = FolderOf(path);
+    return true;
+}
+
+}  // namespace
+
+// The only platform option there is without a screen: --port COMn:=DEVICE.
+bool PlatformInit(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        const char* value = nullptr;
+        if (std::strcmp(a, "--port") == 0 && i + 1 < argc) value = argv[++i];
+        else if (std::strncmp(a, "--port=", 7) == 0) value = a + 7;
+        if (!value) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const char* sep = std::strstr(value, ":=");
+        if (!sep || sep == value || !sep[2]) {
+            std::fprintf(stderr, "--port braucht COMn:=GERÄT\n");
+            return false;
+        }
+        wchar_t name[16];
+        std::string port(value, (size_t)(sep - value + 1));
+        Utf8ToWide(port.c_str(), name, 16);
+        SerialOverridePort(name, sep + 2);
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return true;
+}
+
+// The windows go without a word to their procedures.
+void PlatformShutdown() {
+    std::vector<HWindow> windows = headless.dialogs;
+    if (headless.mainWindow) windows.push_back(headless.mainWindow);
+    for (HWindow w : windows) {
+        w->destroyed = true;
+        DestroyHeadlessWindow(w);
+    }
+    headless.quitRequested = false;
+}
+
+// Without a screen every run is the same: there is nothing to scale or to
+// show full screen, and no helper process of the backend's own.
+void SetProgramRun(const ProgramRun&) {}
+int RunPlatformHelper(int, char**) { return -1; }
+
+// There is no screen to bring to the front, and no endpoint to hold: each run
+// goes on without the check.
+bool ActivateRunningInstance() { return false; }
+void ListenForOtherInstances() {}
+
+int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
+    int answer = 0;
+    if (TakeScriptedBoxAnswer(owner, caption, text, style, &answer)) return answer;
+    PrintBox(caption ? caption : L"", text ? text : L"");
+    return DefaultBoxAnswer(style);
+}
+
+void ErrorBeep() { CountErrorBeep(); }
+
+bool AskSaveFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+    return AskFileName(spec, name, capacity, true);
+}
+
+bool AskOpenFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+    return AskFileName(spec, name, capacity, false);
+}
+
+std::wstring LastFileDialogFolder() { return lastFolder; }
+void ForgetFileDialogFolder() { chosenFolder.clear(); }

@@ -1,0 +1,346 @@
+// Drawing of the headless backend: pens, brushes, fonts and bitmaps over a
+// plain buffer of 0x00RRGGBB pixels in logical size. Lines (without their end
+// point), fills and bitmap copies set exactly the pixels the Qt backend sets,
+// through the same clip and origin. Text is not rendered: DrawTextAt fills its
+// opaque line in the background colour and puts a block of the text colour
+// where each visible character stands, half a line high wide. Pictures of
+// what a dialog looks like are the Qt backend's; here they only show where
+// things are.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+struct PlatformPen {
+    Color color;
+};
+struct PlatformBrush {
+    Color color;
+};
+struct PlatformFont {
+    int cell;  // height of a text line: the opaque background of DrawTextAt
+};
+struct PlatformBitmap {
+    int width, height;
+    std::vector<uint32_t> pixels;
+};
+
+namespace {
+
+// The logger picture's size; the headless build ships no pictures, so the
+// bitmap is a plain grey field of that size.
+enum : int { LoggerWidth = 166, LoggerHeight = 238 };
+enum : uint32_t { LoggerGrey = 0xC0C0C0, ControlFrame = 0xC0C0C0 };
+
+Rect EffectiveClip(const DrawContext* dc) {
+    Rect r = Intersect(dc->paintClip, Rect{0, 0, dc->width, dc->height});
+    return dc->userClip ? Intersect(r, dc->clip) : r;
+}
+
+bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// Bresenham from (x0, y0) towards (x1, y1); the end point itself is not set,
+// as a line of a polyline ends where the next one begins.
+void LineWithoutEnd(DrawContext* dc, const Rect& clip, int x0, int y0, int x1, int y1, Color value) {
+    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+        if (Inside(clip, x0, y0)) (*dc->pixels)[(size_t)y0 * (size_t)dc->width + (size_t)x0] = value;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+int CharWidth(int cell) { return std::max(1, (cell + 1) / 2); }
+
+// A picture of the given size with every pixel of it set.
+struct Picture {
+    int width, height;
+    std::vector<uint32_t> pixels;
+    void Fill(Rect r, Color color) {
+        r = Intersect(r, Rect{0, 0, width, height});
+        for (int y = r.top; y < r.bottom; y++) {
+            std::fill(pixels.begin() + (ptrdiff_t)y * width + r.left, pixels.begin() + (ptrdiff_t)y * width + r.right, color);
+        }
+    }
+    void Frame(const Rect& r, Color color) {
+        Fill(Rect{r.left, r.top, r.right, r.top + 1}, color);
+        Fill(Rect{r.left, r.bottom - 1, r.right, r.bottom}, color);
+        Fill(Rect{r.left, r.top, r.left + 1, r.bottom}, color);
+        Fill(Rect{r.right - 1, r.top, r.right, r.bottom}, color);
+    }
+};
+
+// A window as it stands on the device at (x, y): its frame, what its
+// procedure painted, and its controls as boxes (framed statics and edits in
+// black, coloured statics filled, other controls framed in grey; no text).
+void Compose(Picture& picture, HWindow window, int x, int y) {
+    PaintDirtyPart(window);
+    Rect frame = GetWindowRect(window);
+    int w = frame.right - frame.left, h = frame.bottom - frame.top, b = window->border;
+    if (b) picture.Frame(Rect{x, y, x + w, y + h}, 0x000000);
+    int cx = x + b, cy = y + b;
+    Rect area = Intersect(Rect{cx, cy, cx + window->canvasWidth, cy + window->canvasHeight}, Rect{0, 0, picture.width, picture.height});
+    for (int py = area.top; py < area.bottom; py++) {
+        for (int px = area.left; px < area.right; px++) {
+            picture.pixels[(size_t)py * picture.width + px] = window->canvas[(size_t)(py - cy) * window->canvasWidth + (px - cx)];
+        }
+    }
+    for (const Control& c : window->controls) {
+        if (!c.visible) continue;
+        Rect box{c.box.left + cx, c.box.top + cy, c.box.right + cx, c.box.bottom + cy};
+        bool framed = (c.style & StyleBorder) && (c.kind == CtlStatic || c.kind == CtlEdit);
+        if (framed) picture.Frame(box, 0x000000);
+        Rect inner = framed ? Rect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
+        if (c.kind == CtlStatic && c.hasBackground) picture.Fill(inner, c.background);
+        if (c.kind != CtlStatic && !framed) picture.Frame(box, ControlFrame);
+    }
+}
+
+Picture DeviceScreenPicture() {
+    Picture picture{DeviceWidth, DeviceHeight, std::vector<uint32_t>((size_t)DeviceWidth * DeviceHeight, HeadlessBackground)};
+    if (HWindow main = MainWindow()) Compose(picture, main, main->frame.left, main->frame.top);
+    for (HWindow d : headless.dialogs) {
+        if (!d->ended) Compose(picture, d, d->frame.left, d->frame.top);
+    }
+    return picture;
+}
+
+// PNG, written without compression: stored deflate blocks need no library.
+uint32_t Crc32(const std::vector<uint8_t>& bytes, size_t from) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < bytes.size(); i++) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((uint8_t)(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    PutBe32(out, (uint32_t)data.size());
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBe32(out, Crc32(out, start));
+}
+
+std::vector<uint8_t> PngOf(const Picture& picture, int scale) {
+    int w = picture.width * scale, h = picture.height * scale;
+    std::vector<uint8_t> raw;
+    raw.reserve((size_t)h * (1 + 3 * (size_t)w));
+    for (int y = 0; y < h; y++) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < w; x++) {
+            uint32_t p = picture.pixels[(size_t)(y / scale) * picture.width + x / scale];
+            raw.push_back((uint8_t)(p >> 16));
+            raw.push_back((uint8_t)(p >> 8));
+            raw.push_back((uint8_t)p);
+        }
+    }
+    std::vector<uint8_t> zlib = {0x78, 0x01};
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        size_t n = std::min<size_t>(65535, raw.size() - at);
+        zlib.push_back(at + n >= raw.size() ? 1 : 0);
+        zlib.push_back((uint8_t)n);
+        zlib.push_back((uint8_t)(n >> 8));
+        zlib.push_back((uint8_t)~n);
+        zlib.push_back((uint8_t)(~n >> 8));
+        zlib.insert(zlib.end(), raw.begin() + (ptrdiff_t)at, raw.begin() + (ptrdiff_t)(at + n));
+        if (raw.empty()) break;
+    }
+    PutBe32(zlib, (b << 16) | a);
+    std::vector<uint8_t> header;
+    PutBe32(header, (uint32_t)w);
+    PutBe32(header, (uint32_t)h);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", zlib);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace
+
+void FillClientRect(DrawContext* dc, Rect r, Color color) {
+    r = Intersect(r, EffectiveClip(dc));
+    for (int y = r.top; y < r.bottom; y++) {
+        auto line = dc->pixels->begin() + (ptrdiff_t)y * dc->width;
+        std::fill(line + r.left, line + r.right, color & 0xFFFFFFu);
+    }
+}
+
+DrawContext PaintContext(HWindow window, const Rect& clip) {
+    DrawContext dc{};
+    dc.pixels = &window->canvas;
+    dc.width = window->canvasWidth;
+    dc.height = window->canvasHeight;
+    dc.paintClip = clip;
+    dc.fontCell = 13;
+    dc.textColor = 0x000000;
+    dc.backColor = 0xFFFFFF;
+    dc.align = AlignLeft;
+    return dc;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing objects
+
+HPen CreatePen(Color color) { return new PlatformPen{color}; }
+void DestroyPen(HPen pen) { delete pen; }
+HBrush CreateBrush(Color color) { return new PlatformBrush{color}; }
+void DestroyBrush(HBrush brush) { delete brush; }
+Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
+HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) { return new PlatformFont{std::max(pixelHeight, 1)}; }
+void DestroyFont(HFont font) { delete font; }
+
+HBitmap CreateBitmap(int width, int height, const uint32_t* pixels) {
+    if (width <= 0 || height <= 0 || !pixels) return nullptr;
+    HBitmap bitmap = new PlatformBitmap{width, height, std::vector<uint32_t>(pixels, pixels + (size_t)width * height)};
+    for (uint32_t& p : bitmap->pixels) p &= 0xFFFFFFu;
+    return bitmap;
+}
+
+HBitmap LoadBitmapResource(int id) {
+    if (id != 1010) return nullptr;
+    return new PlatformBitmap{LoggerWidth, LoggerHeight, std::vector<uint32_t>((size_t)LoggerWidth * LoggerHeight, LoggerGrey)};
+}
+
+void DestroyBitmap(HBitmap bitmap) { delete bitmap; }
+int BitmapWidth(HBitmap bitmap) { return bitmap ? bitmap->width : 0; }
+int BitmapHeight(HBitmap bitmap) { return bitmap ? bitmap->height : 0; }
+
+// ---------------------------------------------------------------------------
+// Context state
+
+void SetClipRect(DrawContext* dc, const Rect* rect) {
+    if (!dc) return;
+    dc->userClip = rect != nullptr;
+    if (rect) dc->clip = *rect;
+}
+
+void SetOrigin(DrawContext* dc, int x, int y) {
+    if (!dc) return;
+    dc->originX = x;
+    dc->originY = y;
+}
+
+void UsePen(DrawContext* dc, HPen pen) {
+    if (dc) dc->penColor = pen ? pen->color : 0;
+}
+
+void UseFont(DrawContext* dc, HFont font) {
+    if (dc && font) dc->fontCell = font->cell;
+}
+
+void SetTextColor(DrawContext* dc, Color color) {
+    if (dc) dc->textColor = color;
+}
+void SetBackColor(DrawContext* dc, Color color) {
+    if (dc) dc->backColor = color;
+}
+void SetTextAlign(DrawContext* dc, TextAlign align) {
+    if (dc) dc->align = align;
+}
+
+// ---------------------------------------------------------------------------
+// Output
+
+void DrawPolyline(DrawContext* dc, const Point* points, int count) {
+    if (!dc || !dc->pixels || !points || count < 2) return;
+    Rect clip = EffectiveClip(dc);
+    for (int i = 0; i + 1 < count; i++) {
+        LineWithoutEnd(dc, clip, points[i].x + dc->originX, points[i].y + dc->originY, points[i + 1].x + dc->originX,
+                       points[i + 1].y + dc->originY, dc->penColor & 0xFFFFFFu);
+    }
+}
+
+void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
+    if (!dc || !dc->pixels || !text) return;
+    int cw = CharWidth(dc->fontCell), n = (int)std::wcslen(text), width = n * cw;
+    int left = (dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width) + dc->originX;
+    int top = y + dc->originY;
+    FillClientRect(dc, Rect{left, top, left + width, top + dc->fontCell}, dc->backColor);
+    for (int i = 0; i < n; i++) {
+        if (text[i] == L' ') continue;
+        int l = left + i * cw;
+        FillClientRect(dc, Rect{l, top + dc->fontCell / 4, l + std::max(cw - 1, 1), top + dc->fontCell * 3 / 4}, dc->textColor);
+    }
+}
+
+void FillRect(DrawContext* dc, const Rect* rect, Color color) {
+    if (!dc || !dc->pixels || !rect) return;
+    Rect r{rect->left + dc->originX, rect->top + dc->originY, rect->right + dc->originX, rect->bottom + dc->originY};
+    FillClientRect(dc, r, color);
+}
+
+void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int height, int srcX, int srcY) {
+    if (!dc || !dc->pixels || !bitmap) return;
+    // Only the part that lies inside the bitmap is copied.
+    Rect source = Intersect(Rect{srcX, srcY, srcX + width, srcY + height}, Rect{0, 0, bitmap->width, bitmap->height});
+    int shiftX = x + dc->originX - srcX, shiftY = y + dc->originY - srcY;
+    Rect target = Intersect(Rect{source.left + shiftX, source.top + shiftY, source.right + shiftX, source.bottom + shiftY},
+                            EffectiveClip(dc));
+    for (int ty = target.top; ty < target.bottom; ty++) {
+        for (int tx = target.left; tx < target.right; tx++) {
+            (*dc->pixels)[(size_t)ty * dc->width + tx] = bitmap->pixels[(size_t)(ty - shiftY) * bitmap->width + (tx - shiftX)];
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+std::vector<uint32_t> RenderWindowPixels(HWindow window, int* width, int* height) {
+    Picture picture = DeviceScreenPicture();
+    if (window) {
+        Rect frame = GetWindowRect(window);
+        picture = Picture{frame.right - frame.left, frame.bottom - frame.top, {}};
+        picture.pixels.assign((size_t)picture.width * picture.height, HeadlessBackground);
+        Compose(picture, window, 0, 0);
+    }
+    if (width) *width = picture.width;
+    if (height) *height = picture.height;
+    return picture.pixels;
+}
+
+std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height) {
+    if (!window) return {};
+    Rect all = GetClientRect(window);
+    window->dirty = window->erase = true;
+    window->dirtyRect = window->eraseRect = all;
+    PaintDirtyPart(window);
+    if (width) *width = window->canvasWidth;
+    if (height) *height = window->canvasHeight;
+    return window->canvas;
+}
+
+bool SaveDeviceScreenPng(const char* path, int scale) {
+    if (!path || scale < 1) return false;
+    std::vector<uint8_t> png = PngOf(DeviceScreenPicture(), scale);
+    std::vector<wchar_t> name(std::strlen(path) + 1);
+    Utf8ToWide(path, name.data(), (int)name.size());
+    PlatformFile* f = FileOpen(name.data(), "wb");
+    if (!f) return false;
+    bool written = FileWrite(f, png.data(), 1, png.size()) == png.size();
+    return FileClose(f) == 0 && written;
+}

@@ -1,0 +1,110 @@
+// Records of the headless backend: windows, dialogs and their controls are
+// plain data, drawing goes into a plain pixel buffer, and nothing is ever
+// shown. The core runs on it unchanged: dialog procedures get the messages a
+// screen would give them, and the tests read back what a dialog would show.
+// Only platform/headless/*.cpp include this header.
+#pragma once
+
+#include "platform/dialog_units.h"
+#include "platform/platform.h"
+#include "platform/testing.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One control of a dialog, made from its template entry.
+struct Control {
+    int id;            // template number; -1 may repeat
+    ControlKind kind;
+    uint32_t style;    // ControlStyle bits of the template
+    Rect box;          // the template's rectangle in client pixels
+    std::wstring text;
+    bool visible = true;
+    bool enabled = true;
+    bool checked = false;
+    int editLimit = 32767;
+    std::vector<std::wstring> items;  // drop-down list entries, or tab texts
+    int selection = -1;               // list entry or tab
+    int barMin = 0, barMax = 0, barPos = 0;  // scroll and track bars; progress uses barPos
+    int tickFrequency = 0;
+    bool hasBackground = false;  // the procedure answered MsgCtlColorStatic with a brush
+    Color background = 0xFFFFFF;
+    Color textColor = 0x000000;
+};
+
+struct PlatformMenu {
+    HWindow owner;
+    std::vector<std::pair<int, bool>> items;  // id, enabled (separators left out)
+};
+
+struct PlatformWindow {
+    WindowProc proc = nullptr;
+    bool isMain = false;
+    const DialogTemplate* tpl = nullptr;  // nullptr for the main window
+    HWindow parent = nullptr;
+    Rect frame{0, 0, 0, 0};   // device pixels
+    int border = 0;           // frame around the client area: 0 or 1
+    std::wstring title;
+    std::vector<Control> controls;
+    bool fullScreen = false;
+    bool shown = false;
+    bool ended = false;
+    intptr_t result = 0;
+    bool destroyed = false;   // the procedure has had MsgDestroy
+    std::vector<uint32_t> canvas;  // client pixels as the procedure painted them
+    int canvasWidth = 0, canvasHeight = 0;
+    bool dirty = false;       // a part still to be painted by MsgPaint
+    Rect dirtyRect{0, 0, 0, 0};
+    bool erase = false;       // part of it to clear to the background first
+    Rect eraseRect{0, 0, 0, 0};
+    std::vector<Rect> invalidated;  // for TakeInvalidatedRects
+    int keyBar = 0, arrowBar = 0, otherBar = 0;
+    int wheelRest = 0;        // wheel turn short of a whole notch, in eighths of a degree
+    bool hasMenuBar = false;
+    std::vector<PlatformMenu*> menus;
+};
+
+struct DrawContext {
+    std::vector<uint32_t>* pixels;  // nullptr for the colour question of a static control
+    int width, height;
+    Rect paintClip;                 // the part being painted, client coordinates
+    bool userClip;
+    Rect clip;
+    int originX, originY;
+    Color penColor;
+    int fontCell;                   // height of a text line
+    Color textColor;
+    Color backColor;
+    TextAlign align;
+};
+
+enum : uint32_t { HeadlessBackground = 0xFFFFFF };
+
+struct HeadlessState {
+    HWindow mainWindow = nullptr;
+    std::vector<HWindow> dialogs;  // open dialogs, lowest first
+    bool quitRequested = false;
+    int quitCode = 0;
+};
+extern HeadlessState headless;
+
+// windows.cpp
+intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
+void RequestClose(HWindow window);
+void PaintDirtyPart(HWindow window);
+void DestroyHeadlessWindow(HWindow window);
+void RemoveTimersOf(HWindow window);
+Rect Intersect(const Rect& a, const Rect& b);
+bool IsEmptyRect(const Rect& r);
+
+// controls.cpp
+void CreateControls(HWindow dialog);
+Control* FindControl(HWindow dialog, int id);
+void AskStaticColors(HWindow dialog, const Rect& area);
+void ScrollBarByUser(HWindow dialog, int id, int code);
+void SendCommand(HWindow dialog, int id, int notify);
+
+// draw.cpp
+void FillClientRect(DrawContext* dc, Rect r, Color color);
+DrawContext PaintContext(HWindow window, const Rect& clip);

@@ -1,0 +1,642 @@
+// The Qt backend beside the conformance suite (tests/test_platform.cpp): its
+// widgets worked through their Qt signals and events, the pixels Qt renders,
+// the window while the link blocks, the file dialogs' folder and Qt's own
+// texts, the menu bar's buttons and the task bar, single instance and the
+// scripted run of the app.
+#include "platform/platform.h"
+#include "platform/qt/internal.h"
+#include "platform/testing.h"
+#include "link/dialogs.h"
+#include "link/readout.h"
+#include "link/serial_link.h"
+#include "model/store.h"
+#include "resources/dialog_ids.h"
+#include "resources/resources.h"
+#include "tests/support/file_text.h"
+#include "tests/support/platform_fixture.h"
+#include "tests/support/sim.h"
+#include "tests/support/views_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSlider>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Scroll and track bars worked through Qt's sliders, and what the controls show
+
+QAbstractSlider* Slider(HWindow dialog, int id) { return static_cast<QAbstractSlider*>(FindControl(dialog, id)->widget); }
+
+TEST_F(PlatformTest, ScrollBarShowsOnlyWhatTheProcedureSets) {
+    BarSetRange(dialog, IdHScroll, 0, 100, false);
+    BarSetPos(dialog, IdHScroll, 10, true);
+    QAbstractSlider* bar = Slider(dialog, IdHScroll);
+    messages.clear();
+
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Only().kind, MsgHScroll);
+    EXPECT_EQ(Only().wParam, MakeWParam(ScrollLineDown, 10));
+    EXPECT_EQ(Only().lParam, IdHScroll);
+    EXPECT_EQ(BarPos(dialog, IdHScroll), 10);  // the procedure did not move it
+    EXPECT_EQ(bar->value(), 10);
+
+    messages.clear();
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(LowWord(Only().wParam), ScrollPageUp);
+    EXPECT_EQ(bar->value(), 10);
+
+    procMovesBars = true;
+    messages.clear();
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(BarPos(dialog, IdHScroll), 11);
+    EXPECT_EQ(bar->value(), 11);
+
+    // Dragging the thumb: tracking while it moves, its position when released.
+    messages.clear();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(60);
+    bar->setSliderDown(false);
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.front().wParam, MakeWParam(ScrollThumbTrack, 60));
+    EXPECT_EQ(messages.back().wParam, MakeWParam(ScrollThumbPosition, 60));
+    EXPECT_EQ(BarPos(dialog, IdHScroll), 60);
+    EXPECT_EQ(bar->value(), 60);
+}
+
+TEST_F(PlatformTest, AnEmptyRangeStillLetsTheArrowsSpeak) {
+    messages.clear();
+    Slider(dialog, IdHScroll)->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(Only().wParam, MakeWParam(ScrollLineUp, 0));
+}
+
+TEST_F(PlatformTest, TrackBarKeepsTheUsersPosition) {
+    BarSetRange(dialog, IdTrack, 0, 2, false);
+    TrackSetTickFrequency(dialog, IdTrack, 1);
+    BarSetPos(dialog, IdTrack, 0, true);
+    messages.clear();
+    int seenByProc = -1;
+    static int* seen;
+    seen = &seenByProc;
+    dialog->proc = [](HWindow d, MessageKind kind, uintptr_t wParam, intptr_t lParam) -> intptr_t {
+        if (kind == MsgHScroll) *seen = BarPos(d, (int)lParam);
+        return RecordingProc(d, kind, wParam, lParam);
+    };
+    Slider(dialog, IdTrack)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Only().kind, MsgHScroll);
+    EXPECT_EQ(Only().lParam, IdTrack);
+    EXPECT_EQ(LowWord(Only().wParam), ScrollLineDown);
+    EXPECT_EQ(seenByProc, 1);
+    EXPECT_EQ(BarPos(dialog, IdTrack), 1);
+
+}
+
+TEST_F(PlatformTest, StaticColoursShowInsideTheBorder) {
+    HBrush blue = CreateBrush(MakeColor(0, 0, 255));
+    std::swap(blue, cellBrush);
+    InvalidateWindow(dialog, true);
+    // The cell shows it: inside its one-pixel border.
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = RenderWindowPixels(dialog, &w, &h);
+    Rect cell = ControlRect(dialog, IdCell);
+    EXPECT_EQ(px[(size_t)(cell.top + 1 + 1) * w + cell.left + 1 + 2], MakeColor(0, 0, 255));
+    EXPECT_EQ(px[(size_t)(cell.top + 1) * w + cell.left + 1], 0u);  // border, one pixel in from the frame
+    DestroyBrush(blue);
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+TEST_F(PlatformTest, InputReachesOnlyTheTopmostDialog) {
+    HWindow child = OpenDialogForTest(&kChild, dialog, RecordingProc, 0);
+    QWidget* below = FindControl(dialog, IdButton)->widget;
+    QWidget* above = FindControl(child, 1)->widget;
+    auto click = [](QWidget* w) {
+        QPointF at(3, 3), global = w->mapToGlobal(QPointF(3, 3));
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    };
+    messages.clear();
+    click(below);
+    EXPECT_TRUE(messages.empty());
+    click(above);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].wParam, MakeWParam(1, NotifyClicked));
+    CloseTestDialog(child);
+    messages.clear();
+    click(below);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The window while the link blocks
+
+struct LinkBlock {
+    std::function<void()> link;          // what the button starts
+    bool linking = false;
+    std::vector<MessageKind> reached;    // messages the procedure got meanwhile
+    std::vector<MessageKind> afterward;  // and once the link was done
+    int paints = 0;                      // paint events served meanwhile
+    bool busyCursor = false;             // the busy cursor showed at a paint
+};
+LinkBlock block;
+
+intptr_t LinkingProc(HWindow dialog, MessageKind kind, uintptr_t wParam, intptr_t) {
+    if (kind == MsgTimer || kind == MsgCommand || kind == MsgClose || kind == MsgPaint) {
+        (block.linking ? block.reached : block.afterward).push_back(kind);
+    }
+    if (kind == MsgCommand && LowWord(wParam) == IdButton && block.link) {
+        // The user goes on clicking, typing and asking to close; the dialog
+        // is invalidated and its timer keeps running.
+        QWidget* button = FindControl(dialog, IdButton)->widget;
+        QPointF at(3, 3), global = button->mapToGlobal(at);
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                            Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(dialog->frame, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(DeviceScreen(), new QCloseEvent());
+        InvalidateRect(dialog, nullptr, true);
+        block.linking = true;
+        block.link();
+        block.linking = false;
+    }
+    if (kind == MsgClose) EndDialog(dialog, 7);
+    return kind == MsgCommand;
+}
+
+// Watches every event the application delivers while the link runs.
+class LinkWatcher : public QObject {
+public:
+    QWidget* client = nullptr;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!block.linking) return false;
+        block.paints += event->type() == QEvent::Paint && object == client;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        block.busyCursor = block.busyCursor || (cursor && cursor->shape() == Qt::WaitCursor);
+        return false;
+    }
+};
+
+TEST(LinkBlockTest, WindowPaintsButTakesNoInputAndClosesWhenTheLinkIsDone) {
+    const struct {
+        const char* what;
+        std::vector<std::string> sim;
+        std::function<void()> link;
+    } cases[] = {
+        {"search for a silent logger", {"--silent"}, [] { EXPECT_FALSE(ConnectLogger(nullptr, 0)); }},
+        {"paced readout", {"--records", "300", "--paced"}, [] { EXPECT_EQ(ReadOutMemory(nullptr, ReadoutWatch{}), ReadoutComplete); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimRun sim;
+        ASSERT_TRUE(StartSim(sim, c.sim));
+        UseLinkTiming(60, 3);
+        StartStore();
+        block = LinkBlock{};
+        block.link = c.link;
+        HWindow dialog = OpenDialogForTest(&kDialog, nullptr, LinkingProc, 0);
+        LinkWatcher watcher;
+        watcher.client = dialog->client;
+        QCoreApplication::instance()->installEventFilter(&watcher);
+        StartTimer(dialog, 1, 5);
+        uint64_t start = MonotonicMs();
+        TapControl(dialog, IdButton);
+        EXPECT_GE(MonotonicMs() - start, 300u) << "the link really blocked";
+        EXPECT_TRUE(block.reached.empty()) << "no tick, click, key, close or paint reached the procedure";
+        EXPECT_GE(block.paints, 1);
+        EXPECT_TRUE(block.busyCursor);
+        EXPECT_FALSE(DialogHasEnded(dialog, nullptr));
+
+        // Back in the event loop the close request takes effect; the click
+        // and the key given meanwhile are gone.
+        for (int i = 0; i < 10; i++) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        intptr_t result = 0;
+        EXPECT_TRUE(DialogHasEnded(dialog, &result));
+        EXPECT_EQ(result, 7);
+        EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgCommand), 1) << "only the tap that started the link";
+        EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgClose), 1);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        QCoreApplication::instance()->removeEventFilter(&watcher);
+        CloseTestDialog(dialog);
+        StopSim(sim);
+    }
+}
+
+// A readout stops on the user's ways out of its dialog, after the record in
+// flight; the dialog stays open with what was read, and closes as usual then.
+TEST(LinkBlockTest, EscapeOkAndTheCloseButtonStopAReadout) {
+    const struct {
+        const char* what;
+        std::function<void(HWindow)> give;
+    } ways[] = {
+        {"Escape",
+         [](HWindow dialog) {
+             QCoreApplication::postEvent(dialog->frame, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+         }},
+        {"OK",
+         [](HWindow) {
+             QPointF at(3, 3), global = platform.done->mapToGlobal(at);
+             QCoreApplication::postEvent(platform.done, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+             QCoreApplication::postEvent(platform.done, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+         }},
+        {"close button", [](HWindow) { QCoreApplication::postEvent(DeviceScreen(), new QCloseEvent()); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        SimRun sim;
+        ASSERT_TRUE(StartSim(sim, {"--records", "400", "--recordings", "2", "--delay-ms", "5"}));
+        UseLinkTiming(60, 3);
+        StartStore();
+        ClearRecordedMessageBoxes();
+        HWindow dialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
+        QTimer::singleShot(300, [&] { way.give(dialog); });
+        TapControl(dialog, ReadoutReadButton);
+
+        unsigned read = sampleStore.sampleCount;
+        EXPECT_GT(read, 0u);
+        EXPECT_LT(read, 400u);
+        std::vector<std::string> lines = SimRequests(sim);
+        auto r = std::find(lines.begin(), lines.end(), "72");
+        ASSERT_NE(r, lines.end());
+        EXPECT_EQ((unsigned)std::count(r + 1, lines.end(), "6C"), read) << "no request after the record in flight";
+        EXPECT_EQ(std::count(r + 1, lines.end(), "77"), 0);
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
+        EXPECT_EQ(RecordedMessageBoxes()[0].text,
+                  L"Einlesen abgebrochen:\n" + std::to_wstring(read) + L" von 400 Datensätzen\ngelesen!");
+        wchar_t text[32];
+        GetControlText(dialog, ReadoutSamplesId, text, 32);
+        EXPECT_EQ(text, std::to_wstring(read));
+        EXPECT_TRUE(IsControlVisible(dialog, ReadoutPanelTabs));
+        EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), recordingIndex.recordingCount);
+
+        // The stop was not kept as a close: the dialog stays until it is asked again.
+        for (int i = 0; i < 10; i++) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(DialogHasEnded(dialog, nullptr));
+        PressKey(dialog, KeyEscape);
+        EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
+        CloseTestDialog(dialog);
+        StopSim(sim);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drop-down lists and file dialogs
+
+// The columns where a list's text leaves ink: its picture with the text
+// against the same list without.
+std::pair<int, int> TextInk(QComboBox* box, const QString& text) {
+    box->clear();
+    QImage empty = box->grab().toImage();
+    box->addItem(text);
+    box->setCurrentIndex(0);
+    QImage shown = box->grab().toImage();
+    int left = shown.width(), right = -1;
+    for (int y = 0; y < shown.height(); y++) {
+        for (int x = 0; x < shown.width(); x++) {
+            if (shown.pixel(x, y) == empty.pixel(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return {left, right};
+}
+
+TEST(DropListTest, PortNamesAreNotHiddenBehindTheArrow) {
+    // The port list of the general options: 40 units wide.
+    const ControlTemplate controls[] = {{1, CtlDropList, nullptr, 80, 76, 40, 48, 0}};
+    const DialogTemplate tpl = {9400, L"Liste", 8, 0, 0, 158, 182, false, controls, 1};
+    HWindow dialog = OpenDialogForTest(&tpl, nullptr, RecordingProc, 0);
+    QComboBox* narrow = static_cast<QComboBox*>(FindControl(dialog, 1)->widget);
+    QComboBox* wide = new QComboBox(narrow->parentWidget());  // the arrow far away; the dialog owns it
+    wide->setGeometry(0, 0, 200, narrow->height());
+    for (const char* name : {"COM1:", "COM4:", "COM8:"}) {
+        std::pair<int, int> whole = TextInk(wide, name), shown = TextInk(narrow, name);
+        EXPECT_EQ(shown, whole) << name;
+    }
+    CloseTestDialog(dialog);
+}
+
+TEST(FileDialogsTest, ChosenTypeLovMendAndRememberedFolder) {
+    std::string dir = std::string(getenv("ZEB_TEST_DIR")) + "/dialogs";
+    std::string sub = dir + "/unter";
+    ASSERT_EQ(system(("mkdir -p '" + sub + "' && touch '" + dir + "/flug.lov' '" + dir + "/roh' '" + dir + "/roh.lov'").c_str()), 0);
+    std::wstring wdir(dir.begin(), dir.end()), wsub(sub.begin(), sub.end());
+    const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}, {L"Alle", L"*.*"}};
+    FileDialogSpec spec = {filters, 3, L"LOV / CSV Datei schreiben", L"lov"};
+    wchar_t name[260];
+
+    // The file type chosen decides the extension of a bare name when saving.
+    struct Case { std::wstring typed; int filter; std::wstring saved; };
+    for (const Case& c : std::vector<Case>{{L"/a", 1, L"/a.csv"}, {L"/b", 0, L"/b.lov"}, {L"/c.txt", 1, L"/c.txt"},
+                                           {L"/d", 2, L"/d.lov"}}) {
+        QueueFileDialogAnswer(wdir + c.typed, c.filter);
+        ASSERT_TRUE(AskSaveFileName(nullptr, &spec, name, 260));
+        EXPECT_EQ(std::wstring(name), wdir + c.saved);
+    }
+    // Opening a bare name takes the .lov file when only that one is there.
+    for (const Case& c : std::vector<Case>{{L"/flug", 0, L"/flug.lov"}, {L"/roh", 0, L"/roh"}, {L"/neu", 0, L"/neu"}}) {
+        QueueFileDialogAnswer(wdir + c.typed);
+        ASSERT_TRUE(AskOpenFileName(nullptr, &spec, name, 260));
+        EXPECT_EQ(std::wstring(name), wdir + c.saved);
+    }
+
+    // The folder of the last file is where the next dialog opens, also in the
+    // next run (the settings), as long as it exists.
+    EXPECT_EQ(LastFileDialogFolder(), wdir);
+    ForgetFileDialogFolder();
+    ASSERT_TRUE(StoreWriteText(L"Paths", L"LastFolder", wsub.c_str()));
+    QueueFileDialogAnswer(wdir + L"/flug.lov");
+    ASSERT_TRUE(AskOpenFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(LastFileDialogFolder(), wsub);
+    wchar_t stored[260];
+    ASSERT_TRUE(StoreReadText(L"Paths", L"LastFolder", stored, 260, nullptr));
+    EXPECT_EQ(std::wstring(stored), wdir);
+    QueueFileDialogAnswer(L"");
+    EXPECT_FALSE(AskSaveFileName(nullptr, &spec, name, 260));  // cancelled: the folder stays
+    EXPECT_EQ(LastFileDialogFolder(), wdir);
+    ASSERT_TRUE(StoreWriteText(L"Paths", L"LastFolder", (wdir + L"/weg").c_str()));
+    ForgetFileDialogFolder();
+    EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(LastFileDialogFolder(), QDir::currentPath().toStdWString());
+}
+
+TEST(FileDialogsTest, QtsOwnTextsAreGerman) {
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Suchen in:");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
+// ---------------------------------------------------------------------------
+// The menu bar's buttons and the task bar (one main window per process)
+
+TEST(MainWindowTest, MenuButtonsAndTaskBar) {
+    HWindow main = CreateMainWindow(L"ZEB", MainProc);
+    ASSERT_NE(main, nullptr);
+    ShowMainWindow(main);
+    HMenu file = FindMenuOfItem(main, 1130);
+    ASSERT_NE(file, nullptr);
+
+    // A tap on a menu button opens its popup; the button looks pressed while
+    // the popup is open, and as before once it has closed.
+    // The pointer is over the button before the tap and may stay there.
+    QImage plainBar = main->menuBar->grab().toImage();
+    QList<QToolButton*> buttons = main->menuBar->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    buttons[0]->setAttribute(Qt::WA_UnderMouse, true);
+    QPointF at(4, 4), global = buttons[0]->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(buttons[0], &press);
+    ASSERT_TRUE(file->menu->isVisible());
+    EXPECT_TRUE(buttons[0]->isDown());
+    EXPECT_FALSE(buttons[1]->isDown());
+    file->menu->hide();
+    EXPECT_FALSE(buttons[0]->isDown());
+    EXPECT_EQ(main->menuBar->grab().toImage(), plainBar);
+
+    // The task bar shows the caption of the active window.
+    EXPECT_EQ(platform.caption->text(), QString("ZEB"));
+    HWindow d = OpenDialogForTest(&kDialog, main, RecordingProc, 0);
+    EXPECT_EQ(platform.caption->text(), QString("Prüfung"));
+    EXPECT_TRUE(platform.done->isHidden());
+    MakeDialogFullScreen(d);
+    EXPECT_FALSE(platform.done->isHidden());
+    messages.clear();
+    platform.done->click();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().wParam, MakeWParam(1, NotifyClicked));
+    CloseTestDialog(d);
+    EXPECT_EQ(platform.caption->text(), QString("ZEB"));
+    EXPECT_TRUE(platform.done->isHidden());
+
+    // A whole device picture at twice the size.
+    std::string png = std::string(getenv("ZEB_TEST_DIR")) + "/device.png";
+    ASSERT_TRUE(SaveDeviceScreenPng(png.c_str(), 2));
+    QImage saved(QString::fromStdString(png));
+    EXPECT_EQ(saved.width(), 480);
+    EXPECT_EQ(saved.height(), 640);
+}
+
+// ---------------------------------------------------------------------------
+// The app's scripted run and single instance (real processes)
+
+std::string RunApp(const std::string& args, int* status) {
+    std::string command = std::string("'") + ZEB_APP_PATH + "' " + args + " 2>/dev/null";
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    *status = pclose(p);
+    return out;
+}
+
+TEST(ScriptedRunTest, StepsDumpAndPicture) {
+    std::string dir = getenv("ZEB_TEST_DIR");
+    int status = -1;
+    std::string out = RunApp("--snapshot '" + dir + "/about.png' --scale 2 --steps 1120 --dump", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("1\tOK\n"), std::string::npos) << out;
+    QImage about(QString::fromStdString(dir + "/about.png"));
+    EXPECT_EQ(about.width(), 480);
+
+    // Done closes the dialog that a step opened; the picture is then the main window.
+    out = RunApp("--snapshot '" + dir + "/main.png' --steps '1120 1' --dump", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "");
+    QImage main(QString::fromStdString(dir + "/main.png"));
+    EXPECT_EQ(main.width(), 240);
+    EXPECT_EQ(main.height(), 320);
+
+    // A step that opens a dialog leaves it to the next step: the colour picker
+    // opened by tapping the third row's cell takes the red swatch, then the
+    // display options show that row's cell red.
+    RunApp("--snapshot '" + dir + "/picked.png' --steps '1150 6022 7001'", &status);
+    EXPECT_EQ(status, 0);
+    QImage picked(QString::fromStdString(dir + "/picked.png"));
+    EXPECT_EQ(picked.pixel(160, 102) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(picked.pixel(160, 84) & 0xFFFFFFu, 0x00FF00u);
+
+    // Message boxes are answered and printed on one line each.
+    out = RunApp("--snapshot '" + dir + "/box.png' --port COM1:=/nonexistent/tty --steps 1190", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.rfind("MessageBox: ", 0), 0u) << out;
+    EXPECT_NE(out.find("\\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+
+    RunApp("--snapshot x.png --steps 'eins'", &status);
+    EXPECT_NE(status, 0);
+    RunApp("--dump", &status);
+    EXPECT_NE(status, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The program's command line, run as a user would, without a display
+
+struct ProgramRun {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs a program of the build with no display in its environment, plus `env`
+// ("NAME=value ..."), and collects both outputs.
+ProgramRun RunWithoutDisplay(const char* program, const std::string& args, const std::string& env = "") {
+    std::string dir = getenv("ZEB_TEST_DIR");
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + env + " timeout 20 '" + program +
+                          "' " + args + " >'" + dir + "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
+    ProgramRun run;
+    int status = system(command.c_str());
+    if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+    run.out = ReadFileText(dir + "/out.txt");
+    run.err = ReadFileText(dir + "/err.txt");
+    return run;
+}
+
+// Every option of the README's table of command-line options.
+std::vector<std::string> ReadmeOptions() {
+    std::string readme = ReadFileText(std::string(ZEB_SOURCE_DIR) + "/README.md");
+    size_t at = readme.find("### Command-line options");
+    size_t end = readme.find("\n#", at + 1);
+    std::vector<std::string> options;
+    for (size_t p = readme.find("| `--", at); p < end; p = readme.find("| `--", p + 1)) {
+        size_t stop = readme.find_first_of(" `", p + 3);
+        options.push_back(readme.substr(p + 3, stop - p - 3));
+    }
+    return options;
+}
+
+TEST(CommandLineTest, HelpVersionAndUnknownOptionsNeedNoDisplay) {
+    ProgramRun help = RunWithoutDisplay(ZEB_APP_PATH, "--help");
+    EXPECT_EQ(help.code, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Aufruf: zeb ", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    std::vector<std::string> options = ReadmeOptions();
+    EXPECT_GE(options.size(), 9u);
+    for (const std::string& option : options) EXPECT_NE(help.out.find("  " + option), std::string::npos) << option;
+
+    ProgramRun version = RunWithoutDisplay(ZEB_APP_PATH, "--scale 3 --version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("zeb ") + ZEB_VERSION + "\n");
+    ProgramRun cliVersion = RunWithoutDisplay(ZEB_CLI_PATH, "--version");
+    EXPECT_EQ(cliVersion.code, 0);
+    EXPECT_EQ(cliVersion.out, std::string("zeb-cli ") + ZEB_VERSION + "\n");
+
+    for (const char* args : {"--bogus", "datei.lov", "-platform offscreen", "--scale 2 --fullscreen --hilfe"}) {
+        ProgramRun bad = RunWithoutDisplay(ZEB_APP_PATH, args);
+        EXPECT_EQ(bad.code, 2) << args;
+        EXPECT_EQ(bad.out, "") << args;
+        EXPECT_NE(bad.err.find("Aufruf: zeb "), std::string::npos) << args << bad.err;
+    }
+    // A value that merely looks like an option is the option's value.
+    EXPECT_EQ(RunWithoutDisplay(ZEB_APP_PATH, "--scale --help").code, 2);
+}
+
+TEST(CommandLineTest, NoDisplayIsOneGermanLine) {
+    for (const char* env : {"", "QT_QPA_PLATFORM=xcb", "QT_QPA_PLATFORM=wayland DISPLAY=:0",
+                            "QT_QPA_PLATFORM=xcb DISPLAY=:4711"}) {
+        ProgramRun run = RunWithoutDisplay(ZEB_APP_PATH, "--scale 2", env);
+        EXPECT_EQ(run.code, 2) << env;
+        EXPECT_EQ(run.out, "") << env;
+        EXPECT_EQ(run.err.rfind("zeb: kein Bildschirm erreichbar", 0), 0u) << env << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << env << run.err;
+    }
+    // A scripted run and the offscreen platform bring their own screen.
+    std::string dir = getenv("ZEB_TEST_DIR");
+    ProgramRun snapshot = RunWithoutDisplay(ZEB_APP_PATH, "--snapshot '" + dir + "/headless.png'");
+    EXPECT_EQ(snapshot.code, 0) << snapshot.err;
+    EXPECT_EQ(QImage(QString::fromStdString(dir + "/headless.png")).width(), 240);
+}
+
+// ZEB draws with the faces it carries: hiding every Liberation Sans the
+// system has must not change a pixel, the bold caption of the task bar included.
+TEST(ScriptedRunTest, PicturesDoNotDependOnTheSystemsFonts) {
+    std::string dir = getenv("ZEB_TEST_DIR");
+    std::string conf = dir + "/no-liberation.conf";
+    FILE* f = fopen(conf.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("<?xml version=\"1.0\"?>\n<fontconfig>\n"
+          "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+          "  <selectfont><rejectfont><pattern><patelt name=\"family\"><string>Liberation Sans</string>"
+          "</patelt></pattern></rejectfont></selectfont>\n</fontconfig>\n",
+          f);
+    fclose(f);
+    int status = -1;
+    RunApp("--snapshot '" + dir + "/system.png' --steps 1140", &status);
+    ASSERT_EQ(status, 0);
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    RunApp("--snapshot '" + dir + "/own.png' --steps 1140", &status);
+    unsetenv("FONTCONFIG_FILE");
+    ASSERT_EQ(status, 0);
+    QImage system(QString::fromStdString(dir + "/system.png"));
+    QImage own(QString::fromStdString(dir + "/own.png"));
+    ASSERT_FALSE(system.isNull());
+    EXPECT_TRUE(own == system);
+}
+
+TEST(SingleInstanceTest, ASecondStartFindsTheFirst) {
+    // This program starts first and holds the endpoint; the real program
+    // started after it finds it and ends at once.
+    EXPECT_FALSE(ActivateRunningInstance());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(ZEB_APP_PATH, ZEB_APP_PATH, (char*)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && ended == 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = waitpid(child, &status, WNOHANG);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    StopListening();
+    bool found = ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
