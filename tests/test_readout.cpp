@@ -224,11 +224,13 @@ TEST_F(Readout, OnlyAnAnswerWhoseRestMayComeIsWaitedFor) {
         bool waits;  // for a quiet line before the repeat
     };
     const Case cases[] = {
+        {"clean", {"--bad-checksum", "500"}, false},
         {"24 bytes, wrong checksum", {"--bad-checksum", "5"}, false},
         {"24 bytes, wrong checksum, a byte beyond", {"--bad-checksum", "5", "--extra-byte", "5"}, true},
         {"a byte missing", {"--missing-byte", "5"}, true},
     };
     UseLinkTiming(TimeOutMs, 3);
+    uint64_t clean = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> options = {"--records", "20"};
@@ -244,13 +246,17 @@ TEST_F(Readout, OnlyAnAnswerWhoseRestMayComeIsWaitedFor) {
         ReadOutWatched(options);
         uint64_t took = MonotonicMs() - start;
         EXPECT_EQ(sampleStore.sampleCount, 20);
+        if (c.fault[1] == "500") {
+            clean = took;
+            continue;
+        }
         EXPECT_EQ(RecordRequests(sim), "llllllw" + std::string(14, 'l'));
         for (unsigned i = 0; i < sampleStore.sampleCount; i++) {
             const Sample& s = sampleStore.samples[i];
             ASSERT_EQ(FrameChecksum(s.raw), (uint16_t)(s.raw[22] << 8 | s.raw[23])) << "sample " << i;
         }
         if (c.waits) EXPECT_GE(took, (uint64_t)TimeOutMs);
-        else EXPECT_LT(took, (uint64_t)TimeOutMs) << "the repeat went out at once";
+        else EXPECT_LT(took, clean + TimeOutMs / 2) << "the repeat went out at once";
     }
 }
 
