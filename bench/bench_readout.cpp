@@ -6,7 +6,9 @@
 // how the figures stand against the goals: (a) at least 20 000 records/s,
 // (b) within 5 % of the line's limit. Beside them stands the floor of the
 // machine: the same request and answer bounced between two bare processes
-// over a pseudo-terminal, which no readout can beat.
+// over a pseudo-terminal, which no readout can beat. (c) The same with every
+// hundredth answer damaged (a wrong checksum), unpaced and paced, against the
+// clean runs: goal at least 0.9 of their speed.
 //
 //   bench_readout [--records N] [--skip-paced]
 #include "link/dialogs.h"
@@ -282,6 +284,22 @@ int main(int argc, char** argv) {
                     pacedFloor * pacedFloorRecords, 1 / pacedFloor);
     }
 
+    // (c) One answer in a hundred damaged: each costs one repeat, not a time-out.
+    std::vector<std::string> damaged = memory;
+    damaged.insert(damaged.end(), {"--bad-checksum-every", "100"});
+    Run hurt = ReadOut("(c) unpaced, 1 % damaged answers", damaged, true, records);
+    PrintRun(hurt, records);
+    Run hurtLine = {"(c) paced, 1 % damaged answers", false, 0, 0, 0};
+    if (paced) {
+        std::vector<std::string> pacedDamaged = damaged;
+        pacedDamaged.push_back("--paced");
+        unsigned some = records < 5000 ? records : 5000;
+        std::vector<std::string> fewer = pacedDamaged;
+        fewer[1] = std::to_string(some);
+        hurtLine = ReadOut(hurtLine.name, fewer, true, some);
+        PrintRun(hurtLine, some);
+    }
+
     std::printf("\nPeak memory: %ld KB at start (Qt and the program), %ld KB after the readout (+%ld KB; "
                 "the store itself is %zu KB)\n",
                 peakAtStart, peakAfterCore, peakAfterCore - peakAtStart,
@@ -305,9 +323,18 @@ int main(int argc, char** argv) {
         std::printf("          the bare paced pty takes %.3f ms/record on this machine now: the readout is %+.1f %% of it\n",
                     pacedFloor * 1e3, (line.seconds / records / pacedFloor - 1.0) * 100.0);
     }
+    double hurtRatio = (hurt.samples / hurt.seconds) / (shown.samples / shown.seconds);
+    std::printf("Goal (c): >= 0.9 of the clean speed with 1 %% damaged answers: unpaced %.2f", hurtRatio);
+    bool hurtMet = hurt.ok && hurtRatio >= 0.9;
+    if (paced) {
+        double pacedRatio = (hurtLine.samples / hurtLine.seconds) / (line.samples / line.seconds);
+        std::printf(", paced %.2f", pacedRatio);
+        hurtMet = hurtMet && hurtLine.ok && pacedRatio >= 0.9;
+    }
+    std::printf(" -> %s\n", hurtMet ? "met" : "NOT met");
     double repaint = RepaintCpuSeconds();
     std::printf("One refresh of the dialog's four figures (every 8 records): %.0f us CPU, %.1f us per record\n",
                 repaint * 1e6, repaint * 1e6 / 8);
     std::string cleanup = std::string("rm -rf '") + folder + "'";
-    return std::system(cleanup.c_str()) == 0 && core.ok && shown.ok && (!paced || line.ok) ? 0 : 1;
+    return std::system(cleanup.c_str()) == 0 && core.ok && shown.ok && hurt.ok && (!paced || (line.ok && hurtLine.ok)) ? 0 : 1;
 }

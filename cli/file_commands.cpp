@@ -87,9 +87,10 @@ int RunConvert(const CliOptions& o) {
 
 int RunInfo(const CliOptions& o) {
     if (!ReadInput(o.args[0])) return ExitFile;
+    unsigned recordings = recordingIndex.recordingCount, samples = sampleStore.sampleCount;
     wchar_t text[96];
-    std::swprintf(text, 96, L": %u Aufzeichnungen, %u Datensätze", (unsigned)recordingIndex.recordingCount,
-                  (unsigned)sampleStore.sampleCount);
+    std::swprintf(text, 96, L": %u %ls, %u %ls", recordings, recordings == 1 ? L"Aufzeichnung" : L"Aufzeichnungen",
+                  samples, samples == 1 ? L"Datensatz" : L"Datensätze");
     PrintOut(Wide(o.args[0]) + text);
     for (uint8_t r = 0; r < recordingIndex.recordingCount; r++) PrintRecording(r);
     return ExitDone;

@@ -78,7 +78,7 @@ void OnCommand(HWindow dialog, int id) {
 bool PollLiveSample(HWindow dialog) {
     // A byte left over from an earlier answer would shift this answer and
     // every later one across two frames.
-    DiscardStaleBytes(false);
+    DiscardStaleBytes(ReplyGood);
     frameBuffer[0] = LetterLive;
     if (!SendBytes(dialog, 0, 1)) return false;
     if (FetchReply(FrameSize, true) != ReplyGood) return false;

@@ -26,6 +26,7 @@ struct ReadoutRun {
     float accumulatedSeconds;  // durations of the recordings completed so far
     uint8_t errorCount;        // consecutive damaged or missing replies
     uint8_t nextRequest;       // 'l' after a good reply, 'w' after a bad one
+    ReplyVerdict last;         // the verdict on the last reply
     uint32_t skipped;          // non-data records since the last data record
     const ReadoutWatch* watch;
 };
@@ -85,6 +86,7 @@ bool StoreRecord(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
 // Judges one reply; returns true while the loop may go on.
 bool TakeReply(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
     ReplyVerdict reply = FetchReply(FrameSize, true);
+    run.last = reply;
     if (reply == ReplySilent) {
         *end = ReadoutLineSilent;
         return false;
@@ -111,7 +113,7 @@ ReadoutEnd RequestLoop(HWindow dialog, ReadoutRun& run) {
     ReadoutEnd end = ReadoutComplete;
     for (;;) {
         if (StopRequested(run)) return ReadoutCancelled;
-        DiscardStaleBytes(run.nextRequest == LetterRepeat);
+        DiscardStaleBytes(run.last);
         frameBuffer[0] = run.nextRequest;
         if (!SendBytes(dialog, ReadoutStatusId, 1)) return ReadoutSendFailed;
         if (!TakeReply(dialog, run, &end)) return end;
@@ -148,7 +150,7 @@ void TellEnd(HWindow dialog, ReadoutEnd end, unsigned read, uint16_t total) {
 void LimitSkippedRecords(uint32_t limit) { skipLimit = limit ? limit : MaxSkippedRecords; }
 
 ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
-    ReadoutRun run = {0, 0.0f, 0, LetterNext, 0, &watch};
+    ReadoutRun run = {0, 0.0f, 0, LetterNext, ReplyGood, 0, &watch};
     Tell(run, ReadoutStarting);
     // The recordings in memory may be unsaved flights: a logger that cannot
     // be reached (cable pulled, wrong port) must not cost them. Only a logger

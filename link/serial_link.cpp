@@ -164,11 +164,16 @@ bool ReceiveBytes(HWindow dialog, int statusId, int count) {
 // belongs to an earlier answer: one byte too many, or the rest of an answer
 // that was broken by a pause. Read as the start of the next answer it would
 // shift every later answer against its 24-byte frame, and no repeat request
-// could bring the line back into step. The wait is bounded, so that a line
-// that never stops babbling still costs each request only two time-outs.
-void DiscardStaleBytes(bool afterDamagedAnswer) {
+// could bring the line back into step. The rest of an answer can only still
+// be coming when it was short, or when bytes beyond its 24 were waiting; a
+// whole frame with a wrong checksum is asked for again at once, as a wait
+// there would cost a time-out per damaged answer. The wait is bounded, so
+// that a line that never stops babbling costs each request two time-outs.
+void DiscardStaleBytes(ReplyVerdict last) {
     if (!serialPort.handle) return;
-    uint32_t quietMs = afterDamagedAnswer ? appSettings.timeOutMs : 0;
+    bool beyond = SerialDiscardInput(serialPort.handle, 0, 0);
+    if (last != ReplyWrongLength && !(last == ReplyBadChecksum && beyond)) return;
+    uint32_t quietMs = appSettings.timeOutMs;
     SerialDiscardInput(serialPort.handle, quietMs, 2 * quietMs);
 }
 

@@ -67,9 +67,10 @@ ReplyVerdict JudgeReply(const uint8_t* reply, bool readOk, int received, int exp
 // Reads one reply into the frame buffer and judges it.
 ReplyVerdict FetchReply(int expected, bool dataRecord);
 uint16_t ReadBigEndian16(int offset);
-// Forgets bytes that arrived while no answer was awaited; after a damaged
-// answer also waits until its rest has come (quiet for timeOutMs).
-void DiscardStaleBytes(bool afterDamagedAnswer);
+// Forgets bytes that arrived while no answer was awaited. After a damaged
+// answer whose rest may still be coming (`last` is the verdict on it) also
+// waits until it has come: the line quiet for timeOutMs.
+void DiscardStaleBytes(ReplyVerdict last);
 // 1 + bytes 0..21 as unsigned 16-bit: what a 24-byte reply carries at 22..23.
 uint16_t FrameChecksum(const uint8_t* frame);
 

@@ -71,8 +71,8 @@ bool SerialRead(HSerial port, uint8_t* data, int count, int* received);
 bool SerialWrite(HSerial port, const uint8_t* data, int count, int* written);
 // Throws away every byte received and not yet read; with quietMs > 0 also
 // what goes on arriving, until the line has been quiet for quietMs, but
-// never for longer than limitMs in all.
-void SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs);
+// never for longer than limitMs in all. True when any byte was thrown away.
+bool SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs);
 // True when the device has gone away under an open port (adapter unplugged,
 // the other end of a pseudo-terminal closed): only a new open can help then.
 bool SerialHungUp(HSerial port);

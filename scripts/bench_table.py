@@ -42,6 +42,16 @@ def main():
         if rate is not None:
             rows.append((label, f"{rate:,.0f} records/s ({records} records)",
                          f"line limit {LINE_RATE:.1f} records/s", f"{rate / LINE_RATE:.2f} ×"))
+    for label, run, clean_label, clean_run in (
+            ("Readout, unpaced, 1 % damaged answers", "(c) unpaced, 1 % damaged answers",
+             "clean unpaced", "(a) unpaced, dialog repainting"),
+            ("Readout, paced, 1 % damaged answers", "(c) paced, 1 % damaged answers",
+             "clean paced", "(b) paced at 115200 baud")):
+        records, rate = readout_rate(readout, run)
+        _, clean = readout_rate(readout, clean_run)
+        if rate is not None and clean:
+            rows.append((label, f"{rate:,.0f} records/s ({records} records)",
+                         f"{clean_label} {clean:,.0f} records/s", f"{rate / clean:.2f} ×"))
 
     files = benchmarks(results, "files.json")
     copy = files.get("BM_CopyFile", {}).get("bytes_per_second")

@@ -606,6 +606,26 @@ TEST_F(Cli, InfoShowsTheFiguresOfEveryRecording) {
     EXPECT_EQ(lines[21], "RX-Spg (V) | 2.91 | 2.91");
 
     EXPECT_EQ(RunCli({"info", TestPath("missing.lov")}).code, 3);
+
+    // One recording is one "Aufzeichnung", one record one "Datensatz".
+    StartStore();
+    AppendRecording(1, 1, [](int, RecordValues&) {});
+    ASSERT_TRUE(WriteLovFile(Wide(lov).c_str(), nullptr));
+    r = RunCli({"info", lov});
+    EXPECT_EQ(Lines(r.out)[0], lov + ": 1 Aufzeichnung, 1 Datensatz");
+}
+
+// The manual page sets every command's heading on one line.
+TEST(CliManual, CommandHeadingsStayWhole) {
+    std::string page = std::string(ZEB_SOURCE_DIR) + "/docs/man/zeb-cli.1.in";
+    std::string out = TestDir() + "/zeb-cli.txt";
+    std::string command = "groff -man -Tutf8 -P-cbou '" + page + "' > '" + out + "' 2>/dev/null";
+    if (std::system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "groff is not installed";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string text = ReadFileText(out);
+    for (const char* heading : {"live [--count N]", "clear [--yes]", "readout OUT"}) {
+        EXPECT_NE(text.find(std::string("       ") + heading + "\n"), std::string::npos) << heading << "\n" << text;
+    }
 }
 
 // The app's scripted run opens the file and the graph, as a user would.

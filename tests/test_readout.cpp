@@ -183,6 +183,52 @@ TEST_F(Readout, DamagedRepliesAreAskedForAgain) {
     EXPECT_EQ(RecordRequests(sim), expected);
 }
 
+TEST_F(Readout, OnlyAnAnswerWhoseRestMayComeIsWaitedFor) {
+    // A time-out far above what 20 records take: a readout that waited for a
+    // quiet line after the damaged answer would last at least that long.
+    enum : unsigned { TimeOutMs = 2000 };
+    struct Case {
+        const char* what;
+        std::vector<std::string> fault;
+        bool waits;  // for a quiet line before the repeat
+    };
+    const Case cases[] = {
+        {"clean", {"--bad-checksum", "500"}, false},
+        {"24 bytes, wrong checksum", {"--bad-checksum", "5"}, false},
+        {"24 bytes, wrong checksum, a byte beyond", {"--bad-checksum", "5", "--extra-byte", "5"}, true},
+        {"a byte missing", {"--missing-byte", "5"}, true},
+    };
+    UseLinkTiming(TimeOutMs, 3);
+    uint64_t clean = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> options = {"--records", "20"};
+        options.insert(options.end(), c.fault.begin(), c.fault.end());
+        // From the status answer on: the handshake's one-byte answer itself
+        // costs a time-out.
+        uint64_t start = 0;
+        requestCalls = 0;
+        onRequest = [&start](int n) {
+            if (n == 1) start = MonotonicMs();
+            return false;
+        };
+        ReadOutWatched(options);
+        uint64_t took = MonotonicMs() - start;
+        EXPECT_EQ(sampleStore.sampleCount, 20);
+        if (c.fault[1] == "500") {
+            clean = took;
+            continue;
+        }
+        EXPECT_EQ(RecordRequests(sim), "llllllw" + std::string(14, 'l'));
+        for (unsigned i = 0; i < sampleStore.sampleCount; i++) {
+            const Sample& s = sampleStore.samples[i];
+            ASSERT_EQ(FrameChecksum(s.raw), (uint16_t)(s.raw[22] << 8 | s.raw[23])) << "sample " << i;
+        }
+        if (c.waits) EXPECT_GE(took, (uint64_t)TimeOutMs);
+        else EXPECT_LT(took, clean + TimeOutMs / 2) << "the repeat went out at once";
+    }
+}
+
 TEST_F(Readout, FortyNineErrorsInARowAreBorne) {
     ReadOut({"--records", "60", "--recordings", "1", "--bad-checksum-run", "49", "--bad-checksum-at", "10"});
     EXPECT_EQ(sampleStore.sampleCount, 60);

@@ -249,20 +249,23 @@ bool SerialWrite(HSerial port, const uint8_t* data, int count, int* written) {
     return ok && done == count;
 }
 
-void SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs) {
-    if (!port) return;
+bool SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs) {
+    if (!port) return false;
     const int64_t end = NowUs() + (int64_t)limitMs * 1000;
+    bool thrown = false;
     for (;;) {
+        int waiting = 0;
+        if (ioctl(port->fd, FIONREAD, &waiting) == 0 && waiting > 0) thrown = true;
         (void)tcflush(port->fd, TCIFLUSH);
-        if (quietMs == 0) return;
+        if (quietMs == 0) return thrown;
         int64_t left = end - NowUs();
-        if (left <= 0) return;
+        if (left <= 0) return thrown;
         int64_t wait = std::min<int64_t>((int64_t)quietMs * 1000, left);
         pollfd p = {port->fd, POLLIN, 0};
         int r = PollUntil(&p, NowUs() + wait);
         if (r < 0 && errno == EINTR) continue;
         // Quiet for the whole wait, or a device that has gone: nothing more will come.
-        if (r <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) || !(p.revents & POLLIN)) return;
+        if (r <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) || !(p.revents & POLLIN)) return thrown;
     }
 }
 

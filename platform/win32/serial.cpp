@@ -155,14 +155,18 @@ bool SerialWrite(HSerial port, const uint8_t* data, int count, int* written) {
     return ok && (int)done == count;
 }
 
-void SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs) {
-    if (!port) return;
+bool SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs) {
+    if (!port) return false;
     const uint64_t end = MonotonicMs() + limitMs;
+    bool thrown = false;
     for (;;) {
+        DWORD errors = 0;
+        COMSTAT status;
+        if (ClearCommError(port->handle, &errors, &status) && status.cbInQue > 0) thrown = true;
         (void)PurgeComm(port->handle, PURGE_RXCLEAR);
-        if (quietMs == 0) return;
+        if (quietMs == 0) return thrown;
         uint64_t now = MonotonicMs();
-        if (now >= end) return;
+        if (now >= end) return thrown;
         uint32_t wait = end - now < quietMs ? (uint32_t)(end - now) : quietMs;
         // Returns as soon as anything is there, or empty-handed after the wait.
         COMMTIMEOUTS listen = {MAXDWORD, MAXDWORD, wait, 0, 0};
@@ -171,7 +175,8 @@ void SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs) {
         bool ok = SetCommTimeouts(port->handle, &listen) && ReadFile(port->handle, scratch, sizeof scratch, &got, nullptr);
         (void)ApplyTimeouts(port->handle, port->timeouts);
         // Quiet for the whole wait, or a device that has gone: nothing more will come.
-        if (!ok || got == 0) return;
+        if (!ok || got == 0) return thrown;
+        thrown = true;
     }
 }
 
