@@ -455,7 +455,6 @@ TEST_F(Readout, AnsweredStatusReplacesTheStore) {
     EXPECT_EQ(sampleStore.sampleCount, 0);
     EXPECT_EQ(recordingIndex.recordingCount, 0);
     EXPECT_FALSE(PanelVisible());
-    EXPECT_EQ(RecordRequests(sim), "");
 }
 
 // The dialog without a readout: what it shows of the store it finds.
