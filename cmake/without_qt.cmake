@@ -32,6 +32,11 @@ target_link_libraries(zeb-cli PRIVATE zeb_views)
 # The version it prints, as in the Qt build (cmake/install.cmake).
 target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
 
+# On Windows the GUI too, over the Win32 API.
+if(WIN32)
+  include(cmake/win32_gui.cmake)
+endif()
+
 # The test programs that need no window: the serial link, the logger's
 # commands and the readout, the files. They are built for Windows, where they
 # run under Wine and start the Linux zeb-sim named by ZEB_HOST_SIM (see
