@@ -303,11 +303,11 @@ void MakeDeviceScreen() {
                                  nullptr, win.instance, nullptr);
     SendMessageW(win.stage, WM_SIZE, 0, 0);
     win.captionFont = MakeFont(Scaled(13), true);
-    win.caption = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS,
+    win.caption = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS,
                                   Scaled(6), Scaled(2), Scaled(DeviceWidth - 6 - 3 - 34 - 6), Scaled(22), win.screen,
                                   nullptr, win.instance, nullptr);
     SendMessageW(win.caption, WM_SETFONT, (WPARAM)win.captionFont, FALSE);
-    win.done = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | BS_OWNERDRAW, Scaled(DeviceWidth - 3 - 34), Scaled(2),
+    win.done = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW, Scaled(DeviceWidth - 3 - 34), Scaled(2),
                                Scaled(34), Scaled(22), win.screen, (HMENU)(UINT_PTR)DoneButtonId, win.instance, nullptr);
 }
 

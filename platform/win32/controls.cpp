@@ -200,6 +200,33 @@ void AskStaticColor(HWindow dialog, Control& c) {
     if (c.hasBackground && !c.brush) c.brush = CreateSolidBrush(ToColorRef(c.background));
 }
 
+// A plain one-line text may reach past its box, as on Linux: with the
+// dialogs' larger font a label would otherwise lose its end. Framed and
+// tappable texts keep their box.
+void LayoutStatic(HWindow dialog, Control& c) {
+    if (c.kind != CtlStatic) return;
+    std::wstring text = WindowText(c.hwnd);
+    HDC dc = GetDC(c.hwnd);
+    HGDIOBJ old = SelectObject(dc, dialog->font);
+    TEXTMETRICW m{};
+    GetTextMetricsW(dc, &m);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
+    SelectObject(dc, old);
+    ReleaseDC(c.hwnd, dc);
+    int boxW = Scaled(c.box.right - c.box.left), boxH = Scaled(c.box.bottom - c.box.top);
+    bool oneLine = boxH < 2 * m.tmHeight;
+    if (!oneLine || (c.style & (StyleBorder | StyleNotify))) {
+        MoveWindow(c.hwnd, Scaled(c.box.left), Scaled(c.box.top), boxW, boxH, TRUE);
+        return;
+    }
+    int width = std::max<int>(boxW, size.cx + 1), height = std::max<int>(boxH, m.tmHeight);
+    int x = Scaled(c.box.left);
+    if (c.style & StyleRight) x = Scaled(c.box.left) + boxW - width;
+    if (c.style & StyleCenter) x = Scaled(c.box.left) - (width - boxW) / 2;
+    MoveWindow(c.hwnd, x, Scaled(c.box.top), width, height, TRUE);
+}
+
 std::wstring EscapeLines(std::wstring text) {
     std::wstring out;
     for (wchar_t ch : text) {
@@ -231,6 +258,7 @@ void CreateControls(HWindow dialog) {
         }
         dialog->controls.push_back(c);
         if (IsScrollBar(dialog->controls.back())) ShowBarState(dialog->controls.back());
+        LayoutStatic(dialog, dialog->controls.back());
     }
     // Frames and tab controls lie behind the controls drawn over them,
     // wherever they stand in the template.
@@ -369,6 +397,7 @@ void SetControlText(HWindow dialog, int id, const wchar_t* text) {
     case CtlPushButton: SetWindowTextW(c->hwnd, text ? text : L""); break;
     default: break;
     }
+    LayoutStatic(dialog, *c);
 }
 
 int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity) {

@@ -221,7 +221,9 @@ HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWind
     window->frame = CreateWindowExW(WS_EX_CONTROLPARENT, FrameClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
                                     0, 1, 1, win.screen, nullptr, win.instance, nullptr);
     SetWindowLongPtrW(window->frame, GWLP_USERDATA, (LONG_PTR)window);
-    window->client = CreateWindowExW(WS_EX_CONTROLPARENT, ClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+    // Without WS_CLIPCHILDREN, as a dialog manager makes dialogs: a group box
+    // is transparent inside, and shows the client's own picture there.
+    window->client = CreateWindowExW(WS_EX_CONTROLPARENT, ClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                      1, 1, window->frame, nullptr, win.instance, nullptr);
     SetWindowLongPtrW(window->client, GWLP_USERDATA, (LONG_PTR)window);
     window->font = MakeFont(Scaled(tpl && tpl->fontSize == 10 ? 13 : 11), false);
@@ -394,7 +396,7 @@ HWindow MainWindow() { return win.mainWindow; }
 
 bool CreateMenuBar(HWindow window, const MenuTemplate* menu) {
     if (!window || !window->isMain || !menu || window->menuBar) return false;
-    HWND bar = CreateWindowExW(0, MenuBarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+    HWND bar = CreateWindowExW(0, MenuBarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
                                Scaled(DeviceHeight - MenuBarHeight), Scaled(DeviceWidth), Scaled(MenuBarHeight),
                                win.screen, nullptr, win.instance, nullptr);
     if (!bar) return false;
@@ -420,7 +422,7 @@ bool CreateMenuBar(HWindow window, const MenuTemplate* menu) {
         SIZE size{};
         GetTextExtentPoint32W(dc, p.title, (int)wcslen(p.title), &size);
         int width = (size.cx + win.scale - 1) / win.scale + 14;
-        HWND button = CreateWindowExW(0, L"BUTTON", p.title, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_FLAT, Scaled(x),
+        HWND button = CreateWindowExW(0, L"BUTTON", p.title, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_PUSHBUTTON | BS_FLAT, Scaled(x),
                                       Scaled(2), Scaled(width), Scaled(MenuBarHeight - 4), bar, nullptr, win.instance,
                                       nullptr);
         SendMessageW(button, WM_SETFONT, (WPARAM)window->font, FALSE);
