@@ -37,6 +37,13 @@ target_link_libraries(zeb-cli PRIVATE zeb_views)
 # The version it prints, as in the Qt build.
 target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
 
+# On Windows the GUI too, over the Win32 API. It is not finished (no
+# automated test yet, its pictures incomplete), so it is built only on request.
+option(ZEB_WIN32_GUI "Build zeb.exe, the GUI over the Win32 API (unfinished)" OFF)
+if(WIN32 AND ZEB_WIN32_GUI)
+  include(cmake/win32_gui.cmake)
+endif()
+
 # The test programs: every one that needs neither Qt nor the app runs on the
 # headless backend, dialogs included; what only Qt can show (its pixels, its
 # widgets, the app) lies in tests/qt/ and in the programs left out below.

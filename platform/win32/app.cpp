@@ -1,0 +1,614 @@
+// Start of the Win32 platform that shows windows: options, the shipped font,
+// the device screen with its task bar strip, the message loop with the input
+// rule that keeps windows under a modal dialog inactive, and the scripted run.
+#include "platform/serial.h"
+#include "platform/win32/gui.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+PlatformState win;
+
+namespace {
+
+enum : int { FontRegular = 3001, FontBold = 3002, IconLogger = 1 };
+const wchar_t* const StageClass = L"ZEBStage";
+const wchar_t* const ScreenClass = L"ZEBScreen";
+enum : UINT { DoneButtonId = 1 };
+
+const char* const UsageText =
+    "Aufruf: zeb [--scale N] [--fullscreen] [--port COMn:=GERÄT]\n"
+    "        zeb --snapshot AUS.png [--scale N] [--port COMn:=GERÄT] [--steps \"ID ID ...\"]\n"
+    "            [--file PFAD]... [--dump]\n"
+    "        zeb --help | --version\n"
+    "Den UniLog-Datenlogger einstellen und auslesen und seine Aufzeichnungen zeigen.\n"
+    "\n"
+    "Optionen:\n"
+    "  --scale N             Größe eines Gerätepixels auf dem Bildschirm, 1 bis 8 (ohne:\n"
+    "                        2, wenn das Gerätebild so auf den Bildschirm passt, sonst 1)\n"
+    "  --fullscreen          Gerätebild mittig auf schwarzem Vollbild\n"
+    "  --port COMn:=GERÄT    GERÄT für den Portnamen COMn: in diesem Lauf,\n"
+    "                        z. B. --port COM1:=COM12\n"
+    "  --snapshot AUS.png    Ablauf ohne Bildschirm: das Gerätebild als PNG speichern\n"
+    "                        und enden (Maßstab ohne --scale: 1)\n"
+    "  --steps \"ID ID ...\"   mit --snapshot: Menü- und Steuerbefehle der Reihe nach an\n"
+    "                        das aktive Fenster (1 ist die Schaltfläche \"OK\")\n"
+    "  --file PFAD           mit --snapshot: Antwort des nächsten Dateidialogs (mehrfach)\n"
+    "  --dump                mit --snapshot: jedes Steuerelement des obersten Fensters\n"
+    "                        mit seinem Inhalt ausgeben\n"
+    "  --help                diese Hilfe\n"
+    "  --version             die Version\n";
+
+// A console program would have a console; zeb.exe is a window program, so
+// its help and errors go to the console it was started from, if any.
+void AttachParentConsole() {
+    static bool attached = false;
+    if (attached) return;
+    attached = true;
+    if (GetStdHandle(STD_ERROR_HANDLE) && GetFileType(GetStdHandle(STD_ERROR_HANDLE)) != FILE_TYPE_UNKNOWN) return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        freopen("CONOUT$", "w", stdout);
+        freopen("CONOUT$", "w", stderr);
+    }
+}
+
+void Usage(const std::string& problem) {
+    AttachParentConsole();
+    fprintf(stderr, "zeb: %s\n%s", problem.c_str(), UsageText);
+}
+
+const char* const ValuedOptions[] = {"--scale", "--port", "--snapshot", "--file", "--steps"};
+const char* const FlagOptions[] = {"--fullscreen", "--dump"};
+
+template <size_t N>
+bool IsOneOf(const std::string& option, const char* const (&options)[N]) {
+    return std::find(std::begin(options), std::end(options), option) != std::end(options);
+}
+
+bool ReadSteps(const char* text, std::vector<int>* steps) {
+    for (const char* p = text; *p;) {
+        if (*p == ' ' || *p == '\t' || *p == ',') {
+            p++;
+            continue;
+        }
+        char* end = nullptr;
+        long id = strtol(p, &end, 10);
+        if (end == p || id < -32768 || id > 65535) return false;
+        steps->push_back((int)id);
+        p = end;
+    }
+    return true;
+}
+
+// Reads the options into `win` and takes them out of argv.
+bool ReadOptions(int& argc, char** argv, bool* scaleGiven) {
+    bool scriptOnly = false;
+    std::vector<const char*> ports;
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (IsOneOf(a, ValuedOptions) && i + 1 >= argc) {
+            Usage(a + " braucht einen Wert");
+            return false;
+        }
+        if (a == "--scale") {
+            char* end = nullptr;
+            long n = strtol(argv[++i], &end, 10);
+            if (*end || n < 1 || n > 8) {
+                Usage("--scale nimmt eine ganze Zahl von 1 bis 8");
+                return false;
+            }
+            win.scale = (int)n;
+            *scaleGiven = true;
+        } else if (a == "--port") {
+            ports.push_back(argv[++i]);
+        } else if (a == "--snapshot") {
+            win.run.active = true;
+            win.run.snapshotPath = argv[++i];
+        } else if (a == "--file") {
+            win.run.files.push_back(WideFromUtf8(argv[++i]));
+            scriptOnly = true;
+        } else if (a == "--steps") {
+            if (!ReadSteps(argv[++i], &win.run.steps)) {
+                Usage("--steps nimmt Zahlen, durch Leerzeichen getrennt");
+                return false;
+            }
+            scriptOnly = true;
+        } else if (a == "--fullscreen") {
+            win.fullScreen = true;
+        } else if (a == "--dump") {
+            win.run.dump = true;
+            scriptOnly = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    if (scriptOnly && !win.run.active) {
+        Usage("--steps, --file und --dump gehören zu einem Ablauf mit --snapshot");
+        return false;
+    }
+    for (const char* port : ports) {
+        PortOption option = ParsePortOption(port);
+        if (option.kind != PortOptionOverride) {
+            Usage("--port nimmt COMn:=GERÄT, z. B. COM1:=COM12");
+            return false;
+        }
+        SerialOverridePort(option.name, option.device);
+    }
+    return true;
+}
+
+// The command line as Windows gave it, in UTF-8 whatever the code page: the
+// C run-time's argv would have lost what the code page cannot say.
+std::vector<std::string> WideArguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide && i < count; i++) args.push_back(Utf8FromWide(wide[i]));
+    if (wide) LocalFree(wide);
+    return args;
+}
+
+// Without --scale the device is shown at 2 when it fits the work area so,
+// else at 1 (a small screen at the field); a scripted run draws at 1.
+int DefaultScale() {
+    if (win.run.active) return 1;
+    RECT area{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return 2;
+    RECT frame{0, 0, 2 * DeviceWidth, 2 * DeviceHeight};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0);
+    bool fits = area.right - area.left >= frame.right - frame.left && area.bottom - area.top >= frame.bottom - frame.top;
+    return fits ? 2 : 1;
+}
+
+std::wstring fontFace = L"Liberation Sans";
+
+void LoadFonts() {
+    for (int id : {FontRegular, FontBold}) {
+        const void* data = nullptr;
+        DWORD size = 0;
+        DWORD count = 0;
+        if (LoadResourceBytes(id, &data, &size)) AddFontMemResourceEx((void*)data, size, nullptr, &count);
+    }
+}
+
+LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        if (InBlockedWait()) RememberCloseRequest();
+        else CloseTopmostWindow();
+        return 0;
+    case WM_ACTIVATE:
+        if (win.mainWindow) Deliver(win.mainWindow, MsgActivate, LOWORD(wParam) != WA_INACTIVE ? 1 : 0, 0);
+        break;
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        FillRect((HDC)wParam, &r, (HBRUSH)GetStockObject(win.fullScreen ? BLACK_BRUSH : WHITE_BRUSH));
+        return 1;
+    }
+    case WM_SIZE:
+        if (win.screen) {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            int w = Scaled(DeviceWidth), h = Scaled(DeviceHeight);
+            SetWindowPos(win.screen, nullptr, (r.right - w) / 2 > 0 ? (r.right - w) / 2 : 0,
+                         (r.bottom - h) / 2 > 0 ? (r.bottom - h) / 2 : 0, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    case WM_SETCURSOR:
+        if (ShowBusyCursor()) return TRUE;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The device screen: the task bar strip at the top is painted here, with the
+// caption and the Done button as its children.
+LRESULT CALLBACK ScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND: {
+        HDC dc = (HDC)wParam;
+        RECT r;
+        GetClientRect(hwnd, &r);
+        FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        RECT bar{0, 0, r.right, Scaled(TaskBarHeight)};
+        HBRUSH blue = CreateSolidBrush(ToColorRef(TaskBarColor));
+        FillRect(dc, &bar, blue);
+        DeleteObject(blue);
+        return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+        if ((HWND)lParam == win.caption) {
+            SetTextColor((HDC)wParam, RGB(255, 255, 255));
+            SetBkColor((HDC)wParam, ToColorRef(TaskBarColor));
+            static HBRUSH blue = CreateSolidBrush(ToColorRef(TaskBarColor));
+            return (LRESULT)blue;
+        }
+        break;
+    case WM_COMMAND:
+        if ((HWND)lParam == win.done && HIWORD(wParam) == BN_CLICKED) {
+            HWindow top = TopmostWindow();
+            if (top && !top->isMain && top->fullScreen) Deliver(top, MsgCommand, MakeWParam(1, NotifyClicked), 0);
+            return 0;
+        }
+        break;
+    case WM_DRAWITEM: {
+        DRAWITEMSTRUCT* item = (DRAWITEMSTRUCT*)lParam;
+        if (item->hwndItem != win.done) break;
+        bool pressed = (item->itemState & ODS_SELECTED) != 0;
+        HBRUSH fill = CreateSolidBrush(pressed ? RGB(0x0A, 0x2A, 0x6A) : RGB(0x1E, 0x5A, 0xB4));
+        HPEN white = ::CreatePen(PS_SOLID, win.scale, RGB(255, 255, 255));
+        HGDIOBJ oldBrush = SelectObject(item->hDC, fill);
+        HGDIOBJ oldPen = SelectObject(item->hDC, white);
+        RECT r = item->rcItem;
+        RoundRect(item->hDC, r.left, r.top, r.right, r.bottom, Scaled(6), Scaled(6));
+        SelectObject(item->hDC, oldBrush);
+        SelectObject(item->hDC, oldPen);
+        DeleteObject(fill);
+        DeleteObject(white);
+        SetBkMode(item->hDC, TRANSPARENT);
+        SetTextColor(item->hDC, RGB(255, 255, 255));
+        HGDIOBJ oldFont = SelectObject(item->hDC, win.captionFont);
+        DrawTextW(item->hDC, L"OK", 2, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(item->hDC, oldFont);
+        return TRUE;
+    }
+    case WM_SETCURSOR:
+        if (ShowBusyCursor()) return TRUE;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void MakeDeviceScreen() {
+    if (win.stage) return;
+    HICON icon = LoadIconW(win.instance, MAKEINTRESOURCEW(IconLogger));
+    RegisterPlainClass(StageClass, StageProc, icon);
+    RegisterPlainClass(ScreenClass, ScreenProc, nullptr);
+    RegisterWindowClasses();
+
+    int w = Scaled(DeviceWidth), h = Scaled(DeviceHeight);
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    RECT frame{0, 0, w, h};
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+    if (win.fullScreen) {
+        style = WS_POPUP | WS_CLIPCHILDREN;
+        HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+        MONITORINFO info{};
+    info.cbSize = sizeof info;
+        GetMonitorInfoW(monitor, &info);
+        frame = info.rcMonitor;
+        x = frame.left;
+        y = frame.top;
+    } else {
+        AdjustWindowRectEx(&frame, style, FALSE, 0);
+    }
+    win.stage = CreateWindowExW(0, StageClass, L"ZEB", style, x, y, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, win.instance, nullptr);
+    win.screen = CreateWindowExW(0, ScreenClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, w, h, win.stage,
+                                 nullptr, win.instance, nullptr);
+    SendMessageW(win.stage, WM_SIZE, 0, 0);
+    win.captionFont = MakeFont(Scaled(13), true);
+    win.caption = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS,
+                                  Scaled(6), Scaled(2), Scaled(DeviceWidth - 6 - 3 - 34 - 6), Scaled(22), win.screen,
+                                  nullptr, win.instance, nullptr);
+    SendMessageW(win.caption, WM_SETFONT, (WPARAM)win.captionFont, FALSE);
+    win.done = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW, Scaled(DeviceWidth - 3 - 34), Scaled(2),
+                               Scaled(34), Scaled(22), win.screen, (HMENU)(UINT_PTR)DoneButtonId, win.instance, nullptr);
+}
+
+void Finish(int code) {
+    StoreSync();
+    PlatformShutdown();
+    fflush(stdout);
+    fflush(stderr);
+    std::exit(code);
+}
+
+// One step of a scripted run, given to the active window as the user would:
+// a menu command through its popup, or a tap on a dialog's control.
+void DeliverStep(int id) {
+    HWindow top = TopmostWindow();
+    if (!top) return;
+    if (top->isMain) {
+        HMenu menu = FindMenuOfItem(top, id);
+        if (menu) {
+            Deliver(top, MsgInitMenuPopup, (uintptr_t)menu, 0);
+            if (!IsMenuItemEnabled(menu, id)) {
+                fprintf(stderr, "zeb: step %d: the menu item is grayed\n", id);
+                return;
+            }
+        }
+        Deliver(top, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
+        return;
+    }
+    Control* c = FindControl(top, id);
+    bool tappable = c && (c->kind == CtlPushButton || c->kind == CtlCheckBox ||
+                          (c->kind == CtlStatic && (c->style & StyleNotify)));
+    if (!tappable) {
+        Deliver(top, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
+        return;
+    }
+    if (!IsWindowEnabled(c->hwnd)) fprintf(stderr, "zeb: step %d: the control is disabled\n", id);
+    TapControlHandle(top, c);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::wstring WideFromUtf8(const std::string& text) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), (int)text.size(), nullptr, 0);
+    std::wstring wide((size_t)n, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), (int)text.size(), &wide[0], n);
+    return wide;
+}
+
+std::string Utf8FromWide(const std::wstring& text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+    std::string utf8((size_t)n, '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), &utf8[0], n, nullptr, nullptr);
+    return utf8;
+}
+
+bool LoadResourceBytes(int id, const void** data, DWORD* size) {
+    HRSRC found = FindResourceW(win.instance ? win.instance : GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (!found) return false;
+    HGLOBAL loaded = LoadResource(GetModuleHandleW(nullptr), found);
+    if (!loaded) return false;
+    *data = LockResource(loaded);
+    *size = SizeofResource(GetModuleHandleW(nullptr), found);
+    return *data != nullptr;
+}
+
+const wchar_t* FontFace() { return fontFace.c_str(); }
+
+HFONT MakeFont(int emPixels, bool bold) {
+    return CreateFontW(-std::max(emPixels, 1), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                       VARIABLE_PITCH | FF_SWISS, FontFace());
+}
+
+void CloseTopmostWindow() {
+    HWindow top = TopmostWindow();
+    if (!top) return;
+    RequestClose(top);
+    if (top->isMain && win.mainWindow == top) DestroyPlatformWindow(top);
+}
+
+int CheckProgramCommandLine(int argc, char** argv) {
+    std::vector<std::string> args = WideArguments();
+    if (args.empty()) args.assign(argv, argv + argc);
+    for (size_t i = 1; i < args.size(); i++) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h" || a == "/?") {
+            AttachParentConsole();
+            fputs(UsageText, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            AttachParentConsole();
+            printf("zeb %s\n", ZEB_VERSION);
+            return 0;
+        }
+        bool known = IsOneOf(a, FlagOptions);
+        if (IsOneOf(a, ValuedOptions)) {
+            known = true;
+            i++;
+        }
+        if (!known) {
+            Usage(a.size() > 1 && a[0] == '-' ? "unbekannte Option " + a : "unerwartetes Argument " + a);
+            return 2;
+        }
+    }
+    return -1;
+}
+
+bool PlatformInit(int& argc, char** argv) {
+    if (win.started) return true;
+    // The options are read from Windows' own wide command line, so that a
+    // path with characters outside the code page arrives whole.
+    static std::vector<std::string> args;
+    static std::vector<char*> pointers;
+    args = WideArguments();
+    if (!args.empty()) {
+        pointers.clear();
+        for (std::string& a : args) pointers.push_back(&a[0]);
+        pointers.push_back(nullptr);
+        for (int i = 0; i < argc && i < (int)args.size(); i++) argv[i] = pointers[(size_t)i];
+        argc = std::min(argc, (int)args.size());
+    }
+    bool scaleGiven = false;
+    if (!ReadOptions(argc, argv, &scaleGiven)) return false;
+    if (!scaleGiven) win.scale = DefaultScale();
+    win.instance = GetModuleHandleW(nullptr);
+    win.started = true;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
+                                                       ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    LoadFonts();
+    InstallBlockedWaitHook();
+    if (win.run.active) {
+        ScriptMessageBoxes(true);
+        ScriptFileDialogs(true);
+        for (const std::wstring& f : win.run.files) QueueFileDialogAnswer(f);
+    }
+    MakeDeviceScreen();
+    return true;
+}
+
+void PlatformShutdown() {
+    if (!win.started) return;
+    std::vector<HWindow> windows = win.dialogs;
+    if (win.mainWindow) windows.push_back(win.mainWindow);
+    for (HWindow w : windows) w->destroyed = true;
+    if (win.stage) DestroyWindow(win.stage);
+    win.stage = win.screen = win.caption = win.done = nullptr;
+    for (HWindow w : windows) {
+        for (PlatformMenu* m : w->menus) {
+            DestroyMenu(m->menu);
+            delete m;
+        }
+        DestroyPlatformWindow(w);
+    }
+    win.dialogs.clear();
+    win.mainWindow = nullptr;
+    if (win.captionFont) DeleteObject(win.captionFont);
+    win.captionFont = nullptr;
+    win.started = false;
+}
+
+void ShowDeviceScreen() {
+    if (!win.stage || win.run.active) return;
+    if (IsIconic(win.stage)) ShowWindow(win.stage, SW_RESTORE);
+    if (!IsWindowVisible(win.stage)) {
+        ShowWindow(win.stage, SW_SHOW);
+        UpdateWindow(win.stage);
+    }
+    SetForegroundWindow(win.stage);
+}
+
+void UpdateTaskBar() {
+    if (!win.caption) return;
+    HWindow top = TopmostWindow();
+    std::wstring caption;
+    for (auto it = win.dialogs.rbegin(); it != win.dialogs.rend() && caption.empty(); ++it) {
+        if (!(*it)->ended) caption = (*it)->title;
+    }
+    if (caption.empty() && win.mainWindow) caption = win.mainWindow->title;
+    SetWindowTextW(win.caption, caption.c_str());
+    ShowWindow(win.done, top && !top->isMain && top->fullScreen ? SW_SHOW : SW_HIDE);
+}
+
+// One message of a loop: input for windows under a modal dialog, and the
+// keys a dialog turns into commands, are dealt with here.
+static void DispatchOne(MSG* msg) {
+    bool input = (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) ||
+                 (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST);
+    if (input && !TakesInput(msg->hwnd)) return;
+    if (msg->message == WM_MOUSEWHEEL && HandleWheel(msg)) return;
+    if (msg->message == WM_KEYDOWN && HandleDialogKey(msg)) return;
+    HWindow top = TopmostWindow();
+    if (top && !top->isMain && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB &&
+        IsDialogMessageW(top->client, msg)) {
+        return;
+    }
+    TranslateMessage(msg);
+    DispatchMessageW(msg);
+}
+
+// Runs until the dialog has ended (or for the main loop, until QuitLoop).
+void RunLoopUntil(HWindow dialog) {
+    MSG msg;
+    while (!(dialog && dialog->ended) && !win.quitRequested) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            win.quitRequested = true;
+            win.quitCode = (int)msg.wParam;
+            if (dialog) PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        if (got < 0) break;
+        DispatchOne(&msg);
+    }
+}
+
+int RunMessageLoop() {
+    if (win.run.active) {
+        win.stepsStarted = true;
+        RunScriptSteps(nullptr);
+        FinishScriptedRun();
+    }
+    if (!win.quitRequested) RunLoopUntil(nullptr);
+    return win.quitCode;
+}
+
+void QuitLoop(int code) {
+    win.quitRequested = true;
+    win.quitCode = code;
+    PostQuitMessage(code);
+}
+
+void RunScriptSteps(HWindow dialog) {
+    std::vector<int>& steps = win.run.steps;
+    while (win.nextStep < steps.size() && !(dialog && dialog->ended)) DeliverStep(steps[win.nextStep++]);
+}
+
+void FinishScriptedRun() {
+    if (win.run.dump) {
+        for (const std::wstring& line : DumpControls(TopmostWindow())) {
+            std::string text = Utf8FromWide(line);
+            fwrite(text.data(), 1, text.size(), stdout);
+            fputc('\n', stdout);
+        }
+    }
+    if (!SaveDeviceScreenPng(win.run.snapshotPath.c_str(), win.scale)) {
+        fprintf(stderr, "zeb: cannot write %s\n", win.run.snapshotPath.c_str());
+        Finish(1);
+    }
+    Finish(0);
+}
+
+// ---------------------------------------------------------------------------
+// Single instance: a mutex in the user's session names the first run; a
+// second start brings the first one's device screen to the front. A run
+// with its own settings file (ZEB_SETTINGS) is a world of its own.
+
+namespace {
+HANDLE instanceMutex = nullptr;
+
+std::wstring InstanceName() {
+    std::wstring name = L"Local\\ZEB-instance";
+    const wchar_t* settings = _wgetenv(L"ZEB_SETTINGS");
+    if (settings && *settings) {
+        uint32_t hash = 2166136261u;
+        for (const wchar_t* p = settings; *p; p++) hash = (hash ^ (uint32_t)*p) * 16777619u;
+        wchar_t suffix[16];
+        swprintf(suffix, 16, L"-%08x", hash);
+        name += suffix;
+    }
+    return name;
+}
+}  // namespace
+
+bool ActivateRunningInstance() {
+    if (win.run.active) return false;
+    instanceMutex = CreateMutexW(nullptr, TRUE, InstanceName().c_str());
+    if (!instanceMutex || GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    CloseHandle(instanceMutex);
+    instanceMutex = nullptr;
+    // The first run's window: the one of our class whose process holds
+    // the name. The started program is in the foreground, so it may hand
+    // the foreground on.
+    for (int tries = 0; tries < 50; tries++) {
+        HWND other = nullptr;
+        while ((other = FindWindowExW(nullptr, other, L"ZEBStage", nullptr)) != nullptr) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(other, &pid);
+            if (pid == GetCurrentProcessId()) continue;
+            if (IsIconic(other)) ShowWindowAsync(other, SW_RESTORE);
+            SetForegroundWindow(other);
+            return true;
+        }
+        Sleep(100);  // the first run is still starting
+    }
+    return true;
+}
+
+void ListenForOtherInstances() {}

@@ -1,0 +1,422 @@
+// Message boxes through MessageBoxW, the open and save dialogs of the system
+// at the desktop's size, the error beep, the pictures of the device (PNG
+// through the Windows Imaging Component) and the seams that answer boxes and
+// dialogs in advance for tests and scripted runs.
+#include "platform/scripted_ui.h"
+#include "platform/win32/gui.h"
+
+#include <commdlg.h>
+#include <wincodec.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+std::wstring lastFileFolder;
+
+// The folder of the last file opened or saved, also across runs.
+std::wstring rememberedFolder;
+bool folderLoaded = false;
+const wchar_t* const PathsGroup = L"Paths";
+const wchar_t* const FolderKey = L"LastFolder";
+
+bool IsFolder(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring CurrentFolder() {
+    wchar_t buffer[MAX_PATH * 4];
+    DWORD n = GetCurrentDirectoryW(MAX_PATH * 4, buffer);
+    return n > 0 && n < MAX_PATH * 4 ? std::wstring(buffer, n) : std::wstring();
+}
+
+// Where a dialog opens: the folder of the last file while it exists, else
+// the current folder.
+std::wstring StartFolder() {
+    if (!folderLoaded) {
+        wchar_t text[1024];
+        if (StoreReadText(PathsGroup, FolderKey, text, 1024, nullptr)) rememberedFolder = text;
+        folderLoaded = true;
+    }
+    if (!rememberedFolder.empty() && IsFolder(rememberedFolder)) return rememberedFolder;
+    return CurrentFolder();
+}
+
+size_t NameStart(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"/\\:");
+    return slash == std::wstring::npos ? 0 : slash + 1;
+}
+
+// A scripted run leaves the user's settings alone.
+void RememberFolderOf(const std::wstring& path) {
+    size_t start = NameStart(path);
+    std::wstring folder = start > 1 ? path.substr(0, start - 1) : path.substr(0, start);
+    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
+    folderLoaded = true;
+    if (folder == rememberedFolder) return;
+    rememberedFolder = folder;
+    if (!win.run.active) StoreWriteText(PathsGroup, FolderKey, folder.c_str());
+}
+
+bool HasExtension(const std::wstring& path) { return path.find(L'.', NameStart(path)) != std::wstring::npos; }
+
+// "flug" names "flug.lov" when only that one is there.
+std::wstring WithLovWhenMissing(const std::wstring& path) {
+    if (path.empty() || HasExtension(path) || Exists(path)) return path;
+    return Exists(path + L".lov") ? path + L".lov" : path;
+}
+
+// "Name (*.x)\0*.x\0...\0\0" as the system's dialogs take it.
+std::wstring FilterString(const FileDialogSpec* spec) {
+    std::wstring s;
+    for (int i = 0; spec && i < spec->filterCount; i++) {
+        std::wstring name = spec->filters[i].name ? spec->filters[i].name : L"";
+        std::wstring pattern = spec->filters[i].pattern ? spec->filters[i].pattern : L"*.*";
+        if (name.find(L'(') == std::wstring::npos) name += L" (" + pattern + L")";
+        s += name;
+        s += L'\0';
+        s += pattern;
+        s += L'\0';
+    }
+    s += L'\0';
+    return s;
+}
+
+// The system's dialog, owned by the device screen; the chosen file type
+// decides the extension of a name typed without one.
+bool AskSystem(const FileDialogSpec* spec, bool save, const std::wstring& folder, std::wstring* path, int* filterIndex) {
+    std::wstring filters = FilterString(spec);
+    std::vector<wchar_t> name(32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = win.stage;
+    ofn.lpstrFilter = filters.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = name.data();
+    ofn.nMaxFile = (DWORD)name.size();
+    ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrTitle = spec && spec->title ? spec->title : nullptr;
+    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    if (save) ofn.Flags |= OFN_OVERWRITEPROMPT;
+    std::wstring ext = FileTypeExtension(spec, 0);
+    // lpstrDefExt makes the dialog add the chosen type's extension itself,
+    // so that its overwrite question asks about the right name.
+    if (save && !ext.empty()) ofn.lpstrDefExt = ext.c_str();
+    BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    if (!chosen) return false;
+    *path = name.data();
+    *filterIndex = ofn.nFilterIndex > 0 ? (int)ofn.nFilterIndex - 1 : 0;
+    return true;
+}
+
+std::wstring WithExtension(const std::wstring& path, const FileDialogSpec* spec, int filterIndex) {
+    std::wstring ext = FileTypeExtension(spec, filterIndex);
+    if (ext.empty() || path.empty() || HasExtension(path)) return path;
+    return path + L"." + ext;
+}
+
+bool AskFileName(const FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
+    std::wstring folder = StartFolder();
+    RememberFileDialog(spec);
+    lastFileFolder = folder;
+    std::wstring path;
+    int filterIndex = 0;
+    if (FileDialogsScripted() || HasMessageBoxSink()) {
+        if (!TakeFileDialogAnswer(&path, &filterIndex)) return false;
+    } else if (!AskSystem(spec, save, folder, &path, &filterIndex)) {
+        return false;
+    }
+    path = save ? WithExtension(path, spec, filterIndex) : WithLovWhenMissing(path);
+    // A name that does not fit is refused rather than cut short.
+    if (path.empty() || !name || (int)path.size() >= capacity) return false;
+    RememberFolderOf(path);
+    wcscpy(name, path.c_str());
+    return true;
+}
+
+void PrintBox(const std::wstring& caption, const std::wstring& text) {
+    std::wstring line = L"MessageBox: " + caption + L": ";
+    for (wchar_t c : text) {
+        if (c == L'\n') line += L"\\n";
+        else line += c;
+    }
+    std::string utf8 = Utf8FromWide(line) + "\n";
+    fwrite(utf8.data(), 1, utf8.size(), stdout);
+    fflush(stdout);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+IWICImagingFactory* Imaging() {
+    static IWICImagingFactory* factory = nullptr;
+    if (!factory) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory));
+    }
+    return factory;
+}
+
+template <class T>
+void Release(T*& p) {
+    if (p) p->Release();
+    p = nullptr;
+}
+
+const wchar_t* const FrameClassName = L"ZEBFrame";
+const wchar_t* const ClientClassName = L"ZEBClient";
+
+bool IsClass(HWND hwnd, const wchar_t* name) {
+    wchar_t cls[32] = {0};
+    GetClassNameW(hwnd, cls, 32);
+    return wcscmp(cls, name) == 0;
+}
+
+// Draws a window and its children into the picture as the user sees them,
+// whether the device is on the desktop or not (a scripted run shows none):
+// ZEB's own windows from their canvas, the controls through WM_PRINT.
+void PrintTree(HWND hwnd, HDC dc, int x, int y) {
+    if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE)) return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    POINT old;
+    SetViewportOrgEx(dc, x, y, &old);
+    HWindow w = (IsClass(hwnd, ClientClassName) || IsClass(hwnd, FrameClassName)) ? WindowOfFrame(hwnd) : nullptr;
+    if (w && IsClass(hwnd, ClientClassName)) {
+        DrawPixelsOf(w, dc);
+    } else if (hwnd == win.screen) {
+        SendMessageW(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
+    } else if (w) {
+        SendMessageW(hwnd, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        if (w->border) {
+            int b = Scaled(w->border);
+            HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
+            RECT edges[4] = {{0, 0, r.right, b}, {0, r.bottom - b, r.right, r.bottom}, {0, 0, b, r.bottom},
+                             {r.right - b, 0, r.right, r.bottom}};
+            for (RECT& e : edges) ::FillRect(dc, &e, black);
+        }
+    } else {
+        SendMessageW(hwnd, WM_PRINT, (WPARAM)dc, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    }
+    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    // Children from the bottom of the stack to its top.
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        RECT cr;
+        GetWindowRect(*it, &cr);
+        MapWindowPoints(nullptr, hwnd, (POINT*)&cr, 2);
+        PrintTree(*it, dc, x + cr.left, y + cr.top);
+    }
+}
+
+// The device screen (or one window of it) in device pixels, 0x00RRGGBB.
+std::vector<uint32_t> Capture(HWND hwnd, int* width, int* height) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    int w = std::max<int>(r.right, 1), h = std::max<int>(r.bottom, 1);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, w, h};
+    ::FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    PrintTree(hwnd, dc, 0, 0);
+    GdiFlush();
+    std::vector<uint32_t> pixels((const uint32_t*)bits, (const uint32_t*)bits + (size_t)w * h);
+    for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    *width = w;
+    *height = h;
+    return pixels;
+}
+
+// Every scale x scale block of device pixels to one logical pixel.
+std::vector<uint32_t> ToLogical(const std::vector<uint32_t>& pixels, int* width, int* height) {
+    int s = win.scale;
+    int w = *width / s, h = *height / s;
+    std::vector<uint32_t> out((size_t)w * h);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) out[(size_t)y * w + x] = pixels[(size_t)(y * s) * *width + x * s];
+    }
+    *width = w;
+    *height = h;
+    return out;
+}
+
+}  // namespace
+
+bool DecodePng(const void* data, size_t size, std::vector<uint32_t>* pixels, int* width, int* height) {
+    IWICImagingFactory* factory = Imaging();
+    if (!factory) return false;
+    IWICStream* stream = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICFormatConverter* converter = nullptr;
+    bool ok = SUCCEEDED(factory->CreateStream(&stream)) &&
+              SUCCEEDED(stream->InitializeFromMemory((BYTE*)data, (DWORD)size)) &&
+              SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+              SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+              SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                              WICBitmapPaletteTypeCustom));
+    UINT w = 0, h = 0;
+    if (ok) ok = SUCCEEDED(converter->GetSize(&w, &h)) && w > 0 && h > 0;
+    if (ok) {
+        pixels->assign((size_t)w * h, 0);
+        ok = SUCCEEDED(converter->CopyPixels(nullptr, w * 4, w * h * 4, (BYTE*)pixels->data()));
+        for (uint32_t& p : *pixels) p &= 0xFFFFFFu;
+        *width = (int)w;
+        *height = (int)h;
+    }
+    Release(converter);
+    Release(frame);
+    Release(decoder);
+    Release(stream);
+    return ok;
+}
+
+bool SavePng(const wchar_t* path, const uint32_t* pixels, int width, int height) {
+    IWICImagingFactory* factory = Imaging();
+    if (!factory || width <= 0 || height <= 0) return false;
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
+    bool ok = SUCCEEDED(factory->CreateStream(&stream)) &&
+              SUCCEEDED(stream->InitializeFromFilename(path, GENERIC_WRITE)) &&
+              SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
+              SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+              SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+              SUCCEEDED(frame->SetSize((UINT)width, (UINT)height)) && SUCCEEDED(frame->SetPixelFormat(&format));
+    if (ok && format != GUID_WICPixelFormat32bppBGR) {
+        // The encoder wants 24 bits: the rows are packed anew.
+        std::vector<BYTE> rows((size_t)width * height * 3);
+        for (size_t i = 0; i < (size_t)width * height; i++) {
+            rows[i * 3] = (BYTE)pixels[i];
+            rows[i * 3 + 1] = (BYTE)(pixels[i] >> 8);
+            rows[i * 3 + 2] = (BYTE)(pixels[i] >> 16);
+        }
+        ok = SUCCEEDED(frame->WritePixels((UINT)height, (UINT)width * 3, (UINT)rows.size(), rows.data()));
+    } else if (ok) {
+        ok = SUCCEEDED(frame->WritePixels((UINT)height, (UINT)width * 4, (UINT)width * height * 4, (BYTE*)pixels));
+    }
+    ok = ok && SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    Release(frame);
+    Release(encoder);
+    Release(stream);
+    return ok;
+}
+
+bool SaveDeviceScreenPng(const char* path, int scale) {
+    if (!path || scale < 1 || !win.screen) return false;
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = Capture(win.screen, &w, &h);
+    if (scale != win.scale) {
+        pixels = ToLogical(pixels, &w, &h);
+        std::vector<uint32_t> big((size_t)w * scale * h * scale);
+        for (int y = 0; y < h * scale; y++) {
+            for (int x = 0; x < w * scale; x++) big[(size_t)y * w * scale + x] = pixels[(size_t)(y / scale) * w + x / scale];
+        }
+        pixels.swap(big);
+        w *= scale;
+        h *= scale;
+    }
+    return SavePng(WideFromUtf8(path).c_str(), pixels.data(), w, h);
+}
+
+std::vector<uint32_t> RenderWindowPixels(HWindow window, int* width, int* height) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = Capture(window ? window->frame : win.screen, &w, &h);
+    pixels = ToLogical(pixels, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+    return pixels;
+}
+
+std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height) {
+    std::vector<uint32_t> pixels;
+    if (!window) return pixels;
+    Rect client = GetClientRect(window);
+    InvalidateRect(window, &client, true);
+    TakeInvalidatedRects(window).pop_back();
+    PaintDirtyPart(window);
+    int w = Scaled(window->canvasW), h = Scaled(window->canvasH);
+    pixels.assign(window->canvasBits, window->canvasBits + (size_t)w * h);
+    for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+    pixels = ToLogical(pixels, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+    return pixels;
+}
+
+// ---------------------------------------------------------------------------
+
+int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
+    if (win.run.active) PrintBox(caption ? caption : L"", text ? text : L"");
+    int answer = 0;
+    if (TakeScriptedBoxAnswer(owner, caption, text, style, &answer)) return answer;
+    UINT flags = MB_SETFOREGROUND | MB_APPLMODAL;
+    flags |= (style & 0xF) == BoxYesNo ? MB_YESNO : MB_OK;
+    if ((style & 0xF0) == BoxIconStop) flags |= MB_ICONSTOP;
+    if ((style & 0xF0) == BoxIconExclamation) flags |= MB_ICONEXCLAMATION;
+    int result = MessageBoxW(win.stage, text ? text : L"", caption ? caption : L"", flags);
+    if ((style & 0xF) == BoxYesNo) return result == IDNO ? AnswerNo : AnswerYes;
+    return AnswerOk;
+}
+
+void ErrorBeep() {
+    CountErrorBeep();
+    MessageBeep(MB_ICONEXCLAMATION);
+}
+
+bool AskSaveFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+    return AskFileName(spec, true, name, capacity);
+}
+
+bool AskOpenFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+    return AskFileName(spec, false, name, capacity);
+}
+
+std::wstring LastFileDialogFolder() { return lastFileFolder; }
+void ForgetFileDialogFolder() {
+    rememberedFolder.clear();
+    folderLoaded = false;
+}
+
+// ---------------------------------------------------------------------------
+// Real key, wheel and close events
+
+void PressKey(HWindow window, TestKey key) {
+    if (!window) return;
+    static const UINT keys[] = {VK_ESCAPE, VK_RETURN, VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_HOME, VK_END};
+    HWND focus = GetFocus();
+    HWND target = focus && (focus == window->frame || IsChild(window->frame, focus)) ? focus : window->client;
+    MSG msg{target, WM_KEYDOWN, keys[key], 1, 0, {0, 0}};
+    if (!HandleDialogKey(&msg)) SendMessageW(target, WM_KEYDOWN, keys[key], 1);
+    SendMessageW(target, WM_KEYUP, keys[key], 0xC0000001);
+}
+
+void TurnWheel(HWindow window, int x, int y, int eighths, bool shift) {
+    if (!window) return;
+    POINT at{Scaled(x), Scaled(y)};
+    ClientToScreen(window->client, &at);
+    MSG msg{window->client, WM_MOUSEWHEEL, MAKEWPARAM(shift ? MK_SHIFT : 0, (short)eighths), MAKELPARAM(at.x, at.y), 0,
+            at};
+    HandleWheel(&msg);
+}
+
+void ClickCloseButton() {
+    if (win.stage) SendMessageW(win.stage, WM_CLOSE, 0, 0);
+}

@@ -1,0 +1,737 @@
+// The controls of a dialog template as native Win32 controls, and the calls
+// that set and read them by their template numbers. User actions become our
+// messages here; setting a control from the program sends none.
+#include "platform/win32/gui.h"
+
+#include <algorithm>
+
+namespace {
+
+enum : int { DropListHeight = 20 };
+
+// Set while the program changes a control: the notifications that Windows
+// sends for such a change are not the user's.
+int programChange = 0;
+struct ProgramChange {
+    ProgramChange() { programChange++; }
+    ~ProgramChange() { programChange--; }
+};
+
+bool IsScrollBar(const Control& c) { return c.kind == CtlHScrollBar || c.kind == CtlVScrollBar; }
+
+RECT ControlGeometry(const ControlTemplate& t, int font) {
+    int x = DialogUnitsToPixelsX(t.x, font), y = DialogUnitsToPixelsY(t.y, font);
+    int h = t.kind == CtlDropList ? DropListHeight : DialogUnitsToPixelsY(t.cy, font);
+    return RECT{x, y, x + DialogUnitsToPixelsX(t.cx, font), y + h};
+}
+
+void ShowBarState(Control& c) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE | SIF_DISABLENOSCROLL;
+    info.nMin = c.barMin;
+    info.nMax = c.barMax > c.barMin ? c.barMax : c.barMin + 1;
+    info.nPage = 0;
+    info.nPos = c.barPos;
+    SetScrollInfo(c.hwnd, SB_CTL, &info, TRUE);
+}
+
+void SendScroll(HWindow dialog, const Control& c, int code, int pos) {
+    MessageKind kind = c.kind == CtlVScrollBar ? MsgVScroll : MsgHScroll;
+    Deliver(dialog, kind, MakeWParam((uint32_t)code, (uint32_t)pos), c.id);
+}
+
+void SendCommand(HWindow dialog, int id, int notify) {
+    Deliver(dialog, MsgCommand, MakeWParam((uint32_t)id, (uint32_t)notify), 0);
+}
+
+HWND MakeControl(HWindow dialog, const ControlTemplate& t, const RECT& box) {
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    DWORD exStyle = 0;
+    const wchar_t* cls = L"STATIC";
+    const wchar_t* text = t.text ? t.text : L"";
+    int height = box.bottom - box.top;
+    switch (t.kind) {
+    case CtlStatic:
+        style |= (t.style & StyleCenter) ? SS_CENTER : (t.style & StyleRight) ? SS_RIGHT : SS_LEFT;
+        if (t.style & StyleBorder) style |= WS_BORDER;
+        if (t.style & StyleNotify) style |= SS_NOTIFY;
+        style |= SS_NOPREFIX;
+        break;
+    case CtlEdit:
+        cls = L"EDIT";
+        style |= WS_TABSTOP | ES_AUTOHSCROLL;
+        style |= (t.style & StyleRight) ? ES_RIGHT : (t.style & StyleCenter) ? ES_CENTER : ES_LEFT;
+        if (t.style & StyleBorder) style |= WS_BORDER;
+        break;
+    case CtlCheckBox:
+        cls = L"BUTTON";
+        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+        break;
+    case CtlDropList:
+        cls = L"COMBOBOX";
+        style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+        // The template gives the height with the list dropped down.
+        height = std::max(Scaled(DialogUnitsToPixelsY(t.cy, dialog->tpl->fontSize)), Scaled(DropListHeight) * 5);
+        break;
+    case CtlPushButton:
+        cls = L"BUTTON";
+        style |= WS_TABSTOP | ((t.style & StyleDefault) ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        if (t.style & StyleMultiline) style |= BS_MULTILINE;
+        break;
+    case CtlGroupBox:
+        cls = L"BUTTON";
+        style |= BS_GROUPBOX;
+        break;
+    case CtlTab:
+        cls = WC_TABCONTROLW;
+        style |= WS_TABSTOP | TCS_TABS;
+        if (!(t.style & StyleRaggedRight)) style |= TCS_RIGHTJUSTIFY;
+        break;
+    case CtlProgress:
+        cls = PROGRESS_CLASSW;
+        break;
+    case CtlTrackBar:
+        cls = TRACKBAR_CLASSW;
+        style |= WS_TABSTOP | TBS_HORZ | TBS_BOTTOM;
+        break;
+    case CtlHScrollBar:
+        cls = L"SCROLLBAR";
+        style |= SBS_HORZ;
+        break;
+    case CtlVScrollBar:
+        cls = L"SCROLLBAR";
+        style |= SBS_VERT;
+        break;
+    }
+    if (t.kind != CtlDropList) height = Scaled(height);
+    HWND hwnd = CreateWindowExW(exStyle, cls, text, style, Scaled(box.left), Scaled(box.top),
+                                Scaled(box.right - box.left), height, dialog->client,
+                                (HMENU)(INT_PTR)(t.id >= 0 ? t.id : 0xFFFF), win.instance, nullptr);
+    if (!hwnd) return nullptr;
+    SendMessageW(hwnd, WM_SETFONT, (WPARAM)dialog->font, FALSE);
+    switch (t.kind) {
+    case CtlDropList:
+        // The closed box is as high as the template's row on Linux.
+        SendMessageW(hwnd, CB_SETITEMHEIGHT, (WPARAM)-1, Scaled(DropListHeight) - 6);
+        break;
+    case CtlProgress: SendMessageW(hwnd, PBM_SETRANGE32, 0, 100); break;
+    case CtlTrackBar:
+        SendMessageW(hwnd, TBM_SETRANGEMIN, FALSE, 0);
+        SendMessageW(hwnd, TBM_SETRANGEMAX, FALSE, 100);
+        SendMessageW(hwnd, TBM_SETPAGESIZE, 0, 20);
+        break;
+    default: break;
+    }
+    return hwnd;
+}
+
+template <ControlKind K>
+Control* ControlOfKind(HWindow dialog, int id) {
+    Control* c = FindControl(dialog, id);
+    return c && c->kind == K ? c : nullptr;
+}
+
+Control* BarControl(HWindow dialog, int id) {
+    Control* c = FindControl(dialog, id);
+    if (!c || (c->kind != CtlTrackBar && !IsScrollBar(*c))) return nullptr;
+    return c;
+}
+
+std::wstring WindowText(HWND hwnd) {
+    int n = GetWindowTextLengthW(hwnd);
+    std::wstring text((size_t)n + 1, L'\0');
+    n = GetWindowTextW(hwnd, &text[0], n + 1);
+    text.resize((size_t)std::max(n, 0));
+    return text;
+}
+
+std::wstring ListText(HWND hwnd, int index) {
+    LRESULT n = SendMessageW(hwnd, CB_GETLBTEXTLEN, (WPARAM)index, 0);
+    if (n == CB_ERR) return std::wstring();
+    std::wstring text((size_t)n + 1, L'\0');
+    n = SendMessageW(hwnd, CB_GETLBTEXT, (WPARAM)index, (LPARAM)&text[0]);
+    text.resize(n == CB_ERR ? 0 : (size_t)n);
+    return text;
+}
+
+std::wstring TabTextOf(HWND hwnd, int index) {
+    wchar_t buffer[256] = {0};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 256;
+    if (!SendMessageW(hwnd, TCM_GETITEMW, (WPARAM)index, (LPARAM)&item)) return std::wstring();
+    return buffer;
+}
+
+int CopyOut(const std::wstring& text, wchar_t* buffer, int capacity) {
+    if (!buffer || capacity <= 0) return 0;
+    int n = std::min((int)text.size(), capacity - 1);
+    std::copy(text.begin(), text.begin() + n, buffer);
+    buffer[n] = 0;
+    return n;
+}
+
+std::wstring ControlText(const Control& c) {
+    if (c.kind == CtlDropList) {
+        int sel = (int)SendMessageW(c.hwnd, CB_GETCURSEL, 0, 0);
+        return sel >= 0 ? ListText(c.hwnd, sel) : std::wstring();
+    }
+    if (c.kind == CtlTab || c.kind == CtlProgress || c.kind == CtlTrackBar || IsScrollBar(c)) return std::wstring();
+    return WindowText(c.hwnd);
+}
+
+void AskStaticColor(HWindow dialog, Control& c) {
+    if (c.kind != CtlStatic || dialog->ended || dialog->destroyed) return;
+    DrawContext dc{};
+    dc.textColor = 0x000000;
+    dc.backColor = DialogBackground;
+    intptr_t brush = Deliver(dialog, MsgCtlColorStatic, (uintptr_t)&dc, c.id);
+    bool had = c.hasBackground;
+    Color before = c.background;
+    c.hasBackground = brush != 0;
+    if (brush) c.background = BrushColor((HBrush)brush);
+    c.textColor = dc.textColor;
+    if (c.brush && (!c.hasBackground || !had || before != c.background)) {
+        DeleteObject(c.brush);
+        c.brush = nullptr;
+    }
+    if (c.hasBackground && !c.brush) c.brush = CreateSolidBrush(ToColorRef(c.background));
+}
+
+// A plain one-line text may reach past its box, as on Linux: with the
+// dialogs' larger font a label would otherwise lose its end. Framed and
+// tappable texts keep their box.
+void LayoutStatic(HWindow dialog, Control& c) {
+    if (c.kind != CtlStatic) return;
+    std::wstring text = WindowText(c.hwnd);
+    HDC dc = GetDC(c.hwnd);
+    HGDIOBJ old = SelectObject(dc, dialog->font);
+    TEXTMETRICW m{};
+    GetTextMetricsW(dc, &m);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
+    SelectObject(dc, old);
+    ReleaseDC(c.hwnd, dc);
+    int boxW = Scaled(c.box.right - c.box.left), boxH = Scaled(c.box.bottom - c.box.top);
+    bool oneLine = boxH < 2 * m.tmHeight;
+    if (!oneLine || (c.style & (StyleBorder | StyleNotify))) {
+        MoveWindow(c.hwnd, Scaled(c.box.left), Scaled(c.box.top), boxW, boxH, TRUE);
+        return;
+    }
+    int width = std::max<int>(boxW, size.cx + 1), height = std::max<int>(boxH, m.tmHeight);
+    int x = Scaled(c.box.left);
+    if (c.style & StyleRight) x = Scaled(c.box.left) + boxW - width;
+    if (c.style & StyleCenter) x = Scaled(c.box.left) - (width - boxW) / 2;
+    MoveWindow(c.hwnd, x, Scaled(c.box.top), width, height, TRUE);
+}
+
+std::wstring EscapeLines(std::wstring text) {
+    std::wstring out;
+    for (wchar_t ch : text) {
+        if (ch == L'\n') out += L"\\n";
+        else out += ch;
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Creation and lookup
+
+void CreateControls(HWindow dialog) {
+    const DialogTemplate* tpl = dialog->tpl;
+    int count = tpl->controls ? tpl->controlCount : 0;
+    dialog->controls.reserve((size_t)count);
+    for (int i = 0; i < count; i++) {
+        const ControlTemplate& t = tpl->controls[i];
+        Control c{};
+        c.id = t.id;
+        c.kind = t.kind;
+        c.style = t.style;
+        c.box = ControlGeometry(t, tpl->fontSize);
+        {
+            ProgramChange change;
+            c.hwnd = MakeControl(dialog, t, c.box);
+        }
+        dialog->controls.push_back(c);
+        if (IsScrollBar(dialog->controls.back())) ShowBarState(dialog->controls.back());
+        LayoutStatic(dialog, dialog->controls.back());
+    }
+    // Frames and tab controls lie behind the controls drawn over them,
+    // wherever they stand in the template.
+    for (Control& c : dialog->controls) {
+        if (c.kind == CtlTab) SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    for (Control& c : dialog->controls) {
+        if (c.kind == CtlGroupBox) SetWindowPos(c.hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+void DestroyControls(HWindow dialog) {
+    for (Control& c : dialog->controls) {
+        if (c.brush) DeleteObject(c.brush);
+        c.brush = nullptr;
+    }
+}
+
+Control* FindControl(HWindow dialog, int id) {
+    if (!dialog) return nullptr;
+    for (Control& c : dialog->controls) {
+        if (c.id == id) return &c;
+    }
+    return nullptr;
+}
+
+Control* ControlOfHandle(HWindow dialog, HWND hwnd) {
+    if (!dialog || !hwnd) return nullptr;
+    for (Control& c : dialog->controls) {
+        // A drop-down list's edit part and list are children of its own.
+        if (c.hwnd == hwnd || IsChild(c.hwnd, hwnd)) return &c;
+    }
+    return nullptr;
+}
+
+void AskStaticColors(HWindow dialog, const RECT& area) {
+    for (Control& c : dialog->controls) {
+        RECT overlap;
+        if (c.kind == CtlStatic && IntersectRect(&overlap, &c.box, &area)) AskStaticColor(dialog, c);
+    }
+}
+
+// The colour question of a static text goes to the procedure each time the
+// text is painted; every other control is drawn on the dialog's white.
+LRESULT ControlColor(HWindow dialog, HWND hwnd, HDC dc) {
+    static HBRUSH white = CreateSolidBrush(ToColorRef(DialogBackground));
+    Control* c = ControlOfHandle(dialog, hwnd);
+    if (c && c->kind == CtlStatic) {
+        AskStaticColor(dialog, *c);
+        SetTextColor(dc, IsWindowEnabled(hwnd) ? ToColorRef(c->textColor) : GetSysColor(COLOR_GRAYTEXT));
+        Color back = c->hasBackground ? c->background : DialogBackground;
+        SetBkColor(dc, ToColorRef(back));
+        return (LRESULT)(c->hasBackground && c->brush ? c->brush : white);
+    }
+    SetBkColor(dc, ToColorRef(DialogBackground));
+    return (LRESULT)white;
+}
+
+void ControlCommand(HWindow dialog, HWND hwnd, int code) {
+    if (programChange > 0) return;
+    Control* c = ControlOfHandle(dialog, hwnd);
+    if (!c) return;
+    switch (c->kind) {
+    case CtlStatic:
+        if (code == STN_CLICKED && (c->style & StyleNotify)) SendCommand(dialog, c->id, NotifyClicked);
+        break;
+    case CtlEdit:
+        if (code == EN_CHANGE) SendCommand(dialog, c->id, NotifyEditChange);
+        break;
+    case CtlCheckBox:
+    case CtlPushButton:
+        if (code == BN_CLICKED) SendCommand(dialog, c->id, NotifyClicked);
+        break;
+    case CtlDropList:
+        if (code == CBN_SELENDOK) SendCommand(dialog, c->id, NotifySelChange);
+        break;
+    default: break;
+    }
+}
+
+// The bar's own codes are the core's scroll codes. A scroll bar shows the
+// procedure's position again after each message; while its thumb is dragged
+// it follows the user.
+void ControlScroll(HWindow dialog, HWND hwnd, int code, bool) {
+    Control* c = ControlOfHandle(dialog, hwnd);
+    if (!c || code == SB_ENDSCROLL) return;
+    if (c->kind == CtlTrackBar) {
+        int pos = (int)SendMessageW(hwnd, TBM_GETPOS, 0, 0);
+        SendScroll(dialog, *c, code, pos);
+        return;
+    }
+    if (!IsScrollBar(*c)) return;
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+        SCROLLINFO info{};
+    info.cbSize = sizeof info;
+        info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(hwnd, SB_CTL, &info);
+        int pos = c->barMax > c->barMin ? info.nTrackPos : c->barMin;
+        SendScroll(dialog, *c, code, pos);
+        if (code == SB_THUMBTRACK) return;
+    } else {
+        SendScroll(dialog, *c, code, c->barPos);
+    }
+    if (!dialog->destroyed) ShowBarState(*c);
+}
+
+void ControlNotify(HWindow dialog, NMHDR* header) {
+    if (!header || programChange > 0) return;
+    Control* c = ControlOfHandle(dialog, header->hwndFrom);
+    if (c && c->kind == CtlTab && header->code == TCN_SELCHANGE) {
+        Deliver(dialog, MsgNotify, (uintptr_t)c->id, NotifyTabSelChange);
+    }
+}
+
+int DefaultButtonId(HWindow dialog) {
+    for (const Control& c : dialog->controls) {
+        if (c.kind == CtlPushButton && (c.style & StyleDefault) && IsWindowEnabled(c.hwnd)) return c.id;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Texts, visibility, check boxes
+
+bool HasControl(HWindow dialog, int id) { return FindControl(dialog, id) != nullptr; }
+
+void SetControlText(HWindow dialog, int id, const wchar_t* text) {
+    Control* c = FindControl(dialog, id);
+    if (!c) return;
+    ProgramChange change;
+    switch (c->kind) {
+    case CtlStatic:
+    case CtlGroupBox:
+    case CtlEdit:
+    case CtlCheckBox:
+    case CtlPushButton: SetWindowTextW(c->hwnd, text ? text : L""); break;
+    default: break;
+    }
+    LayoutStatic(dialog, *c);
+}
+
+int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity) {
+    Control* c = FindControl(dialog, id);
+    return CopyOut(c ? ControlText(*c) : std::wstring(), buffer, capacity);
+}
+
+void ShowControl(HWindow dialog, int id, bool visible) {
+    Control* c = FindControl(dialog, id);
+    if (!c) return;
+    ShowWindow(c->hwnd, visible ? SW_SHOWNA : SW_HIDE);
+    if (visible) AskStaticColor(dialog, *c);
+}
+
+bool IsControlVisible(HWindow dialog, int id) {
+    Control* c = FindControl(dialog, id);
+    return c && (GetWindowLongW(c->hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void EnableControl(HWindow dialog, int id, bool enabled) {
+    Control* c = FindControl(dialog, id);
+    if (c) EnableWindow(c->hwnd, enabled);
+}
+
+void EditSetLimit(HWindow dialog, int id, int characters) {
+    Control* c = ControlOfKind<CtlEdit>(dialog, id);
+    if (c) SendMessageW(c->hwnd, EM_SETLIMITTEXT, characters > 0 ? (WPARAM)characters : 32767, 0);
+}
+
+void SetCheck(HWindow dialog, int id, bool checked) {
+    Control* c = ControlOfKind<CtlCheckBox>(dialog, id);
+    if (!c) return;
+    ProgramChange change;
+    SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool GetCheck(HWindow dialog, int id) {
+    Control* c = ControlOfKind<CtlCheckBox>(dialog, id);
+    return c && SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// ---------------------------------------------------------------------------
+// Drop-down lists
+
+void ListReset(HWindow dialog, int id) {
+    Control* c = ControlOfKind<CtlDropList>(dialog, id);
+    if (!c) return;
+    ProgramChange change;
+    SendMessageW(c->hwnd, CB_RESETCONTENT, 0, 0);
+}
+
+void ListAdd(HWindow dialog, int id, const wchar_t* text) {
+    Control* c = ControlOfKind<CtlDropList>(dialog, id);
+    if (!c) return;
+    ProgramChange change;
+    SendMessageW(c->hwnd, CB_ADDSTRING, 0, (LPARAM)(text ? text : L""));
+}
+
+void ListSelect(HWindow dialog, int id, int index) {
+    Control* c = ControlOfKind<CtlDropList>(dialog, id);
+    if (!c) return;
+    ProgramChange change;
+    int count = (int)SendMessageW(c->hwnd, CB_GETCOUNT, 0, 0);
+    SendMessageW(c->hwnd, CB_SETCURSEL, index >= 0 && index < count ? (WPARAM)index : (WPARAM)-1, 0);
+}
+
+int ListSelection(HWindow dialog, int id) {
+    Control* c = ControlOfKind<CtlDropList>(dialog, id);
+    if (!c) return -1;
+    LRESULT sel = SendMessageW(c->hwnd, CB_GETCURSEL, 0, 0);
+    return sel == CB_ERR ? -1 : (int)sel;
+}
+
+int ListCount(HWindow dialog, int id) {
+    Control* c = ControlOfKind<CtlDropList>(dialog, id);
+    return c ? (int)SendMessageW(c->hwnd, CB_GETCOUNT, 0, 0) : 0;
+}
+
+int ListItemText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity) {
+    Control* c = ControlOfKind<CtlDropList>(dialog, id);
+    return CopyOut(c && index >= 0 ? ListText(c->hwnd, index) : std::wstring(), buffer, capacity);
+}
+
+// ---------------------------------------------------------------------------
+// Tab controls
+
+void TabDeleteAll(HWindow dialog, int id) {
+    Control* c = ControlOfKind<CtlTab>(dialog, id);
+    if (!c) return;
+    ProgramChange change;
+    SendMessageW(c->hwnd, TCM_DELETEALLITEMS, 0, 0);
+}
+
+void TabInsert(HWindow dialog, int id, int position, const wchar_t* text) {
+    Control* c = ControlOfKind<CtlTab>(dialog, id);
+    if (!c) return;
+    ProgramChange change;
+    int count = (int)SendMessageW(c->hwnd, TCM_GETITEMCOUNT, 0, 0);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = (LPWSTR)(text ? text : L"");
+    SendMessageW(c->hwnd, TCM_INSERTITEMW, (WPARAM)std::clamp(position, 0, count), (LPARAM)&item);
+}
+
+void TabSelect(HWindow dialog, int id, int index) {
+    Control* c = ControlOfKind<CtlTab>(dialog, id);
+    if (!c || index < 0 || index >= (int)SendMessageW(c->hwnd, TCM_GETITEMCOUNT, 0, 0)) return;
+    ProgramChange change;
+    SendMessageW(c->hwnd, TCM_SETCURSEL, (WPARAM)index, 0);
+}
+
+int TabSelection(HWindow dialog, int id) {
+    Control* c = ControlOfKind<CtlTab>(dialog, id);
+    return c ? (int)SendMessageW(c->hwnd, TCM_GETCURSEL, 0, 0) : -1;
+}
+
+int TabCount(HWindow dialog, int id) {
+    Control* c = ControlOfKind<CtlTab>(dialog, id);
+    return c ? (int)SendMessageW(c->hwnd, TCM_GETITEMCOUNT, 0, 0) : 0;
+}
+
+int TabText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity) {
+    Control* c = ControlOfKind<CtlTab>(dialog, id);
+    return CopyOut(c && index >= 0 ? TabTextOf(c->hwnd, index) : std::wstring(), buffer, capacity);
+}
+
+// ---------------------------------------------------------------------------
+// Progress, track and scroll bars
+
+void ProgressSetPos(HWindow dialog, int id, int pos) {
+    Control* c = ControlOfKind<CtlProgress>(dialog, id);
+    if (c) SendMessageW(c->hwnd, PBM_SETPOS, (WPARAM)std::clamp(pos, 0, 100), 0);
+}
+
+int ProgressPos(HWindow dialog, int id) {
+    Control* c = ControlOfKind<CtlProgress>(dialog, id);
+    return c ? (int)SendMessageW(c->hwnd, PBM_GETPOS, 0, 0) : 0;
+}
+
+void BarSetRange(HWindow dialog, int id, int min, int max, bool redraw) {
+    Control* c = BarControl(dialog, id);
+    if (!c) return;
+    ProgramChange change;
+    if (c->kind == CtlTrackBar) {
+        SendMessageW(c->hwnd, TBM_SETRANGEMIN, FALSE, min);
+        SendMessageW(c->hwnd, TBM_SETRANGEMAX, redraw, std::max(min, max));
+        SendMessageW(c->hwnd, TBM_SETPAGESIZE, 0, std::max(1, (max - min) / 5));
+        return;
+    }
+    c->barMin = min;
+    c->barMax = max;
+    c->barPos = max > min ? std::clamp(c->barPos, min, max) : min;
+    ShowBarState(*c);
+}
+
+void BarSetPos(HWindow dialog, int id, int pos, bool redraw) {
+    Control* c = BarControl(dialog, id);
+    if (!c) return;
+    ProgramChange change;
+    if (c->kind == CtlTrackBar) {
+        SendMessageW(c->hwnd, TBM_SETPOS, redraw, pos);
+        return;
+    }
+    c->barPos = c->barMax > c->barMin ? std::clamp(pos, c->barMin, c->barMax) : c->barMin;
+    ShowBarState(*c);
+}
+
+int BarPos(HWindow dialog, int id) {
+    Control* c = BarControl(dialog, id);
+    if (!c) return 0;
+    if (c->kind == CtlTrackBar) return (int)SendMessageW(c->hwnd, TBM_GETPOS, 0, 0);
+    return c->barPos;
+}
+
+void BarRange(HWindow dialog, int id, int* min, int* max) {
+    Control* c = BarControl(dialog, id);
+    int lo = 0, hi = 0;
+    if (c && c->kind == CtlTrackBar) {
+        lo = (int)SendMessageW(c->hwnd, TBM_GETRANGEMIN, 0, 0);
+        hi = (int)SendMessageW(c->hwnd, TBM_GETRANGEMAX, 0, 0);
+    } else if (c) {
+        lo = c->barMin;
+        hi = c->barMax;
+    }
+    if (min) *min = lo;
+    if (max) *max = hi;
+}
+
+void TrackSetTickFrequency(HWindow dialog, int id, int frequency) {
+    Control* c = ControlOfKind<CtlTrackBar>(dialog, id);
+    if (!c) return;
+    LONG style = GetWindowLongW(c->hwnd, GWL_STYLE);
+    if (frequency > 0) {
+        SetWindowLongW(c->hwnd, GWL_STYLE, (style & ~TBS_NOTICKS) | TBS_AUTOTICKS);
+        SendMessageW(c->hwnd, TBM_SETTICFREQ, (WPARAM)frequency, 0);
+    } else {
+        SetWindowLongW(c->hwnd, GWL_STYLE, (style & ~TBS_AUTOTICKS) | TBS_NOTICKS);
+        SendMessageW(c->hwnd, TBM_CLEARTICS, TRUE, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Test seams that read or work the controls as a user would
+
+std::vector<std::wstring> DumpControls(HWindow window) {
+    std::vector<std::wstring> lines;
+    if (!window) return lines;
+    for (const Control& c : window->controls) {
+        std::wstring text;
+        switch (c.kind) {
+        case CtlCheckBox: text = SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"[x]" : L"[ ]"; break;
+        case CtlTab: {
+            int sel = (int)SendMessageW(c.hwnd, TCM_GETCURSEL, 0, 0);
+            text = sel >= 0 ? TabTextOf(c.hwnd, sel) : std::wstring();
+            break;
+        }
+        case CtlProgress: text = std::to_wstring(SendMessageW(c.hwnd, PBM_GETPOS, 0, 0)) + L" 0..100"; break;
+        case CtlTrackBar:
+            text = std::to_wstring(SendMessageW(c.hwnd, TBM_GETPOS, 0, 0)) + L" " +
+                   std::to_wstring(SendMessageW(c.hwnd, TBM_GETRANGEMIN, 0, 0)) + L".." +
+                   std::to_wstring(SendMessageW(c.hwnd, TBM_GETRANGEMAX, 0, 0));
+            break;
+        case CtlHScrollBar:
+        case CtlVScrollBar:
+            text = std::to_wstring(c.barPos) + L" " + std::to_wstring(c.barMin) + L".." + std::to_wstring(c.barMax);
+            break;
+        default: text = ControlText(c); break;
+        }
+        lines.push_back(std::to_wstring(c.id) + L"\t" + EscapeLines(text));
+    }
+    return lines;
+}
+
+Rect ControlRect(HWindow dialog, int id) {
+    Control* c = FindControl(dialog, id);
+    if (!c) return Rect{0, 0, 0, 0};
+    return Rect{c->box.left, c->box.top, c->box.right, c->box.bottom};
+}
+
+Color ControlBackground(HWindow dialog, int id) {
+    Control* c = FindControl(dialog, id);
+    if (!c || !c->hasBackground) return DialogBackground;
+    return c->background;
+}
+
+// A tap behaves as a real one: a disabled control does nothing, a check box
+// toggles first.
+void TapControlHandle(HWindow dialog, Control* c) {
+    if (!IsWindowEnabled(c->hwnd)) return;
+    switch (c->kind) {
+    case CtlCheckBox: {
+        {
+            ProgramChange change;
+            bool checked = SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
+        }
+        SendCommand(dialog, c->id, NotifyClicked);
+        break;
+    }
+    case CtlPushButton: SendCommand(dialog, c->id, NotifyClicked); break;
+    case CtlStatic:
+        if (c->style & StyleNotify) SendCommand(dialog, c->id, NotifyClicked);
+        break;
+    case CtlTab: Deliver(dialog, MsgNotify, (uintptr_t)c->id, NotifyTabSelChange); break;
+    case CtlDropList: SendCommand(dialog, c->id, NotifySelChange); break;
+    default: break;
+    }
+}
+
+void TapControl(HWindow dialog, int id) {
+    Control* c = FindControl(dialog, id);
+    if (c) TapControlHandle(dialog, c);
+}
+
+void SelectTab(HWindow dialog, int id, int index) {
+    Control* c = ControlOfKind<CtlTab>(dialog, id);
+    if (!c || index < 0 || index >= (int)SendMessageW(c->hwnd, TCM_GETITEMCOUNT, 0, 0)) return;
+    {
+        ProgramChange change;
+        SendMessageW(c->hwnd, TCM_SETCURSEL, (WPARAM)index, 0);
+    }
+    Deliver(dialog, MsgNotify, (uintptr_t)id, NotifyTabSelChange);
+}
+
+void SelectListEntry(HWindow dialog, int id, int index) {
+    Control* c = ControlOfKind<CtlDropList>(dialog, id);
+    if (!c || index < 0 || index >= (int)SendMessageW(c->hwnd, CB_GETCOUNT, 0, 0)) return;
+    {
+        ProgramChange change;
+        SendMessageW(c->hwnd, CB_SETCURSEL, (WPARAM)index, 0);
+    }
+    SendCommand(dialog, id, NotifySelChange);
+}
+
+void TypeText(HWindow dialog, int id, const wchar_t* text) {
+    Control* c = ControlOfKind<CtlEdit>(dialog, id);
+    if (!c) return;
+    {
+        ProgramChange change;
+        SetWindowTextW(c->hwnd, text ? text : L"");
+    }
+    SendCommand(dialog, id, NotifyEditChange);
+}
+
+// Each character goes to the edit box as WM_CHAR, so the limit holds.
+void TypeKeys(HWindow dialog, int id, const wchar_t* text) {
+    Control* c = ControlOfKind<CtlEdit>(dialog, id);
+    if (!c || !text) return;
+    SetFocus(c->hwnd);
+    for (const wchar_t* p = text; *p; p++) SendMessageW(c->hwnd, WM_CHAR, (WPARAM)*p, 1);
+}
+
+void ScrollBarByUser(HWindow dialog, int id, int code) {
+    Control* c = FindControl(dialog, id);
+    if (!c || !IsScrollBar(*c)) return;
+    int pos = c->barPos;
+    if (code == ScrollTop || code == ScrollBottom) {
+        pos = code == ScrollBottom && c->barMax > c->barMin ? c->barMax : c->barMin;
+        code = ScrollThumbPosition;
+    }
+    SendScroll(dialog, *c, code, pos);
+    if (!dialog->destroyed) ShowBarState(*c);
+}
+
+void ScrollBarAction(HWindow dialog, int id, int code, int thumbPos) {
+    Control* c = BarControl(dialog, id);
+    if (!c) return;
+    SendScroll(dialog, *c, code, thumbPos);
+    if (IsScrollBar(*c) && !dialog->destroyed) ShowBarState(*c);
+}
+
+void MoveTrackBar(HWindow dialog, int id, int pos) {
+    Control* c = ControlOfKind<CtlTrackBar>(dialog, id);
+    if (!c) return;
+    SendMessageW(c->hwnd, TBM_SETPOS, TRUE, pos);
+    SendScroll(dialog, *c, ScrollThumbPosition, (int)SendMessageW(c->hwnd, TBM_GETPOS, 0, 0));
+}

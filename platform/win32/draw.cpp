@@ -1,0 +1,256 @@
+// The drawing context over a window's canvas: the core draws in logical
+// pixels, the canvas holds scale x scale device pixels for each. Lines, fills
+// and bitmap copies set whole logical pixels, so a picture is the one the
+// Linux build draws, only larger; text goes through GDI with a font made at
+// the device scale, so it is sharp at any scale.
+#include "platform/win32/gui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+#include <vector>
+
+struct PlatformPen {
+    Color color;
+};
+struct PlatformBrush {
+    Color color;
+};
+struct PlatformFont {
+    HFONT font;  // at the device scale
+    int cell;    // height of a text line in logical pixels: DrawText's background
+    int ascent;  // baseline below the line's top, logical pixels
+};
+struct PlatformBitmap {
+    int width, height;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
+};
+
+namespace {
+
+RECT EffectiveClip(const DrawContext* dc) {
+    RECT r = dc->paintClip;
+    if (dc->userClip) IntersectRect(&r, &r, &dc->clip);
+    RECT canvas{0, 0, dc->width / dc->scale, dc->height / dc->scale};
+    IntersectRect(&r, &r, &canvas);
+    return r;
+}
+
+void FillLogicalRect(DrawContext* dc, RECT r, Color color) {
+    RECT clip = EffectiveClip(dc);
+    if (!IntersectRect(&r, &r, &clip)) return;
+    int s = dc->scale;
+    uint32_t value = color & 0xFFFFFFu;
+    for (int y = r.top * s; y < r.bottom * s; y++) {
+        uint32_t* line = dc->bits + (size_t)y * dc->width;
+        std::fill(line + r.left * s, line + r.right * s, value);
+    }
+}
+
+inline void PutPixel(DrawContext* dc, const RECT& clip, int x, int y, uint32_t value) {
+    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+    int s = dc->scale;
+    for (int dy = 0; dy < s; dy++) {
+        uint32_t* line = dc->bits + (size_t)(y * s + dy) * dc->width + x * s;
+        std::fill(line, line + s, value);
+    }
+}
+
+// Bresenham from (x0, y0) towards (x1, y1); the end point itself is not set,
+// as GDI leaves it out: a line of a polyline ends where the next begins.
+void LineWithoutEnd(DrawContext* dc, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t value) {
+    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+        PutPixel(dc, clip, x0, y0, value);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+// Ascent and the whole line per pixel of em size of the shipped face.
+void FaceMetrics(double* ascentPerEm, double* linePerEm) {
+    static double ascent = 0, line = 0;
+    if (line == 0) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HFONT probe = MakeFont(1000, false);
+        HGDIOBJ old = SelectObject(dc, probe);
+        TEXTMETRICW m{};
+        GetTextMetricsW(dc, &m);
+        SelectObject(dc, old);
+        DeleteObject(probe);
+        DeleteDC(dc);
+        ascent = m.tmAscent / 1000.0;
+        line = (m.tmAscent + m.tmDescent) / 1000.0;
+        if (line <= 0) {
+            ascent = 0.905;
+            line = 1.117;
+        }
+    }
+    *ascentPerEm = ascent;
+    *linePerEm = line;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Drawing objects
+
+HPen CreatePen(Color color) { return new PlatformPen{color}; }
+void DeletePen(HPen pen) { delete pen; }
+HBrush CreateBrush(Color color) { return new PlatformBrush{color}; }
+void DeleteBrush(HBrush brush) { delete brush; }
+Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
+
+// The height is that of a whole text line (ascent and descent), as the font
+// heights of the dialog templates and the graph mean it; the glyphs get the
+// em size that fills such a line.
+HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) {
+    double ascentPerEm = 0, linePerEm = 0;
+    FaceMetrics(&ascentPerEm, &linePerEm);
+    int cell = std::max(pixelHeight, 1);
+    int em = std::max(1, (int)std::lround(cell / linePerEm));
+    HFont font = new PlatformFont();
+    font->font = MakeFont(Scaled(em), false);
+    font->cell = cell;
+    font->ascent = (int)std::lround(cell * ascentPerEm / linePerEm);
+    return font;
+}
+
+void DeleteFont(HFont font) {
+    if (!font) return;
+    DeleteObject(font->font);
+    delete font;
+}
+
+HBitmap CreateBitmap(int width, int height, const uint32_t* pixels) {
+    if (width <= 0 || height <= 0 || !pixels) return nullptr;
+    HBitmap bitmap = new PlatformBitmap{width, height, {}};
+    bitmap->pixels.assign(pixels, pixels + (size_t)width * height);
+    for (uint32_t& p : bitmap->pixels) p &= 0xFFFFFFu;
+    return bitmap;
+}
+
+HBitmap LoadBitmapResource(int id) {
+    if (id != 1010) return nullptr;
+    const void* data = nullptr;
+    DWORD size = 0;
+    if (!LoadResourceBytes(id, &data, &size)) return nullptr;
+    HBitmap bitmap = new PlatformBitmap{0, 0, {}};
+    if (!DecodePng(data, size, &bitmap->pixels, &bitmap->width, &bitmap->height)) {
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}
+
+void DeleteBitmap(HBitmap bitmap) { delete bitmap; }
+int BitmapWidth(HBitmap bitmap) { return bitmap ? bitmap->width : 0; }
+int BitmapHeight(HBitmap bitmap) { return bitmap ? bitmap->height : 0; }
+
+// ---------------------------------------------------------------------------
+// Context state
+
+void SetClipRect(DrawContext* dc, const Rect* rect) {
+    if (!dc) return;
+    dc->userClip = rect != nullptr;
+    if (rect) dc->clip = RECT{rect->left, rect->top, rect->right, rect->bottom};
+}
+
+void SetOrigin(DrawContext* dc, int x, int y) {
+    if (!dc) return;
+    dc->originX = x;
+    dc->originY = y;
+}
+
+void SelectPen(DrawContext* dc, HPen pen) {
+    if (!dc) return;
+    dc->hasPen = pen != nullptr;
+    dc->penColor = pen ? pen->color : 0;
+}
+
+void SelectFont(DrawContext* dc, HFont font) {
+    if (dc) dc->font = font;
+}
+
+void SetTextColor(DrawContext* dc, Color color) {
+    if (dc) dc->textColor = color;
+}
+void SetBackColor(DrawContext* dc, Color color) {
+    if (dc) dc->backColor = color;
+}
+void SetTextAlign(DrawContext* dc, TextAlign align) {
+    if (dc) dc->align = align;
+}
+
+// ---------------------------------------------------------------------------
+// Output
+
+void DrawPolyline(DrawContext* dc, const Point* points, int count) {
+    if (!dc || !dc->bits || !points || count < 2) return;
+    GdiFlush();
+    RECT clip = EffectiveClip(dc);
+    uint32_t value = (dc->hasPen ? dc->penColor : 0) & 0xFFFFFFu;
+    for (int i = 0; i + 1 < count; i++) {
+        LineWithoutEnd(dc, clip, points[i].x + dc->originX, points[i].y + dc->originY, points[i + 1].x + dc->originX,
+                       points[i + 1].y + dc->originY, value);
+    }
+}
+
+void DrawText(DrawContext* dc, int x, int y, const wchar_t* text) {
+    if (!dc || !dc->dc || !text || !dc->font) return;
+    int length = (int)wcslen(text);
+    HGDIOBJ old = SelectObject(dc->dc, dc->font->font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc->dc, text, length, &size);
+    int width = (size.cx + dc->scale - 1) / dc->scale;
+    int left = dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width;
+    RECT box{left + dc->originX, y + dc->originY, left + dc->originX + width, y + dc->originY + dc->font->cell};
+    GdiFlush();
+    FillLogicalRect(dc, box, dc->backColor);
+    // Glyphs stay on their line, so labels stacked a line apart never touch.
+    RECT clip = EffectiveClip(dc);
+    if (IntersectRect(&clip, &clip, &box)) {
+        RECT device{Scaled(clip.left), Scaled(clip.top), Scaled(clip.right), Scaled(clip.bottom)};
+        SetBkMode(dc->dc, TRANSPARENT);
+        ::SetTextColor(dc->dc, ToColorRef(dc->textColor));
+        ::SetTextAlign(dc->dc, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
+        ExtTextOutW(dc->dc, Scaled(box.left), Scaled(box.top + dc->font->ascent), ETO_CLIPPED, &device, text,
+                    (UINT)length, nullptr);
+        GdiFlush();
+    }
+    SelectObject(dc->dc, old);
+}
+
+void FillRect(DrawContext* dc, const Rect* rect, Color color) {
+    if (!dc || !dc->bits || !rect) return;
+    GdiFlush();
+    RECT r{rect->left + dc->originX, rect->top + dc->originY, rect->right + dc->originX, rect->bottom + dc->originY};
+    FillLogicalRect(dc, r, color);
+}
+
+void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int height, int srcX, int srcY) {
+    if (!dc || !dc->bits || !bitmap) return;
+    GdiFlush();
+    // Only the part that lies inside the bitmap is copied.
+    RECT source{srcX, srcY, srcX + width, srcY + height};
+    RECT inside{0, 0, bitmap->width, bitmap->height};
+    if (!IntersectRect(&source, &source, &inside)) return;
+    int shiftX = x + dc->originX - srcX, shiftY = y + dc->originY - srcY;
+    RECT target{source.left + shiftX, source.top + shiftY, source.right + shiftX, source.bottom + shiftY};
+    RECT clip = EffectiveClip(dc);
+    if (!IntersectRect(&target, &target, &clip)) return;
+    for (int ty = target.top; ty < target.bottom; ty++) {
+        const uint32_t* from = bitmap->pixels.data() + (size_t)(ty - shiftY) * bitmap->width;
+        for (int tx = target.left; tx < target.right; tx++) PutPixel(dc, clip, tx, ty, from[tx - shiftX]);
+    }
+}

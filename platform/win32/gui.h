@@ -1,0 +1,191 @@
+// Records shared by the Win32 side of the platform layer that shows windows:
+// the device screen as one top-level window, the core's windows and dialogs
+// as its child windows with native controls, and the helpers these files call
+// among themselves. Only platform/win32/*.cpp include this header.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef UNICODE
+#define UNICODE
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <commctrl.h>
+
+// winuser.h names a function of its own DrawText; the core's drawing calls
+// keep theirs.
+#undef DrawText
+
+#include "platform/platform.h"
+#include "platform/testing.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Dialog units to logical pixels follow the dialog's font, as a dialog
+// manager's base units do: font 8 has base units 6 x 13, font 10 has 7 x 16.
+// The Qt backend counts the same, so a dialog lies where it lies on Linux.
+inline int DialogUnitsToPixelsX(int du, int fontSize) { return fontSize == 10 ? du * 7 / 4 : du * 3 / 2; }
+inline int DialogUnitsToPixelsY(int du, int fontSize) { return fontSize == 10 ? du * 2 : du * 13 / 8; }
+
+// The scripted run of the app (--snapshot): options as PlatformInit read them.
+struct ScriptedRun {
+    bool active;
+    std::string snapshotPath;
+    std::vector<int> steps;
+    std::vector<std::wstring> files;
+    bool dump;
+};
+
+struct Control {
+    int id;
+    ControlKind kind;
+    uint32_t style;
+    HWND hwnd;
+    RECT box;            // the template's rectangle in logical client pixels
+    // Scroll bars keep the range and position the procedure set.
+    int barMin, barMax, barPos;
+    bool hasBackground;  // the procedure answered MsgCtlColorStatic with a brush
+    Color background;
+    Color textColor;
+    HBRUSH brush;        // the native brush of that background
+};
+
+struct PlatformMenu {
+    HMENU menu;
+    HWindow owner;
+    std::vector<std::pair<int, bool>> items;  // id, enabled (separators left out)
+};
+
+struct PlatformWindow {
+    WindowProc proc;
+    bool isMain;
+    const DialogTemplate* tpl;
+    HWindow parent;
+    HWND frame;       // child of the device screen; its rectangle is the window's
+    HWND client;      // child of frame at (border, border); the controls' parent
+    int border;       // frame width around the client: 0 or 1 logical pixel
+    RECT rect;        // the window's rectangle in logical device pixels
+    std::wstring title;
+    std::vector<Control> controls;
+    bool fullScreen;
+    bool ended;
+    intptr_t result;
+    bool destroyed;
+    // The client as the procedure painted it, scale x scale device pixels
+    // per logical pixel, kept so that the window repaints without asking
+    // the procedure (while the link blocks) and redraws only what changed.
+    HDC canvasDc;
+    HBITMAP canvas;
+    HGDIOBJ canvasOld;
+    uint32_t* canvasBits;
+    int canvasW, canvasH;  // logical
+    HRGN dirty;            // logical client coordinates
+    HRGN erase;
+    std::vector<Rect> invalidated;
+    std::map<int, bool> timers;  // id -> running
+    int keyBar, arrowBar, otherBar, wheelRest;
+    HWND menuBar;
+    std::vector<HWND> menuButtons;
+    std::vector<PlatformMenu*> menus;
+    HFONT font;        // the dialog's font at the device scale
+};
+
+struct DrawContext {
+    HDC dc;            // device pixels of the canvas; null for a colour question
+    int scale;
+    RECT paintClip;    // logical client coordinates
+    bool userClip;
+    RECT clip;
+    int originX, originY;
+    Color penColor;
+    bool hasPen;
+    HFont font;
+    Color textColor;
+    Color backColor;
+    TextAlign align;
+    uint32_t* bits;    // top-down 0x00RRGGBB of the canvas
+    int width, height; // device pixels of the canvas
+};
+
+struct PlatformState {
+    bool started;
+    HINSTANCE instance;
+    int scale;
+    bool fullScreen;
+    HWND stage;        // the top-level window: the device screen's frame on the desktop
+    HWND screen;       // the device screen, a child of the stage
+    HWND caption;      // the task bar strip's caption
+    HWND done;         // its Done button "OK"
+    HFONT captionFont;
+    HWindow mainWindow;
+    std::vector<HWindow> dialogs;  // open dialogs, lowest first
+    ScriptedRun run;
+    size_t nextStep;
+    bool stepsStarted;
+    bool quitRequested;
+    int quitCode;
+};
+extern PlatformState win;
+
+enum : uint32_t { DialogBackground = 0xFFFFFF, WindowBackground = 0xFFFFFF, TaskBarColor = 0x103C8C };
+
+inline int Scaled(int logical) { return logical * win.scale; }
+inline COLORREF ToColorRef(Color c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+// app.cpp
+void FinishScriptedRun();
+void RunScriptSteps(HWindow dialog);
+void UpdateTaskBar();
+void ShowDeviceScreen();
+void CloseTopmostWindow();
+const wchar_t* FontFace();  // the shipped Liberation Sans, or a stand-in
+HFONT MakeFont(int emPixels, bool bold);  // device pixels
+bool LoadResourceBytes(int id, const void** data, DWORD* size);
+
+// windows.cpp
+void RegisterPlainClass(const wchar_t* name, WNDPROC proc, HICON icon);
+bool ShowBusyCursor();  // answers WM_SETCURSOR while the link blocks
+intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
+void RequestClose(HWindow window);
+void DestroyPlatformWindow(HWindow window);
+void PaintDirtyPart(HWindow window);
+HWindow WindowOfFrame(HWND frame);
+// Input for a window below the topmost dialog is dropped; true when `hwnd`
+// may have it.
+bool TakesInput(HWND hwnd);
+bool HandleDialogKey(MSG* msg);  // Escape, Return and the scroll keys
+bool HandleWheel(MSG* msg);
+void RegisterWindowClasses();
+void DrawPixelsOf(HWindow window, HDC target);
+
+// controls.cpp
+void CreateControls(HWindow dialog);
+void DestroyControls(HWindow dialog);
+Control* FindControl(HWindow dialog, int id);
+Control* ControlOfHandle(HWindow dialog, HWND hwnd);
+void AskStaticColors(HWindow dialog, const RECT& area);
+LRESULT ControlColor(HWindow dialog, HWND control, HDC dc);
+void ControlCommand(HWindow dialog, HWND control, int code);
+void ControlScroll(HWindow dialog, HWND control, int code, bool vertical);
+void ControlNotify(HWindow dialog, NMHDR* header);
+void ScrollBarByUser(HWindow dialog, int id, int code);
+void TapControlHandle(HWindow dialog, Control* c);
+int DefaultButtonId(HWindow dialog);
+
+// blocked.cpp
+void InstallBlockedWaitHook();
+bool InBlockedWait();
+void RememberCloseRequest();
+bool BusyCursorShown();
+
+// boxes.cpp
+bool SavePng(const wchar_t* path, const uint32_t* pixels, int width, int height);
+bool DecodePng(const void* data, size_t size, std::vector<uint32_t>* pixels, int* width, int* height);
+
+// Wide text helpers.
+std::wstring WideFromUtf8(const std::string& text);
+std::string Utf8FromWide(const std::wstring& text);

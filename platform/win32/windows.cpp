@@ -1,0 +1,752 @@
+// Windows and dialogs inside the device screen as child windows: creation
+// from templates, the modal loop, geometry, invalidation, the paint pipeline
+// that lets a procedure paint its client area into a canvas at the device
+// scale, timers, the keys and the wheel of a dialog, and the menu bar.
+#include "platform/win32/gui.h"
+
+#include <algorithm>
+
+namespace {
+
+const wchar_t* const FrameClass = L"ZEBFrame";
+const wchar_t* const ClientClass = L"ZEBClient";
+const wchar_t* const MenuBarClass = L"ZEBMenuBar";
+enum : int { WheelNotch = 120 };
+
+ModalScript modalScript = nullptr;
+void* modalScriptContext = nullptr;
+
+HWindow WindowOf(HWND hwnd) { return hwnd ? (HWindow)GetWindowLongPtrW(hwnd, GWLP_USERDATA) : nullptr; }
+
+RECT ScaledRect(const RECT& r) { return RECT{Scaled(r.left), Scaled(r.top), Scaled(r.right), Scaled(r.bottom)}; }
+
+void FreeCanvas(HWindow w) {
+    if (!w->canvasDc) return;
+    SelectObject(w->canvasDc, w->canvasOld);
+    DeleteObject(w->canvas);
+    DeleteDC(w->canvasDc);
+    w->canvasDc = nullptr;
+    w->canvas = nullptr;
+    w->canvasBits = nullptr;
+}
+
+void FillLogical(HWindow w, HRGN region, Color color) {
+    HRGN scaled = nullptr;
+    DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<char> data(size);
+    if (!size || !GetRegionData(region, size, (RGNDATA*)data.data())) return;
+    XFORM scale{(float)win.scale, 0, 0, (float)win.scale, 0, 0};
+    scaled = ExtCreateRegion(&scale, size, (RGNDATA*)data.data());
+    if (!scaled) return;
+    HBRUSH brush = CreateSolidBrush(ToColorRef(color));
+    FillRgn(w->canvasDc, scaled, brush);
+    DeleteObject(brush);
+    DeleteObject(scaled);
+}
+
+// The canvas follows the client's size; a new one is all dirty.
+void FitCanvas(HWindow w) {
+    int cw = std::max<int>(w->rect.right - w->rect.left - 2 * w->border, 1);
+    int ch = std::max<int>(w->rect.bottom - w->rect.top - 2 * w->border, 1);
+    if (w->canvasDc && cw == w->canvasW && ch == w->canvasH) return;
+    FreeCanvas(w);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = Scaled(cw);
+    info.bmiHeader.biHeight = -Scaled(ch);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    w->canvasDc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    w->canvas = CreateDIBSection(w->canvasDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    w->canvasOld = SelectObject(w->canvasDc, w->canvas);
+    w->canvasBits = (uint32_t*)bits;
+    w->canvasW = cw;
+    w->canvasH = ch;
+    RECT all{0, 0, Scaled(cw), Scaled(ch)};
+    HBRUSH white = CreateSolidBrush(ToColorRef(w->isMain ? WindowBackground : DialogBackground));
+    FillRect(w->canvasDc, &all, white);
+    DeleteObject(white);
+    SetRectRgn(w->dirty, 0, 0, cw, ch);
+    SetRectRgn(w->erase, 0, 0, cw, ch);
+}
+
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWindow w = WindowOf(hwnd);
+    switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        if (w && w->border) {
+            HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
+            int b = Scaled(w->border);
+            RECT edges[4] = {{0, 0, r.right, b}, {0, r.bottom - b, r.right, r.bottom}, {0, 0, b, r.bottom},
+                             {r.right - b, 0, r.right, r.bottom}};
+            for (RECT& e : edges) FillRect(dc, &e, black);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (ShowBusyCursor()) return TRUE;
+        break;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWindow w = WindowOf(hwnd);
+    if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        DrawPixelsOf(w, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_TIMER:
+        if (w->timers.count((int)wParam) && w->timers[(int)wParam] && !w->ended) {
+            Deliver(w, MsgTimer, (uintptr_t)wParam, 0);
+        }
+        return 0;
+    case WM_COMMAND:
+        if (lParam) ControlCommand(w, (HWND)lParam, HIWORD(wParam));
+        return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (lParam) ControlScroll(w, (HWND)lParam, LOWORD(wParam), message == WM_VSCROLL);
+        return 0;
+    case WM_NOTIFY:
+        ControlNotify(w, (NMHDR*)lParam);
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+        return ControlColor(w, (HWND)lParam, (HDC)wParam);
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        return 0;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_SETCURSOR:
+        if (ShowBusyCursor()) return TRUE;
+        break;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// The menu bar: drop-down buttons whose popups open upwards from the bar.
+
+void OpenPopup(HWindow window, size_t index) {
+    if (index >= window->menus.size()) return;
+    PlatformMenu* menu = window->menus[index];
+    Deliver(window, MsgInitMenuPopup, (uintptr_t)menu, 0);
+    RECT r;
+    GetWindowRect(window->menuButtons[index], &r);
+    SendMessageW(window->menuButtons[index], BM_SETSTATE, TRUE, 0);
+    UINT id = (UINT)TrackPopupMenuEx(menu->menu, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
+                                     r.left, r.top, win.stage, nullptr);
+    SendMessageW(window->menuButtons[index], BM_SETSTATE, FALSE, 0);
+    if (id != 0 && win.mainWindow == window) Deliver(window, MsgCommand, MakeWParam(id, NotifyClicked), 0);
+}
+
+LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWindow w = WindowOf(hwnd);
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH gray = CreateSolidBrush(RGB(0xDC, 0xDC, 0xDC));
+        FillRect((HDC)wParam, &r, gray);
+        DeleteObject(gray);
+        return 1;
+    }
+    case WM_COMMAND:
+        if (w && HIWORD(wParam) == BN_CLICKED) {
+            auto it = std::find(w->menuButtons.begin(), w->menuButtons.end(), (HWND)lParam);
+            if (it != w->menuButtons.end()) OpenPopup(w, (size_t)(it - w->menuButtons.begin()));
+        }
+        return 0;
+    case WM_SETCURSOR:
+        if (ShowBusyCursor()) return TRUE;
+        break;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Where a new dialog's client origin lies on the device: templates without
+// centring are placed relative to their parent's client area.
+POINT ParentClientOrigin(HWindow parent) {
+    if (!parent) parent = win.mainWindow;
+    if (!parent) return POINT{0, TaskBarHeight};
+    return POINT{parent->rect.left + parent->border, parent->rect.top + parent->border};
+}
+
+void PlaceDialog(HWindow dialog) {
+    const DialogTemplate* tpl = dialog->tpl;
+    int font = tpl->fontSize;
+    int w = DialogUnitsToPixelsX(tpl->cx, font) + 2 * dialog->border;
+    int h = DialogUnitsToPixelsY(tpl->cy, font) + 2 * dialog->border;
+    POINT at;
+    if (tpl->centered) {
+        at = POINT{(DeviceWidth - w) / 2, (DeviceHeight - h) / 2};
+    } else {
+        at = ParentClientOrigin(dialog->parent);
+        at.x += DialogUnitsToPixelsX(tpl->x, font);
+        at.y += DialogUnitsToPixelsY(tpl->y, font);
+    }
+    MoveWindow(dialog, at.x, at.y, w, h, false);
+}
+
+HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWindow parent) {
+    HWindow window = new PlatformWindow();
+    window->proc = proc;
+    window->isMain = isMain;
+    window->tpl = tpl;
+    window->parent = parent;
+    window->border = isMain ? 0 : 1;
+    window->dirty = CreateRectRgn(0, 0, 0, 0);
+    window->erase = CreateRectRgn(0, 0, 0, 0);
+    window->frame = CreateWindowExW(WS_EX_CONTROLPARENT, FrameClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
+                                    0, 1, 1, win.screen, nullptr, win.instance, nullptr);
+    SetWindowLongPtrW(window->frame, GWLP_USERDATA, (LONG_PTR)window);
+    // Without WS_CLIPCHILDREN, as a dialog manager makes dialogs: a group box
+    // is transparent inside, and shows the client's own picture there.
+    window->client = CreateWindowExW(WS_EX_CONTROLPARENT, ClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                                     1, 1, window->frame, nullptr, win.instance, nullptr);
+    SetWindowLongPtrW(window->client, GWLP_USERDATA, (LONG_PTR)window);
+    window->font = MakeFont(Scaled(tpl && tpl->fontSize == 10 ? 13 : 11), false);
+    return window;
+}
+
+// Stacking inside the device: main window, menu bar, dialogs in the order
+// they opened.
+void RaiseDeviceLayers() {
+    for (HWindow d : win.dialogs) SetWindowPos(d->frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
+    if (!tpl || !proc || !win.screen) return nullptr;
+    HWindow dialog = NewWindow(proc, false, tpl, parent);
+    dialog->title = tpl->caption ? tpl->caption : L"";
+    PlaceDialog(dialog);
+    CreateControls(dialog);
+    win.dialogs.push_back(dialog);
+    UpdateTaskBar();
+    intptr_t focus = Deliver(dialog, MsgInitDialog, 0, param);
+    if (dialog->ended) return dialog;
+    ShowWindow(dialog->frame, SW_SHOW);
+    RaiseDeviceLayers();
+    if (!win.run.active) {
+        HWND first = focus ? GetNextDlgTabItem(dialog->client, nullptr, FALSE) : nullptr;
+        SetFocus(first ? first : dialog->client);
+    }
+    return dialog;
+}
+
+void RemoveDialog(HWindow dialog) {
+    auto& list = win.dialogs;
+    list.erase(std::remove(list.begin(), list.end(), dialog), list.end());
+}
+
+void StopTimers(HWindow window) {
+    for (auto& t : window->timers) {
+        if (t.second) KillTimer(window->client, (UINT_PTR)t.first);
+        t.second = false;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void RegisterPlainClass(const wchar_t* name, WNDPROC proc, HICON icon) {
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
+    cls.lpfnWndProc = proc;
+    cls.hInstance = win.instance;
+    cls.hIcon = icon;
+    cls.hIconSm = icon;
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.lpszClassName = name;
+    RegisterClassExW(&cls);
+}
+
+bool ShowBusyCursor() {
+    if (!BusyCursorShown()) return false;
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return true;
+}
+
+void RegisterWindowClasses() {
+    RegisterPlainClass(FrameClass, FrameProc, nullptr);
+    RegisterPlainClass(ClientClass, ClientProc, nullptr);
+    RegisterPlainClass(MenuBarClass, MenuBarProc, nullptr);
+}
+
+HWindow WindowOfFrame(HWND frame) { return WindowOf(frame); }
+
+intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
+    // A procedure is in the middle of a link operation: nothing may run
+    // inside it (a timer tick would start a second exchange on the line).
+    if (!window || !window->proc || window->destroyed || InBlockedWait()) return 0;
+    return window->proc(window, message, wParam, lParam);
+}
+
+void DestroyPlatformWindow(HWindow window) {
+    if (!window) return;
+    StopTimers(window);
+    if (!window->destroyed) {
+        Deliver(window, MsgDestroy, 0, 0);
+        window->destroyed = true;
+    }
+    RemoveDialog(window);
+    if (win.mainWindow == window) {
+        DestroyMenuBar(window);
+        win.mainWindow = nullptr;
+    }
+    DestroyControls(window);
+    if (IsWindow(window->frame)) DestroyWindow(window->frame);
+    FreeCanvas(window);
+    DeleteObject(window->dirty);
+    DeleteObject(window->erase);
+    if (window->font) DeleteObject(window->font);
+    delete window;
+    UpdateTaskBar();
+    if (win.stage) PostMessageW(win.stage, WM_NULL, 0, 0);
+}
+
+// Lets the procedure paint what was invalidated, clipped to that part, after
+// clearing to the background where erasing was asked for.
+void PaintDirtyPart(HWindow window) {
+    FitCanvas(window);
+    RECT bounds;
+    if (GetRgnBox(window->dirty, &bounds) == NULLREGION) return;
+    RECT canvas{0, 0, window->canvasW, window->canvasH};
+    IntersectRect(&bounds, &bounds, &canvas);
+    if (GetRgnBox(window->erase, &canvas) != NULLREGION) {
+        FillLogical(window, window->erase, window->isMain ? WindowBackground : DialogBackground);
+    }
+    SetRectRgn(window->dirty, 0, 0, 0, 0);
+    SetRectRgn(window->erase, 0, 0, 0, 0);
+    if (IsRectEmpty(&bounds) || window->ended || window->destroyed) return;
+    DrawContext dc{};
+    dc.dc = window->canvasDc;
+    dc.scale = win.scale;
+    dc.paintClip = bounds;
+    dc.textColor = 0x000000;
+    dc.backColor = 0xFFFFFF;
+    dc.align = AlignLeft;
+    dc.bits = window->canvasBits;
+    dc.width = Scaled(window->canvasW);
+    dc.height = Scaled(window->canvasH);
+    HFont font = CreateFontOfHeight(13, L"MS Shell Dlg");
+    SelectFont(&dc, font);
+    Deliver(window, MsgPaint, 0, (intptr_t)&dc);
+    SelectFont(&dc, nullptr);
+    DeleteFont(font);
+    GdiFlush();
+}
+
+void DrawPixelsOf(HWindow window, HDC target) {
+    if (!InBlockedWait()) PaintDirtyPart(window);
+    FitCanvas(window);
+    BitBlt(target, 0, 0, Scaled(window->canvasW), Scaled(window->canvasH), window->canvasDc, 0, 0, SRCCOPY);
+}
+
+// ---------------------------------------------------------------------------
+// Main window
+
+HWindow CreateMainWindow(const wchar_t* title, WindowProc proc) {
+    if (win.mainWindow || !proc || !win.screen) return nullptr;
+    HWindow window = NewWindow(proc, true, nullptr, nullptr);
+    window->title = title ? title : L"";
+    win.mainWindow = window;
+    MoveWindow(window, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight, false);
+    if (Deliver(window, MsgCreate, 0, 0) == -1) {
+        window->destroyed = true;  // a refused creation gets no MsgDestroy
+        DestroyPlatformWindow(window);
+        return nullptr;
+    }
+    UpdateTaskBar();
+    return window;
+}
+
+void ShowMainWindow(HWindow window) {
+    if (!window) return;
+    ShowWindow(window->frame, SW_SHOW);
+    RaiseDeviceLayers();
+    UpdateTaskBar();
+    ShowDeviceScreen();
+    ::InvalidateRect(window->client, nullptr, FALSE);
+}
+
+HWindow MainWindow() { return win.mainWindow; }
+
+bool CreateMenuBar(HWindow window, const MenuTemplate* menu) {
+    if (!window || !window->isMain || !menu || window->menuBar) return false;
+    HWND bar = CreateWindowExW(0, MenuBarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
+                               Scaled(DeviceHeight - MenuBarHeight), Scaled(DeviceWidth), Scaled(MenuBarHeight),
+                               win.screen, nullptr, win.instance, nullptr);
+    if (!bar) return false;
+    SetWindowLongPtrW(bar, GWLP_USERDATA, (LONG_PTR)window);
+    HDC dc = GetDC(bar);
+    HGDIOBJ old = SelectObject(dc, window->font);
+    int x = 2;
+    for (int i = 0; i < menu->popupCount; i++) {
+        const MenuPopupTemplate& p = menu->popups[i];
+        PlatformMenu* popup = new PlatformMenu();
+        popup->owner = window;
+        popup->menu = CreatePopupMenu();
+        for (int k = 0; k < p.itemCount; k++) {
+            const MenuItemTemplate& item = p.items[k];
+            if (item.id == 0 || !item.text) {
+                AppendMenuW(popup->menu, MF_SEPARATOR, 0, nullptr);
+                continue;
+            }
+            AppendMenuW(popup->menu, MF_STRING, (UINT_PTR)item.id, item.text);
+            popup->items.push_back({item.id, true});
+        }
+        window->menus.push_back(popup);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, p.title, (int)wcslen(p.title), &size);
+        int width = (size.cx + win.scale - 1) / win.scale + 14;
+        HWND button = CreateWindowExW(0, L"BUTTON", p.title, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_PUSHBUTTON | BS_FLAT, Scaled(x),
+                                      Scaled(2), Scaled(width), Scaled(MenuBarHeight - 4), bar, nullptr, win.instance,
+                                      nullptr);
+        SendMessageW(button, WM_SETFONT, (WPARAM)window->font, FALSE);
+        window->menuButtons.push_back(button);
+        x += width + 2;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(bar, dc);
+    window->menuBar = bar;
+    return true;
+}
+
+void DestroyMenuBar(HWindow window) {
+    if (!window || !window->menuBar) return;
+    if (IsWindow(window->menuBar)) DestroyWindow(window->menuBar);
+    window->menuBar = nullptr;
+    window->menuButtons.clear();
+    for (PlatformMenu* m : window->menus) {
+        DestroyMenu(m->menu);
+        delete m;
+    }
+    window->menus.clear();
+}
+
+void EnableMenuItem(HMenu menu, int id, bool enabled) {
+    if (!menu) return;
+    for (auto& item : menu->items) {
+        if (item.first == id) item.second = enabled;
+    }
+    ::EnableMenuItem(menu->menu, (UINT)id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool IsMenuItemEnabled(HMenu menu, int id) {
+    if (!menu) return false;
+    for (auto& item : menu->items) {
+        if (item.first == id) return item.second;
+    }
+    return false;
+}
+
+HMenu FindMenuOfItem(HWindow window, int id) {
+    if (!window) return nullptr;
+    for (PlatformMenu* m : window->menus) {
+        for (auto& item : m->items) {
+            if (item.first == id) return m;
+        }
+    }
+    return nullptr;
+}
+
+void OpenMenuPopup(HWindow window, int index) {
+    if (!window || index < 0 || index >= (int)window->menus.size()) return;
+    Deliver(window, MsgInitMenuPopup, (uintptr_t)window->menus[(size_t)index], 0);
+}
+
+int MenuBarHeightOf(HWindow window) { return window && window->menuBar ? MenuBarHeight : 0; }
+
+// ---------------------------------------------------------------------------
+// Geometry and redraw
+
+Rect GetWindowRect(HWindow window) {
+    if (!window) return Rect{0, 0, 0, 0};
+    return Rect{window->rect.left, window->rect.top, window->rect.right, window->rect.bottom};
+}
+
+void MoveWindow(HWindow window, int x, int y, int width, int height, bool repaint) {
+    if (!window) return;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    window->rect = RECT{x, y, x + width, y + height};
+    int b = window->border;
+    ::MoveWindow(window->frame, Scaled(x), Scaled(y), Scaled(width), Scaled(height), repaint);
+    ::MoveWindow(window->client, Scaled(b), Scaled(b), Scaled(std::max(width - 2 * b, 0)),
+                 Scaled(std::max(height - 2 * b, 0)), repaint);
+    FitCanvas(window);
+}
+
+Rect GetClientRect(HWindow window) {
+    if (!window) return Rect{0, 0, 0, 0};
+    int b = window->border;
+    return Rect{0, 0, std::max<int>(window->rect.right - window->rect.left - 2 * b, 0),
+                std::max<int>(window->rect.bottom - window->rect.top - 2 * b, 0)};
+}
+
+void InvalidateRect(HWindow window, const Rect* rect, bool erase) {
+    if (!window) return;
+    Rect client = GetClientRect(window);
+    Rect asked = rect ? *rect : client;
+    window->invalidated.push_back(asked);
+    RECT r{std::max(asked.left, client.left), std::max(asked.top, client.top), std::min(asked.right, client.right),
+           std::min(asked.bottom, client.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    HRGN part = CreateRectRgnIndirect(&r);
+    CombineRgn(window->dirty, window->dirty, part, RGN_OR);
+    if (erase) CombineRgn(window->erase, window->erase, part, RGN_OR);
+    DeleteObject(part);
+    RECT device = ScaledRect(r);
+    RedrawWindow(window->client, &device, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    AskStaticColors(window, r);
+}
+
+void InvalidateWindow(HWindow window, bool frame) {
+    if (!window) return;
+    InvalidateRect(window, nullptr, true);
+    if (frame) ::InvalidateRect(window->frame, nullptr, FALSE);
+}
+
+void RedrawControlNow(HWindow dialog, int id) {
+    if (!dialog) return;
+    if (id == 0) {
+        RedrawWindow(dialog->client, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return;
+    }
+    Control* c = FindControl(dialog, id);
+    if (c) RedrawWindow(c->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+}
+
+// ---------------------------------------------------------------------------
+// Modal dialogs
+
+void RunLoopUntil(HWindow dialog);
+
+intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
+    HWindow dialog = OpenDialog(tpl, parent, proc, param);
+    if (!dialog) return -1;
+    if (!dialog->ended && modalScript) modalScript(dialog, tpl->id, modalScriptContext);
+    if (!dialog->ended && win.run.active && win.stepsStarted) {
+        RunScriptSteps(dialog);
+        if (!dialog->ended) FinishScriptedRun();
+    }
+    RunLoopUntil(dialog);
+    intptr_t result = dialog->ended ? dialog->result : 0;
+    HWindow back = dialog->parent ? dialog->parent : win.mainWindow;
+    DestroyPlatformWindow(dialog);
+    if (back && !back->ended && !win.run.active) SetFocus(back->client);
+    return result;
+}
+
+void EndDialog(HWindow dialog, intptr_t result) {
+    if (!dialog || dialog->isMain || dialog->ended) return;
+    dialog->ended = true;
+    dialog->result = result;
+    StopTimers(dialog);
+    ShowWindow(dialog->frame, SW_HIDE);
+    UpdateTaskBar();
+    if (win.stage) PostMessageW(win.stage, WM_NULL, 0, 0);  // wakes the dialog's loop
+}
+
+intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
+    return Deliver(window, message, wParam, lParam);
+}
+
+// As a dialog manager does, a close request the procedure leaves alone
+// becomes the Cancel command.
+void RequestClose(HWindow window) {
+    if (!window) return;
+    if (Deliver(window, MsgClose, 0, 0) != 0 || window->isMain || window->ended) return;
+    Deliver(window, MsgCommand, MakeWParam(2, NotifyClicked), 0);
+}
+
+void MakeDialogFullScreen(HWindow dialog) {
+    if (!dialog || dialog->isMain) return;
+    dialog->border = 0;
+    dialog->fullScreen = true;
+    MoveWindow(dialog, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight - MenuBarHeight, false);
+    ::InvalidateRect(dialog->frame, nullptr, FALSE);
+    UpdateTaskBar();
+}
+
+HWindow ParentOf(HWindow window) { return window ? window->parent : nullptr; }
+
+HWindow TopmostWindow() {
+    for (auto it = win.dialogs.rbegin(); it != win.dialogs.rend(); ++it) {
+        if (!(*it)->ended) return *it;
+    }
+    return win.mainWindow;
+}
+
+// ---------------------------------------------------------------------------
+// Input: only the topmost dialog (and the Done button when it has one) takes
+// input inside the device; windows below stay inactive without being grayed.
+
+bool TakesInput(HWND hwnd) {
+    HWindow top = TopmostWindow();
+    if (!top || top->isMain || !win.screen) return true;
+    if (hwnd != win.screen && !IsChild(win.screen, hwnd)) return true;  // not part of the device
+    if (hwnd == top->frame || IsChild(top->frame, hwnd)) return true;
+    return top->fullScreen && hwnd == win.done;
+}
+
+// Escape is Cancel (a full-screen dialog's way out is its Done button),
+// Return the default button; the scroll keys work the bound bars.
+bool HandleDialogKey(MSG* msg) {
+    HWindow top = TopmostWindow();
+    if (!top || top->isMain || top->ended) return false;
+    if (!(msg->hwnd == top->frame || IsChild(top->frame, msg->hwnd))) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    int id = 0;
+    if (msg->wParam == VK_ESCAPE) id = top->fullScreen ? 1 : 2;
+    if (msg->wParam == VK_RETURN) {
+        // A drop-down list that is open takes its Return itself.
+        HWND focus = GetFocus();
+        Control* c = ControlOfHandle(top, focus);
+        if (c && c->kind == CtlDropList && SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0)) return false;
+        id = DefaultButtonId(top);
+    }
+    if (id != 0) {
+        HWND focus = GetFocus();
+        Control* c = ControlOfHandle(top, focus);
+        if (msg->wParam == VK_ESCAPE && c && c->kind == CtlDropList && SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0)) {
+            return false;
+        }
+        Deliver(top, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
+        return true;
+    }
+    if (top->keyBar == 0) return false;
+    int bar = top->keyBar, code = 0;
+    switch (msg->wParam) {
+    case VK_UP: code = ScrollLineUp; break;
+    case VK_DOWN: code = ScrollLineDown; break;
+    case VK_PRIOR: code = ScrollPageUp; break;
+    case VK_NEXT: code = ScrollPageDown; break;
+    case VK_HOME: code = ScrollTop; break;
+    case VK_END: code = ScrollBottom; break;
+    case VK_LEFT: bar = top->arrowBar; code = ScrollLineUp; break;
+    case VK_RIGHT: bar = top->arrowBar; code = ScrollLineDown; break;
+    default: return false;
+    }
+    if (bar == 0) return false;
+    ScrollBarByUser(top, bar, code);
+    return true;
+}
+
+// One line per whole notch; Shift, or a sideways turn, works the other bar.
+// Bars, track bars, lists and the tab strip keep the wheel to themselves.
+bool HandleWheel(MSG* msg) {
+    HWindow top = TopmostWindow();
+    if (!top || top->isMain || top->ended || top->keyBar == 0) return false;
+    POINT at{(short)LOWORD(msg->lParam), (short)HIWORD(msg->lParam)};
+    HWND under = WindowFromPoint(at);
+    if (!(under == top->frame || IsChild(top->frame, under))) return false;
+    Control* c = ControlOfHandle(top, under);
+    if (c && (c->kind == CtlHScrollBar || c->kind == CtlVScrollBar || c->kind == CtlTrackBar ||
+              c->kind == CtlDropList || c->kind == CtlTab)) {
+        return false;
+    }
+    bool other = (GET_KEYSTATE_WPARAM(msg->wParam) & MK_SHIFT) != 0;
+    int bar = other ? top->otherBar : top->keyBar;
+    if (bar == 0) return true;
+    top->wheelRest += GET_WHEEL_DELTA_WPARAM(msg->wParam);
+    while (top->wheelRest >= WheelNotch && !top->ended) {
+        top->wheelRest -= WheelNotch;
+        ScrollBarByUser(top, bar, ScrollLineUp);
+    }
+    while (top->wheelRest <= -WheelNotch && !top->ended) {
+        top->wheelRest += WheelNotch;
+        ScrollBarByUser(top, bar, ScrollLineDown);
+    }
+    return true;
+}
+
+void BindScrollKeys(HWindow dialog, int keyBar, int arrowBar, int otherBar) {
+    if (!dialog || dialog->isMain) return;
+    dialog->keyBar = keyBar;
+    dialog->arrowBar = arrowBar;
+    dialog->otherBar = otherBar;
+    dialog->wheelRest = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Timers: Windows posts a tick only when none is waiting, so a tick that came
+// due while the loop was busy arrives once.
+
+void StartTimer(HWindow window, int id, int periodMs) {
+    if (!window || window->destroyed) return;
+    SetTimer(window->client, (UINT_PTR)id, (UINT)std::max(periodMs, USER_TIMER_MINIMUM), nullptr);
+    window->timers[id] = true;
+}
+
+void StopTimer(HWindow window, int id) {
+    if (!window) return;
+    auto it = window->timers.find(id);
+    if (it == window->timers.end() || !it->second) return;
+    KillTimer(window->client, (UINT_PTR)id);
+    it->second = false;
+}
+
+bool TimerRunning(HWindow window, int id) {
+    if (!window) return false;
+    auto it = window->timers.find(id);
+    return it != window->timers.end() && it->second;
+}
+
+bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t param, const char* path, int scale) {
+    HWindow dialog = OpenDialog(tpl, nullptr, proc, param);
+    if (!dialog) return false;
+    bool saved = SaveDeviceScreenPng(path, scale);
+    Deliver(dialog, MsgClose, 0, 0);
+    DestroyPlatformWindow(dialog);
+    return saved;
+}
+
+// ---------------------------------------------------------------------------
+// Test seams of dialogs
+
+HWindow OpenDialogForTest(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
+    return OpenDialog(tpl, parent, proc, param);
+}
+
+bool DialogHasEnded(HWindow dialog, intptr_t* result) {
+    if (!dialog || !dialog->ended) return false;
+    if (result) *result = dialog->result;
+    return true;
+}
+
+void CloseTestDialog(HWindow dialog) { DestroyPlatformWindow(dialog); }
+
+void SetModalScript(ModalScript script, void* context) {
+    modalScript = script;
+    modalScriptContext = context;
+}
+
+std::vector<Rect> TakeInvalidatedRects(HWindow window) {
+    std::vector<Rect> rects;
+    if (window) rects.swap(window->invalidated);
+    return rects;
+}
