@@ -106,9 +106,9 @@ void FaceMetrics(double* ascentPerEm, double* linePerEm) {
 // Drawing objects
 
 HPen CreatePen(Color color) { return new PlatformPen{color}; }
-void DeletePen(HPen pen) { delete pen; }
+void DestroyPen(HPen pen) { delete pen; }
 HBrush CreateBrush(Color color) { return new PlatformBrush{color}; }
-void DeleteBrush(HBrush brush) { delete brush; }
+void DestroyBrush(HBrush brush) { delete brush; }
 Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
 
 // The height is that of a whole text line (ascent and descent), as the font
@@ -126,7 +126,7 @@ HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) {
     return font;
 }
 
-void DeleteFont(HFont font) {
+void DestroyFont(HFont font) {
     if (!font) return;
     DeleteObject(font->font);
     delete font;
@@ -153,7 +153,7 @@ HBitmap LoadBitmapResource(int id) {
     return bitmap;
 }
 
-void DeleteBitmap(HBitmap bitmap) { delete bitmap; }
+void DestroyBitmap(HBitmap bitmap) { delete bitmap; }
 int BitmapWidth(HBitmap bitmap) { return bitmap ? bitmap->width : 0; }
 int BitmapHeight(HBitmap bitmap) { return bitmap ? bitmap->height : 0; }
 
@@ -172,13 +172,13 @@ void SetOrigin(DrawContext* dc, int x, int y) {
     dc->originY = y;
 }
 
-void SelectPen(DrawContext* dc, HPen pen) {
+void UsePen(DrawContext* dc, HPen pen) {
     if (!dc) return;
     dc->hasPen = pen != nullptr;
     dc->penColor = pen ? pen->color : 0;
 }
 
-void SelectFont(DrawContext* dc, HFont font) {
+void UseFont(DrawContext* dc, HFont font) {
     if (dc) dc->font = font;
 }
 
@@ -206,7 +206,7 @@ void DrawPolyline(DrawContext* dc, const Point* points, int count) {
     }
 }
 
-void DrawText(DrawContext* dc, int x, int y, const wchar_t* text) {
+void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
     if (!dc || !dc->dc || !text || !dc->font) return;
     int length = (int)wcslen(text);
     HGDIOBJ old = SelectObject(dc->dc, dc->font->font);

@@ -352,10 +352,10 @@ void PaintDirtyPart(HWindow window) {
     dc.width = Scaled(window->canvasW);
     dc.height = Scaled(window->canvasH);
     HFont font = CreateFontOfHeight(13, L"MS Shell Dlg");
-    SelectFont(&dc, font);
+    UseFont(&dc, font);
     Deliver(window, MsgPaint, 0, (intptr_t)&dc);
-    SelectFont(&dc, nullptr);
-    DeleteFont(font);
+    UseFont(&dc, nullptr);
+    DestroyFont(font);
     GdiFlush();
 }
 
