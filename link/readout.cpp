@@ -151,10 +151,10 @@ void LimitSkippedRecords(uint32_t limit) { skipLimit = limit ? limit : MaxSkippe
 
 ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
     ReadoutRun run = {0, 0.0f, 0, LetterNext, ReplyGood, 0, &watch};
-    Tell(run, ReadoutStarting);
     // The recordings in memory may be unsaved flights: a logger that cannot
-    // be reached (cable pulled, wrong port) must not cost them. Only a logger
-    // that has answered its status replaces them.
+    // be reached (cable pulled, wrong port) must not cost them, nor the
+    // figures that describe them. Only a logger that has answered its status
+    // replaces them.
     if (!QueryStatus(dialog, ReadoutStatusId)) return ReadoutNotStarted;
     run.total = ReadBigEndian16(StatusRecords);
     // Stopped before a record was asked for: what the store holds stays.
@@ -162,6 +162,7 @@ ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
         TellEnd(dialog, ReadoutCancelled, 0, run.total);
         return ReadoutCancelled;
     }
+    Tell(run, ReadoutStarting);
     if (!ResetStore()) {
         ReportOutOfMemory(dialog);
         return ReadoutNotStarted;

@@ -29,7 +29,7 @@ struct ReadoutFigures {
 };
 
 enum ReadoutStage {
-    ReadoutStarting,  // before the logger is asked: no figures yet (the totals show nothing)
+    ReadoutStarting,  // the logger has answered its status; the store is replaced now (the totals show nothing)
     ReadoutRunning,   // every 8 samples, while the loop blocks the interface
     ReadoutEnded      // once, when the request loop has ended (not after a failed send)
 };

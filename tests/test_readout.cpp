@@ -152,9 +152,12 @@ TEST_F(Readout, CompleteMemoryIsStoredAndShown) {
 
 TEST_F(Readout, BarRunsFromZeroToFullEveryEightSamples) {
     onRequest = [this](int n) {
-        if (n == 1) {
+        // The first poll comes when the status has answered: the totals of
+        // the store still stand. Before the first record they are cleared.
+        if (n == 1) EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"old");
+        if (n == 2) {
             EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 0);
-            EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"") << "totals are cleared before the logger is asked";
+            EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"") << "totals are cleared before the first record is asked";
         }
         return false;
     };
@@ -431,6 +434,9 @@ TEST_F(Readout, FailureBeforeTheStatusKeepsTheRecordingsInMemory) {
         AppendRecording(2, 3, [](int, RecordValues&) {});
         CloseTestDialog(dialog);
         dialog = shownDialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
+        // The totals an earlier readout left in the dialog.
+        SetControlText(dialog, ReadoutSamplesId, L"8");
+        SetControlText(dialog, ReadoutRecordingsId, L"2");
         if (c.options.empty()) {
             StopSim(sim);
             std::string missing = std::string(std::getenv("ZEB_TEST_DIR")) + "/no-such-device";
@@ -446,6 +452,8 @@ TEST_F(Readout, FailureBeforeTheStatusKeepsTheRecordingsInMemory) {
         EXPECT_TRUE(RecordIndexClosed());
         EXPECT_TRUE(PanelVisible());
         EXPECT_EQ(TabCount(dialog, ReadoutPanelTabs), 2);
+        EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"8");
+        EXPECT_EQ(Text(dialog, ReadoutRecordingsId), L"2");
     }
 }
 
