@@ -42,9 +42,10 @@ target_link_libraries(zeb-cli PRIVATE zeb_views zeb_headless)
 # The version it prints, as in the Qt build.
 target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
 
-# On Windows the GUI too, over the Win32 API. It is not finished (no
-# automated test yet, its pictures incomplete), so it is built only on request.
-option(ZEB_WIN32_GUI "Build zeb.exe, the GUI over the Win32 API (unfinished)" OFF)
+# On Windows the GUI too, over the Win32 API. It is not finished (its
+# pictures are incomplete, its screens not yet compared in the Windows
+# check), but it builds with the rest, so that it cannot rot unseen.
+option(ZEB_WIN32_GUI "Build zeb.exe, the GUI over the Win32 API (unfinished)" ON)
 if(WIN32 AND ZEB_WIN32_GUI)
   include(cmake/win32_gui.cmake)
 endif()
