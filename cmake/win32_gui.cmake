@@ -3,9 +3,8 @@
 # mingw-w64. Included from cmake/without_qt.cmake on Windows. One file to
 # copy: linked statically, it imports only Windows' own DLLs.
 #
-# The backend's objects go into the program whole, ahead of the core's
-# libraries; the platform library's console backend (zeb-cli's) then has
-# nothing left to give and is not linked in.
+# The backend's objects go into the program whole, as the headless ones go
+# into zeb-cli; the platform library holds no backend.
 set(ZEB_PLATFORM_WIN32_GUI
   platform/win32/gui.h platform/win32/app.cpp platform/win32/windows.cpp
   platform/win32/controls.cpp platform/win32/draw.cpp platform/win32/boxes.cpp

@@ -2,14 +2,19 @@
 # systems without Qt 6, above all Windows cross-built here with mingw-w64
 # (cmake/mingw-w64-x86_64.cmake). The platform layer is its part
 # that knows no Qt: files, the serial port of the system, a settings store
-# that reads what the GUI's QSettings writes, and the headless backend
-# (platform/headless/) in place of windows, dialogs and message boxes. The
-# core is the same sources as in the Qt build.
+# that reads what the GUI's QSettings writes. The backend that shows windows
+# is a program's own choice: the headless one (platform/headless/, in place
+# of windows, dialogs and message boxes) for zeb-cli and the test programs,
+# the Win32 one for zeb.exe. The core is the same sources as in the Qt build.
 
 include(cmake/platform.cmake)
-add_library(zeb_platform STATIC ${ZEB_PLATFORM_SEAM} ${ZEB_PLATFORM_SYSTEM} ${ZEB_PLATFORM_HEADLESS})
+add_library(zeb_platform STATIC ${ZEB_PLATFORM_SEAM} ${ZEB_PLATFORM_SYSTEM})
 target_include_directories(zeb_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(zeb_platform PUBLIC ZEB_WITHOUT_QT)
+# Objects, not an archive: the core's libraries, linked after it, call the
+# backend, and a program must have all of one backend and nothing of another.
+add_library(zeb_headless OBJECT ${ZEB_PLATFORM_HEADLESS})
+target_link_libraries(zeb_headless PUBLIC zeb_platform)
 if(WIN32 AND NOT MSVC)
   # One file to copy: no mingw run-time libraries beside it.
   add_link_options(-static)
@@ -33,13 +38,14 @@ zeb_check_layers(${ZEB_LAYER_TARGETS})
 
 file(GLOB ZEB_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
 add_executable(zeb-cli ${ZEB_CLI_SOURCES})
-target_link_libraries(zeb-cli PRIVATE zeb_views)
+target_link_libraries(zeb-cli PRIVATE zeb_views zeb_headless)
 # The version it prints, as in the Qt build.
 target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
 
-# On Windows the GUI too, over the Win32 API. It is not finished (no
-# automated test yet, its pictures incomplete), so it is built only on request.
-option(ZEB_WIN32_GUI "Build zeb.exe, the GUI over the Win32 API (unfinished)" OFF)
+# On Windows the GUI too, over the Win32 API. It is not finished (its
+# pictures are incomplete, its screens not yet compared in the Windows
+# check), but it builds with the rest, so that it cannot rot unseen.
+option(ZEB_WIN32_GUI "Build zeb.exe, the GUI over the Win32 API (unfinished)" ON)
 if(WIN32 AND ZEB_WIN32_GUI)
   include(cmake/win32_gui.cmake)
 endif()
@@ -92,7 +98,7 @@ if(ZEB_PLAIN_TESTS_READY)
   foreach(src ${ZEB_PLAIN_TEST_SOURCES})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE zeb_test_support)
+    target_link_libraries(${name} PRIVATE zeb_test_support zeb_headless)
     if(TARGET zeb-sim)
       add_dependencies(${name} zeb-sim)
     endif()

@@ -1,7 +1,7 @@
-// Start of the Win32 platform that shows windows: options, the shipped font,
-// the device screen with its task bar strip, the message loop with the input
-// rule that keeps windows under a modal dialog inactive, and the scripted run.
-#include "platform/serial.h"
+// Start of the Win32 platform that shows windows: the run zeb's options
+// ask for, the shipped font, the device screen with its task bar strip, the
+// message loop with the input rule that keeps windows under a modal dialog
+// inactive, and the scripted run.
 #include "platform/win32/gui.h"
 
 #include <objbase.h>
@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,29 +22,6 @@ const wchar_t* const StageClass = L"ZEBStage";
 const wchar_t* const ScreenClass = L"ZEBScreen";
 enum : UINT { DoneButtonId = 1 };
 
-const char* const UsageText =
-    "Aufruf: zeb [--scale N] [--fullscreen] [--port COMn:=GERÄT]\n"
-    "        zeb --snapshot AUS.png [--scale N] [--port COMn:=GERÄT] [--steps \"ID ID ...\"]\n"
-    "            [--file PFAD]... [--dump]\n"
-    "        zeb --help | --version\n"
-    "Den UniLog-Datenlogger einstellen und auslesen und seine Aufzeichnungen zeigen.\n"
-    "\n"
-    "Optionen:\n"
-    "  --scale N             Größe eines Gerätepixels auf dem Bildschirm, 1 bis 8 (ohne:\n"
-    "                        2, wenn das Gerätebild so auf den Bildschirm passt, sonst 1)\n"
-    "  --fullscreen          Gerätebild mittig auf schwarzem Vollbild\n"
-    "  --port COMn:=GERÄT    GERÄT für den Portnamen COMn: in diesem Lauf,\n"
-    "                        z. B. --port COM1:=COM12\n"
-    "  --snapshot AUS.png    Ablauf ohne Bildschirm: das Gerätebild als PNG speichern\n"
-    "                        und enden (Maßstab ohne --scale: 1)\n"
-    "  --steps \"ID ID ...\"   mit --snapshot: Menü- und Steuerbefehle der Reihe nach an\n"
-    "                        das aktive Fenster (1 ist die Schaltfläche \"OK\")\n"
-    "  --file PFAD           mit --snapshot: Antwort des nächsten Dateidialogs (mehrfach)\n"
-    "  --dump                mit --snapshot: jedes Steuerelement des obersten Fensters\n"
-    "                        mit seinem Inhalt ausgeben\n"
-    "  --help                diese Hilfe\n"
-    "  --version             die Version\n";
-
 // A console program would have a console; zeb.exe is a window program, so
 // its help and errors go to the console it was started from, if any.
 void AttachParentConsole() {
@@ -57,94 +33,6 @@ void AttachParentConsole() {
         freopen("CONOUT$", "w", stdout);
         freopen("CONOUT$", "w", stderr);
     }
-}
-
-void Usage(const std::string& problem) {
-    AttachParentConsole();
-    fprintf(stderr, "zeb: %s\n%s", problem.c_str(), UsageText);
-}
-
-const char* const ValuedOptions[] = {"--scale", "--port", "--snapshot", "--file", "--steps"};
-const char* const FlagOptions[] = {"--fullscreen", "--dump"};
-
-template <size_t N>
-bool IsOneOf(const std::string& option, const char* const (&options)[N]) {
-    return std::find(std::begin(options), std::end(options), option) != std::end(options);
-}
-
-bool ReadSteps(const char* text, std::vector<int>* steps) {
-    for (const char* p = text; *p;) {
-        if (*p == ' ' || *p == '\t' || *p == ',') {
-            p++;
-            continue;
-        }
-        char* end = nullptr;
-        long id = strtol(p, &end, 10);
-        if (end == p || id < -32768 || id > 65535) return false;
-        steps->push_back((int)id);
-        p = end;
-    }
-    return true;
-}
-
-// Reads the options into `win` and takes them out of argv.
-bool ReadOptions(int& argc, char** argv, bool* scaleGiven) {
-    bool scriptOnly = false;
-    std::vector<const char*> ports;
-    int kept = 1;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        if (IsOneOf(a, ValuedOptions) && i + 1 >= argc) {
-            Usage(a + " braucht einen Wert");
-            return false;
-        }
-        if (a == "--scale") {
-            char* end = nullptr;
-            long n = strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > 8) {
-                Usage("--scale nimmt eine ganze Zahl von 1 bis 8");
-                return false;
-            }
-            win.scale = (int)n;
-            *scaleGiven = true;
-        } else if (a == "--port") {
-            ports.push_back(argv[++i]);
-        } else if (a == "--snapshot") {
-            win.run.active = true;
-            win.run.snapshotPath = argv[++i];
-        } else if (a == "--file") {
-            win.run.files.push_back(WideFromUtf8(argv[++i]));
-            scriptOnly = true;
-        } else if (a == "--steps") {
-            if (!ReadSteps(argv[++i], &win.run.steps)) {
-                Usage("--steps nimmt Zahlen, durch Leerzeichen getrennt");
-                return false;
-            }
-            scriptOnly = true;
-        } else if (a == "--fullscreen") {
-            win.fullScreen = true;
-        } else if (a == "--dump") {
-            win.run.dump = true;
-            scriptOnly = true;
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    if (scriptOnly && !win.run.active) {
-        Usage("--steps, --file und --dump gehören zu einem Ablauf mit --snapshot");
-        return false;
-    }
-    for (const char* port : ports) {
-        PortOption option = ParsePortOption(port);
-        if (option.kind != PortOptionOverride) {
-            Usage("--port nimmt COMn:=GERÄT, z. B. COM1:=COM12");
-            return false;
-        }
-        SerialOverridePort(option.name, option.device);
-    }
-    return true;
 }
 
 // The command line as Windows gave it, in UTF-8 whatever the code page: the
@@ -312,7 +200,6 @@ void MakeDeviceScreen() {
 }
 
 void Finish(int code) {
-    StoreSync();
     PlatformShutdown();
     fflush(stdout);
     fflush(stderr);
@@ -391,51 +278,31 @@ void CloseTopmostWindow() {
     if (top->isMain && win.mainWindow == top) DestroyPlatformWindow(top);
 }
 
-int CheckProgramCommandLine(int argc, char** argv) {
-    std::vector<std::string> args = WideArguments();
-    if (args.empty()) args.assign(argv, argv + argc);
-    for (size_t i = 1; i < args.size(); i++) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h" || a == "/?") {
-            AttachParentConsole();
-            fputs(UsageText, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            AttachParentConsole();
-            printf("zeb %s\n", ZEB_VERSION);
-            return 0;
-        }
-        bool known = IsOneOf(a, FlagOptions);
-        if (IsOneOf(a, ValuedOptions)) {
-            known = true;
-            i++;
-        }
-        if (!known) {
-            Usage(a.size() > 1 && a[0] == '-' ? "unbekannte Option " + a : "unerwartetes Argument " + a);
-            return 2;
-        }
+// Before zeb reads its options: a window program's help and errors go to
+// the console it was started from, and argv becomes the command line as
+// Windows gave it, in UTF-8 whatever the code page (the C run-time's argv
+// would have lost what the code page cannot say). zeb.exe has no helper.
+int RunPlatformHelper(int argc, char** argv) {
+    AttachParentConsole();
+    static std::vector<std::string> args;
+    args = WideArguments();
+    if ((int)args.size() == argc) {
+        for (int i = 0; i < argc; i++) argv[i] = &args[(size_t)i][0];
     }
     return -1;
 }
 
-bool PlatformInit(int& argc, char** argv) {
+// A scripted run draws at the scale asked (1 by zeb's rule); on the screen
+// without a scale the device is shown by the screen's size (DefaultScale).
+void SetProgramRun(const ProgramRun& run) {
+    win.run = ScriptedRun{run.scripted, run.snapshotPath, run.steps, run.files, run.dump};
+    win.scale = run.scale;
+    win.fullScreen = run.fullScreen;
+}
+
+bool PlatformInit(int&, char**) {
     if (win.started) return true;
-    // The options are read from Windows' own wide command line, so that a
-    // path with characters outside the code page arrives whole.
-    static std::vector<std::string> args;
-    static std::vector<char*> pointers;
-    args = WideArguments();
-    if (!args.empty()) {
-        pointers.clear();
-        for (std::string& a : args) pointers.push_back(&a[0]);
-        pointers.push_back(nullptr);
-        for (int i = 0; i < argc && i < (int)args.size(); i++) argv[i] = pointers[(size_t)i];
-        argc = std::min(argc, (int)args.size());
-    }
-    bool scaleGiven = false;
-    if (!ReadOptions(argc, argv, &scaleGiven)) return false;
-    if (!scaleGiven) win.scale = DefaultScale();
+    if (win.scale <= 0) win.scale = DefaultScale();
     win.instance = GetModuleHandleW(nullptr);
     win.started = true;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

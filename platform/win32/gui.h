@@ -31,7 +31,7 @@
 inline int DialogUnitsToPixelsX(int du, int fontSize) { return fontSize == 10 ? du * 7 / 4 : du * 3 / 2; }
 inline int DialogUnitsToPixelsY(int du, int fontSize) { return fontSize == 10 ? du * 2 : du * 13 / 8; }
 
-// The scripted run of the app (--snapshot): options as PlatformInit read them.
+// The scripted run of the app (--snapshot), as SetProgramRun gave it.
 struct ScriptedRun {
     bool active;
     std::string snapshotPath;
