@@ -37,7 +37,7 @@ if [ -z "${ZEB_HOST_BUILD:-}" ]; then
     echo "== Build zeb-sim and zeb-cli for Linux =="
     build_tree "$HOST" "zeb-sim zeb-cli" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=OFF -DZEB_BENCH=OFF
 fi
-echo "== Cross-build zeb-cli.exe and the test programs without Qt =="
+echo "== Cross-build zeb.exe, zeb-cli.exe and the test programs without Qt =="
 # GoogleTest is built from Debian's sources (googletest) with the cross
 # compiler; the test programs start the Linux zeb-sim.
 build_tree "$WIN" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_QT=OFF -DZEB_TESTS=ON \
