@@ -154,7 +154,9 @@ TEST_F(Readout, BarRunsFromZeroToFullEveryEightSamples) {
     onRequest = [this](int n) {
         // The first poll comes when the status has answered: the totals of
         // the store still stand. Before the first record they are cleared.
-        if (n == 1) EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"old");
+        if (n == 1) {
+            EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"old");
+        }
         if (n == 2) {
             EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 0);
             EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"") << "totals are cleared before the first record is asked";
