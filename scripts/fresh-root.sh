@@ -34,14 +34,6 @@ base=$cache/$arch-$suite-fresh-base.tar
 root=$cache/$arch-$suite-fresh-root
 mirror=${ZEB_MIRROR:-http://deb.debian.org/debian}
 
-unmount_root() {
-    local m
-    for m in dev proc; do
-        if mountpoint -q "$root/$m" 2>/dev/null; then
-            as_root umount -R "$root/$m" || as_root umount -R -l "$root/$m"
-        fi
-    done
-}
 trap unmount_root EXIT
 
 if [ ! -s "$base" ]; then

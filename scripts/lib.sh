@@ -46,3 +46,14 @@ build_tree() {
         ninja -C "$dir" -j "$jobs"
     fi
 }
+
+# unmount_root lets go of what a script mounted into the Debian root named by
+# $root (/proc and /dev), lazily when a process still holds it.
+unmount_root() {
+    local m
+    for m in dev proc; do
+        if mountpoint -q "$root/$m" 2>/dev/null; then
+            as_root umount -R "$root/$m" || as_root umount -R -l "$root/$m"
+        fi
+    done
+}

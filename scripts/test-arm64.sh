@@ -67,14 +67,6 @@ suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 base=$cache/$arch-$suite-base.tar
 root=$cache/$arch-$suite-root
 
-unmount_root() {
-    local m
-    for m in dev proc; do
-        if mountpoint -q "$root/$m" 2>/dev/null; then
-            as_root umount -R "$root/$m" || as_root umount -R -l "$root/$m"
-        fi
-    done
-}
 trap unmount_root EXIT
 
 if [ ! -s "$base" ]; then
