@@ -85,11 +85,13 @@ int AppMain(int argc, char** argv) {
     if (code >= 0) return code;
     if (!ReadProgramOptions(argc, argv) || !PlatformInit(argc, argv)) return 2;
     if (ActivateRunningInstance()) return 0;
+    if (scriptedRun.active) PrepareScriptedRun();
     code = 1;
     if (OpenMainWindow()) {
         ListenForOtherInstances();
         CreateStore(3);
         LoadSettings();
+        if (scriptedRun.active) RunScriptedSteps();
         code = RunMessageLoop();
     }
     // The windows go, and the single-instance endpoint with them.

@@ -5,6 +5,8 @@
 #include "resources/resources.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct MainWindowState {
     HWindow window;     // the main window
@@ -14,6 +16,18 @@ struct MainWindowState {
     int32_t photoY;
 };
 extern MainWindowState mainWindowState;
+
+// zeb's scripted run (--snapshot): the steps, the file dialogs' answers and
+// the picture, as the options gave them (app/scripted_run.cpp).
+struct ScriptedRun {
+    bool active;                      // --snapshot given
+    std::string snapshotPath;         // where the picture goes (PNG)
+    int scale;                        // of the picture
+    std::vector<int> steps;           // menu and control commands given in turn to the active window
+    std::vector<std::wstring> files;  // the answers of the file dialogs, in order
+    bool dump;                        // prints every control of the topmost window at the end
+};
+extern ScriptedRun scriptedRun;
 
 int AppMain(int argc, char** argv);
 // zeb's own command line, looked at before anything starts: --help and
@@ -34,3 +48,11 @@ intptr_t MainWindowProc(HWindow window, MessageKind message, uintptr_t wParam, i
 void DispatchMenuCommand(HWindow window, int id);
 void UpdateMenuItems(HMenu menu);
 intptr_t AboutDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);
+
+// Once the platform runs: message boxes are answered and printed, file
+// dialogs take the answers given, the last folder stays out of the settings.
+void PrepareScriptedRun();
+// Gives the steps, each to the window then active (a dialog a step opens
+// takes the steps after it), then prints the dump, saves the picture and
+// ends the program: exit status 0, or 1 when the picture cannot be written.
+[[noreturn]] void RunScriptedSteps();

@@ -71,15 +71,9 @@ bool ApplyPortOption(const char* text) {
     return true;
 }
 
-std::wstring WideOf(const char* text) {
-    std::wstring wide(std::strlen(text) + 1, L'\0');
-    Utf8ToWide(text, &wide[0], (int)wide.size());
-    wide.resize(std::wcslen(wide.c_str()));
-    return wide;
-}
-
 struct Options {
     ProgramRun run;
+    ScriptedRun script;
     bool scaleGiven;
     bool scriptOnly;  // --steps, --file or --dump given
     std::vector<const char*> ports;
@@ -107,12 +101,13 @@ bool ParseOptions(int& argc, char** argv, Options* o) {
             o->ports.push_back(argv[++i]);
         } else if (a == "--snapshot") {
             o->run.scripted = true;
-            o->run.snapshotPath = argv[++i];
+            o->script.active = true;
+            o->script.snapshotPath = argv[++i];
         } else if (a == "--file") {
-            o->run.files.push_back(WideOf(argv[++i]));
+            o->script.files.push_back(WideOf(argv[++i]));
             o->scriptOnly = true;
         } else if (a == "--steps") {
-            if (!ParseSteps(argv[++i], &o->run.steps)) {
+            if (!ParseSteps(argv[++i], &o->script.steps)) {
                 Usage("--steps nimmt Zahlen, durch Leerzeichen getrennt");
                 return false;
             }
@@ -120,7 +115,7 @@ bool ParseOptions(int& argc, char** argv, Options* o) {
         } else if (a == "--fullscreen") {
             o->run.fullScreen = true;
         } else if (a == "--dump") {
-            o->run.dump = true;
+            o->script.dump = true;
             o->scriptOnly = true;
         } else {
             argv[out++] = argv[i];
@@ -145,6 +140,7 @@ bool ValidateOptions(Options* o) {
     // A picture is drawn at 1 unless asked otherwise; on a screen the
     // backend chooses by the screen's size.
     if (!o->scaleGiven) o->run.scale = o->run.scripted ? 1 : 0;
+    o->script.scale = o->run.scale;
     return true;
 }
 
@@ -178,5 +174,6 @@ bool ReadProgramOptions(int& argc, char** argv) {
     Options options{};
     if (!ParseOptions(argc, argv, &options) || !ValidateOptions(&options)) return false;
     SetProgramRun(options.run);
+    scriptedRun = options.script;
     return true;
 }

@@ -259,10 +259,9 @@ int ShowHelp(const CliOptions& o) {
 // their decimal point whatever the user's locale says.
 bool StartPlatform(const CliOptions& o) {
     if (!o.settingsFile.empty()) SetEnvironment("ZEB_SETTINGS", o.settingsFile.c_str(), true);
-    SetEnvironment("QT_QPA_PLATFORM", "offscreen", false);
-    // Qt's own warnings (a missing runtime folder and the like) are noise in
-    // a script's error output; a user who wants them sets the rules himself.
-    SetEnvironment("QT_LOGGING_RULES", "*.warning=false", false);
+    ProgramRun run{};
+    run.noWindows = true;
+    SetProgramRun(run);
     static char name[] = "zeb-cli";
     static char* platformArgv[] = {name, nullptr};
     int platformArgc = 1;

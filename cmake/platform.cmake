@@ -6,14 +6,15 @@
 set(ZEB_PLATFORM_SEAM
   platform/platform.h platform/serial.h platform/system.h platform/testing.h
   platform/blocked_wait.h platform/blocked_wait.cpp
-  platform/scripted_ui.h platform/scripted_ui.cpp platform/dialog_units.h
+  platform/scripted_ui.h platform/scripted_ui.cpp platform/scroll_input.h platform/scroll_input.cpp
+  platform/dialog_units.h
   platform/serial_system.h platform/port_name.cpp
-  platform/file_system.h platform/files.cpp
+  platform/file_system.h platform/files.cpp platform/instance_system.h
   platform/ini_store.h platform/ini_store.cpp)
 set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp
-  platform/posix/settings_file.cpp)
+  platform/posix/settings_file.cpp platform/posix/instance.cpp)
 set(ZEB_PLATFORM_WIN32 platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp
-  platform/win32/registry_store.cpp)
+  platform/win32/registry_store.cpp platform/win32/instance.cpp)
 set(ZEB_PLATFORM_QT
   platform/qt/internal.h platform/qt/icon.h platform/qt/app.cpp platform/qt/blocked_wait.cpp
   platform/qt/boxes.cpp platform/qt/controls.cpp platform/qt/draw.cpp

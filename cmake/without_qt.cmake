@@ -91,9 +91,8 @@ if(ZEB_PLAIN_TESTS_READY)
   file(GLOB ZEB_PLAIN_TEST_SOURCES CONFIGURE_DEPENDS tests/test_*.cpp)
   list(FILTER ZEB_PLAIN_TEST_SOURCES EXCLUDE REGEX "/test_(app|cli)\\.cpp$")
   if(WIN32)
-    # zeb-sim's own tests and the soak drive it as a POSIX process; the
-    # settings' tests change file rights and the environment the POSIX way.
-    list(FILTER ZEB_PLAIN_TEST_SOURCES EXCLUDE REGEX "/test_(sim|soak|settings)\\.cpp$")
+    # zeb-sim's own tests and the soak drive it as a POSIX process.
+    list(FILTER ZEB_PLAIN_TEST_SOURCES EXCLUDE REGEX "/test_(sim|soak)\\.cpp$")
   endif()
   foreach(src ${ZEB_PLAIN_TEST_SOURCES})
     get_filename_component(name ${src} NAME_WE)

@@ -14,6 +14,19 @@ void ReadLovFile(HWindow owner);
 // Reads a named file; on failure shows the error box, leaves the store as it
 // was and returns false.
 bool ReadLovFileNamed(const wchar_t* fileName, HWindow owner);
+
+// The open and save dialogs, started in the folder of the last file opened
+// or saved and at the size the user last gave one (file_dialogs.cpp). A file
+// chosen for opening moves that folder at once; a save moves it with
+// RememberFolderOf once the file is written.
+bool AskFileToOpen(HWindow owner, const FileDialogSpec* spec, wchar_t* name, int capacity);
+bool AskFileToSave(HWindow owner, const FileDialogSpec* spec, wchar_t* name, int capacity);
+void RememberFolderOf(const wchar_t* path);
+// Reads the folder and the size from the settings again at the next dialog.
+void ForgetRememberedFolder();
+// On: folder and size are kept for this run only, never written to the settings.
+void KeepFileFolderInMemory(bool inMemoryOnly);
+
 // True when the name selects the .lov type (third character from the end is L or l).
 bool NameSelectsLov(const wchar_t* fileName);
 

@@ -13,7 +13,7 @@
 namespace {
 
 const FileFilter openFilters[1] = {{L"LogView (*.lov)", L"*.lov"}};
-const FileDialogSpec openDialog = {openFilters, 1, L"LOV Datei lesen", L"lov"};
+const FileDialogSpec openDialog = {openFilters, 1, L"LOV Datei lesen", L"lov", nullptr, 0, 0};
 enum : int { FileNameCapacity = 260 };
 
 // Our own files are at most 2.3 MB; the cap leaves room for the longer texts
@@ -185,6 +185,6 @@ bool ReadLovFileNamed(const wchar_t* fileName, HWindow owner) {
 
 void ReadLovFile(HWindow owner) {
     wchar_t fileName[FileNameCapacity] = L"";
-    if (!AskOpenFileName(owner, &openDialog, fileName, FileNameCapacity)) return;
+    if (!AskFileToOpen(owner, &openDialog, fileName, FileNameCapacity)) return;
     ReadLovFileNamed(fileName, owner);
 }

@@ -29,7 +29,7 @@ static_assert(sizeof lovNoticeLine == LovNoticeLength + 1, "notice line must kee
 namespace {
 
 const FileFilter saveFilters[2] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}};
-const FileDialogSpec saveDialog = {saveFilters, 2, L"LOV / CSV Datei schreiben", L"lov"};
+const FileDialogSpec saveDialog = {saveFilters, 2, L"LOV / CSV Datei schreiben", L"lov", nullptr, 0, 0};
 enum : int { FileNameCapacity = 260 };
 
 // One header of the file, filled in place in the output buffer: the fields
@@ -148,12 +148,9 @@ bool NameSelectsLov(const wchar_t* fileName) {
 
 void SaveRecordings(HWindow owner) {
     wchar_t fileName[FileNameCapacity] = L"";
-    if (!AskSaveFileName(owner, &saveDialog, fileName, FileNameCapacity)) return;
-    if (NameSelectsLov(fileName)) {
-        WriteLovFile(fileName, owner);
-    } else {
-        WriteCsvFile(fileName, owner);
-    }
+    if (!AskFileToSave(owner, &saveDialog, fileName, FileNameCapacity)) return;
+    bool written = NameSelectsLov(fileName) ? WriteLovFile(fileName, owner) : WriteCsvFile(fileName, owner);
+    if (written) RememberFolderOf(fileName);
 }
 
 bool WriteLovFile(const wchar_t* fileName, HWindow owner) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -186,6 +187,20 @@ void Utf8ToWide(const char* text, wchar_t* buffer, int capacity) {
         used += n;
     }
     buffer[used] = L'\0';
+}
+
+std::string Utf8Of(const std::wstring& text) {
+    std::string utf8(text.size() * 4 + 1, '\0');
+    WideToUtf8(text.c_str(), &utf8[0], (int)utf8.size());
+    utf8.resize(std::strlen(utf8.c_str()));
+    return utf8;
+}
+
+std::wstring WideOf(const std::string& utf8) {
+    std::wstring wide(utf8.size() + 1, L'\0');
+    Utf8ToWide(utf8.c_str(), &wide[0], (int)wide.size());
+    wide.resize(std::wcslen(wide.c_str()));
+    return wide;
 }
 
 LocalTime GetLocalTimeNow() {

@@ -41,19 +41,6 @@ struct IniFile {
     std::vector<IniLine> lines;
 };
 
-std::wstring WideOf(const std::string& utf8) {
-    std::vector<wchar_t> wide(utf8.size() + 1);
-    Utf8ToWide(utf8.c_str(), wide.data(), (int)wide.size());
-    return wide.data();
-}
-
-std::string Utf8Of(const std::wstring& wide) {
-    std::string utf8(wide.size() * 4 + 1, '\0');
-    WideToUtf8(wide.c_str(), &utf8[0], (int)utf8.size());
-    utf8.resize(std::strlen(utf8.c_str()));
-    return utf8;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Trimmed(const std::string& text) {

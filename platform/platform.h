@@ -179,13 +179,10 @@ struct MenuTemplate {
 // How a program's run uses the screen, as its command line chose (zeb's
 // options are read in app/options.cpp); the defaults are a run on the screen.
 struct ProgramRun {
-    int scale;                        // device pixels per logical pixel, 1..8; 0: the backend chooses by the screen
-    bool fullScreen;                  // the device in the middle of a black full screen
-    bool scripted;                    // no screen: the steps run, the picture is saved, the program ends
-    std::string snapshotPath;         // where the picture of a scripted run goes (PNG)
-    std::vector<int> steps;           // menu and control commands given in turn to the active window
-    std::vector<std::wstring> files;  // the answers of the file dialogs, in order
-    bool dump;                        // prints every control of the topmost window at the end
+    int scale;        // device pixels per logical pixel, 1..8; 0: the backend chooses by the screen
+    bool fullScreen;  // the device in the middle of a black full screen
+    bool scripted;    // no screen: the program pictures the device and ends (nothing is shown)
+    bool noWindows;   // a tool that never opens a window (zeb-cli): the toolkit only draws, quietly
 };
 // Hands the run to the platform; before PlatformInit, which starts it.
 void SetProgramRun(const ProgramRun& run);
@@ -354,9 +351,11 @@ enum MessageBoxStyle : uint32_t {
 };
 enum MessageBoxAnswer { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style);
-// A program without a screen (zeb-cli) hands every message box to a sink
-// instead of showing it: the box is answered with its default button (OK or
-// Yes), and every file dialog counts as cancelled. nullptr shows them again.
+// A program without a screen (zeb-cli, a scripted run) hands every message
+// box to a sink instead of showing it: the box is answered with its default
+// button (OK or Yes), and a file dialog takes only an answer queued in
+// advance (QueueFileDialogAnswer), else it counts as cancelled. nullptr
+// shows them again.
 typedef void (*MessageBoxSink)(const wchar_t* caption, const wchar_t* text, uint32_t style);
 void SetMessageBoxSink(MessageBoxSink sink);
 void ErrorBeep();
@@ -373,13 +372,17 @@ struct FileDialogSpec {
     int filterCount;
     const wchar_t* title;
     const wchar_t* defaultExtension;  // without the dot, e.g. "lov"
+    const wchar_t* folder;            // where the dialog opens; nullptr: the current folder
+    // The dialog's size on the desktop, in its own pixels; 0 lets the backend
+    // choose. A backend that shows a dialog gives back the size it was left at.
+    int width, height;
 };
 // Fills `name` (capacity in characters) and returns true, or false on cancel.
 // A name typed without an extension gets the extension of the chosen file
 // type (else the default one) when saving; when opening, it gets it only
 // where the bare name is missing and the name with it is there.
-bool AskSaveFileName(HWindow owner, const FileDialogSpec* spec, wchar_t* name, int capacity);
-bool AskOpenFileName(HWindow owner, const FileDialogSpec* spec, wchar_t* name, int capacity);
+bool AskSaveFileName(HWindow owner, FileDialogSpec* spec, wchar_t* name, int capacity);
+bool AskOpenFileName(HWindow owner, FileDialogSpec* spec, wchar_t* name, int capacity);
 
 // ---------------------------------------------------------------------------
 // Settings store: text values below "ZEB" in groups ("Defaults", "Sensor",
@@ -422,3 +425,5 @@ int FileClose(PlatformFile* f);
 // Wide text <-> UTF-8.
 void WideToUtf8(const wchar_t* text, char* buffer, int capacity);
 void Utf8ToWide(const char* text, wchar_t* buffer, int capacity);
+std::string Utf8Of(const std::wstring& text);
+std::wstring WideOf(const std::string& utf8);

@@ -19,13 +19,6 @@ struct PortOverride {
 };
 std::vector<PortOverride> portOverrides;
 
-std::string Utf8Of(const wchar_t* wide) {
-    std::string utf8(std::wcslen(wide) * 4 + 1, '\0');
-    WideToUtf8(wide, &utf8[0], (int)utf8.size());
-    utf8.resize(std::strlen(utf8.c_str()));
-    return utf8;
-}
-
 // A name that does not fit is refused: cut short it would name another device.
 bool CopyPath(const std::string& device, char* path, int capacity) {
     if (device.empty() || (int)device.size() >= capacity) return false;

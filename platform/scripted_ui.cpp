@@ -18,6 +18,8 @@ bool filesScripted = false;
 std::deque<std::pair<std::wstring, int>> fileAnswers;  // path, chosen file type
 std::wstring lastFileTitle;
 std::wstring lastFileFilters;
+int lastFileWidth = 0, lastFileHeight = 0;
+int leftWidth = 0, leftHeight = 0;  // queued: the size the user leaves the next dialog at
 
 }  // namespace
 
@@ -45,7 +47,14 @@ bool HasMessageBoxSink() { return boxSink != nullptr; }
 void CountErrorBeep() { beepCount++; }
 bool FileDialogsScripted() { return filesScripted; }
 
-void RememberFileDialog(const FileDialogSpec* spec) {
+void RememberFileDialog(FileDialogSpec* spec) {
+    lastFileWidth = spec ? spec->width : 0;
+    lastFileHeight = spec ? spec->height : 0;
+    if (spec && leftWidth > 0 && leftHeight > 0) {
+        spec->width = leftWidth;
+        spec->height = leftHeight;
+    }
+    leftWidth = leftHeight = 0;
     lastFileTitle = spec && spec->title ? spec->title : L"";
     lastFileFilters.clear();
     for (int i = 0; spec && i < spec->filterCount; i++) {
@@ -85,3 +94,11 @@ void ScriptFileDialogs(bool scripted) { filesScripted = scripted; }
 void QueueFileDialogAnswer(const std::wstring& path, int filterIndex) { fileAnswers.emplace_back(path, filterIndex); }
 std::wstring LastFileDialogTitle() { return lastFileTitle; }
 std::wstring LastFileDialogFilters() { return lastFileFilters; }
+void LastFileDialogSize(int* width, int* height) {
+    *width = lastFileWidth;
+    *height = lastFileHeight;
+}
+void QueueFileDialogSize(int width, int height) {
+    leftWidth = width;
+    leftHeight = height;
+}

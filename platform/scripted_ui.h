@@ -16,8 +16,9 @@ bool HasMessageBoxSink();
 void CountErrorBeep();
 
 bool FileDialogsScripted();
-// Remembers the dialog asked for, for the tests to read back.
-void RememberFileDialog(const FileDialogSpec* spec);
+// Remembers the dialog asked for, for the tests to read back; gives it the
+// size queued for it as the one the user left it at.
+void RememberFileDialog(FileDialogSpec* spec);
 // The next queued answer: the path and the file type chosen with it.
 bool TakeFileDialogAnswer(std::wstring* path, int* filterIndex);
 // The extension of the chosen file type ("*.csv" gives "csv"); a pattern of

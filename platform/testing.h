@@ -22,6 +22,9 @@ void OpenMenuPopup(HWindow window, int index);
 bool HasControl(HWindow dialog, int id);
 bool IsControlVisible(HWindow dialog, int id);
 void EnableControl(HWindow dialog, int id, bool enabled);
+bool IsControlEnabled(HWindow dialog, int id);
+// The template a dialog was made from; nullptr for the main window.
+const DialogTemplate* TemplateOf(HWindow window);
 int ListItemText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity);
 int TabCount(HWindow dialog, int id);
 int TabText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity);
@@ -79,9 +82,10 @@ std::wstring LastFileDialogTitle();
 std::wstring LastFileDialogFilters();
 // The folder it opened in.
 std::wstring LastFileDialogFolder();
-// Forgets the folder of the last file, so that the next dialog reads it from
-// the settings again.
-void ForgetFileDialogFolder();
+// The size it was asked to show at (0: the backend's own).
+void LastFileDialogSize(int* width, int* height);
+// The size the user leaves the next file dialog at, given back with its answer.
+void QueueFileDialogSize(int width, int height);
 
 // Renders a window (dialog, main window or the whole device screen for
 // nullptr) into 0x00RRGGBB pixels of logical size, as the user would see it.

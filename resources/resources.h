@@ -14,7 +14,12 @@ enum MenuCommand {
     CmdOpen = 1100, CmdSave = 1110, CmdAbout = 1120, CmdEnd = 1130,
     CmdGeneralOptions = 1140, CmdGraphOptions = 1150, CmdSetup = 1170,
     CmdLive = 1180, CmdStart = 1190, CmdStop = 1200, CmdReadout = 1210,
-    CmdMinMax = 1220, CmdDetails = 1230, CmdGraph = 1240
+    CmdMinMax = 1220, CmdDetails = 1230, CmdGraph = 1240,
+    // No menu item: when the user saves, the general options dialog sends it
+    // to its parent before the new values take effect; the app closes the
+    // port there, so the next operation of the link opens it anew with the
+    // new name and time-out.
+    CmdOptionsSaved = 3099
 };
 
 enum : int { GridTileWidth = 204, GridTileHeight = 106, GridTileCount = 11 };

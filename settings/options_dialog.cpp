@@ -5,6 +5,7 @@
 
 #include "resources/dialog_ids.h"
 #include "resources/frame.h"
+#include "resources/resources.h"
 
 #include <cwchar>
 

@@ -27,7 +27,7 @@ bool FlagFromText(const wchar_t* text) {
 }
 
 // Numbers and flags are read through a scratch buffer of their capacity.
-enum : int { ScratchCapacity = 4 };
+enum : int { ScratchCapacity = 6 };
 
 constexpr bool ScratchHoldsEveryNumberAndFlag() {
     for (const SettingSchema& s : settingsSchema) {

@@ -46,13 +46,13 @@ struct SettingSchema {
 
 enum SettingId : uint8_t {
     SettingComPort, SettingTimeOut, SettingTryOuts, SettingCheck, SettingGerman,
-    SettingAnalogName, SettingViewFlag, SettingColorIndex, SettingLastFolder, SettingPortDevice,
-    SettingIdCount
+    SettingAnalogName, SettingViewFlag, SettingColorIndex, SettingLastFolder, SettingFileDialogWidth,
+    SettingFileDialogHeight, SettingPortDevice, SettingIdCount
 };
 
-// LoadSettings reads them in this order. The last folder and the devices of
-// the port names are read and written where they are used; ZEB never writes
-// a port's device, and any "COMn:" may have one.
+// LoadSettings reads them in this order. The file dialogs' folder and size
+// and the devices of the port names are read and written where they are
+// used; ZEB never writes a port's device, and any "COMn:" may have one.
 inline constexpr SettingSchema settingsSchema[SettingIdCount] = {
     // group       name            default     kind           capacity format    first count
     {L"Defaults", L"ComPort",     L"COM1:",   SettingText,   6,    nullptr,  0, 1},
@@ -64,6 +64,8 @@ inline constexpr SettingSchema settingsSchema[SettingIdCount] = {
     {L"Views",    L"Flag%02u",    L"Yes",     SettingFlag,   4,    nullptr,  0, 17},
     {L"Color",    L"Index%1u",    L"%02u",    SettingNumber, 4,    L"%02u",  0, 8},
     {L"Paths",    L"LastFolder",  nullptr,    SettingText,   1024, nullptr,  0, 1},
+    {L"Paths",    L"FileDialogWidth",  nullptr, SettingNumber, 6, L"%u",   0, 1},
+    {L"Paths",    L"FileDialogHeight", nullptr, SettingNumber, 6, L"%u",   0, 1},
     {L"Ports",    L"COM%u:",      nullptr,    SettingText,   512,  nullptr,  1, 0},
 };
 static_assert(sizeof AppSettings::comPort / sizeof(wchar_t) == settingsSchema[SettingComPort].capacity);
@@ -71,7 +73,7 @@ static_assert(sizeof AppSettings::analogName[0] / sizeof(wchar_t) == settingsSch
 static_assert(settingsSchema[SettingAnalogName].count == 3 && settingsSchema[SettingViewFlag].count == 17 &&
               settingsSchema[SettingColorIndex].count == sizeof ViewSettings::colorIndex / sizeof(int32_t));
 
-enum : int { SettingNameCapacity = 16 };
+enum : int { SettingNameCapacity = 20 };
 // The value name of row `number` of a setting ("Flag07"); the first row's
 // for a single value.
 void SettingName(SettingId id, unsigned number, wchar_t name[SettingNameCapacity]);
@@ -88,8 +90,4 @@ bool WriteSchemaFlag(SettingId id, unsigned number, bool on);
 bool ReadSetting(const wchar_t* key, const wchar_t* name, const wchar_t* defaultText, wchar_t* destination, uint16_t capacity);
 bool WriteSetting(const wchar_t* key, const wchar_t* name, const wchar_t* text);
 
-// When the user saves, the general options dialog sends this command to its
-// parent before the new values take effect; the app closes the port there, so
-// the next operation of the link opens it anew with the new name and time-out.
-enum : int { CmdOptionsSaved = 3099 };
 intptr_t GeneralOptionsProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam);

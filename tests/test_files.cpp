@@ -18,15 +18,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -261,6 +266,128 @@ TEST_F(FilesTest, SaveCommandWritesTheTypeTheNameChooses) {
     QueueFileDialogAnswer(L"");  // cancelled
     SaveRecordings(nullptr);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+// The dialogs start in the folder of the last file opened or saved, also in
+// the next run; a save that fails leaves that folder where it was.
+TEST_F(FilesTest, DialogsStartWhereTheLastFileWasOpenedOrWritten) {
+    FillStore({2});
+    for (const char* folder : {"wo", "wo/alt", "wo/neu", "wo/neu/belegt.lov", "wo/fest"}) {
+        std::filesystem::create_directories(TestDir() + "/" + folder);
+    }
+    std::wstring old = WidePath("wo/alt"), fresh = WidePath("wo/neu");
+    auto stored = [] {
+        wchar_t text[1024] = L"";
+        StoreReadText(L"Paths", L"LastFolder", text, 1024, nullptr);
+        return std::wstring(text);
+    };
+    auto nextDialogFolder = [] {
+        QueueFileDialogAnswer(L"");
+        SaveRecordings(nullptr);
+        return LastFileDialogFolder();
+    };
+    ForgetRememberedFolder();
+    QueueFileDialogAnswer(old + L"/flug.lov");
+    SaveRecordings(nullptr);
+    EXPECT_EQ(stored(), old);
+    EXPECT_EQ(nextDialogFolder(), old);  // a cancelled dialog moves nothing
+
+    // Saves that fail in another folder: the settings and the next dialog
+    // keep the folder of the last file written.
+    struct Failure { const char* what; std::wstring name; int failingWrite; };
+    const Failure failures[] = {{"the disk refuses the bytes", fresh + L"/voll.lov", 1},
+                                {"the name is a folder's", fresh + L"/belegt.lov", 0}};
+    for (const Failure& f : failures) {
+        ClearRecordedMessageBoxes();
+        FileFailWritesFrom(f.failingWrite);
+        QueueFileDialogAnswer(f.name);
+        SaveRecordings(nullptr);
+        FileFailWritesFrom(0);
+        EXPECT_EQ(RecordedMessageBoxes().size(), 1u) << f.what;
+        EXPECT_EQ(stored(), old) << f.what;
+        EXPECT_EQ(nextDialogFolder(), old) << f.what;
+    }
+#ifndef _WIN32
+    // A folder the user may not write to (root may write anywhere).
+    std::string locked = TestDir() + "/wo/fest";
+    if (geteuid() != 0 && chmod(locked.c_str(), 0555) == 0) {
+        QueueFileDialogAnswer(WidePath("wo/fest/flug.csv"));
+        SaveRecordings(nullptr);
+        chmod(locked.c_str(), 0755);
+        EXPECT_EQ(stored(), old);
+        EXPECT_EQ(nextDialogFolder(), old);
+    }
+#endif
+
+    // A file chosen for opening moves the folder at once, even one that
+    // turns out not to be a recording.
+    QueueFileDialogAnswer(fresh + L"/fremd.lov");
+    ReadLovFile(nullptr);
+    EXPECT_EQ(stored(), fresh);
+    EXPECT_EQ(nextDialogFolder(), fresh);
+
+    // The next run reads it from the settings; a folder that has gone is not
+    // offered.
+    ASSERT_TRUE(StoreWriteText(L"Paths", L"LastFolder", old.c_str()));
+    ForgetRememberedFolder();
+    EXPECT_EQ(nextDialogFolder(), old);
+    ASSERT_TRUE(StoreWriteText(L"Paths", L"LastFolder", (old + L"/weg").c_str()));
+    ForgetRememberedFolder();
+    EXPECT_NE(nextDialogFolder(), old + L"/weg");
+
+    // A scripted run keeps the folder for itself.
+    KeepFileFolderInMemory(true);
+    QueueFileDialogAnswer(fresh + L"/skript.lov");
+    SaveRecordings(nullptr);
+    KeepFileFolderInMemory(false);
+    EXPECT_EQ(nextDialogFolder(), fresh);
+    EXPECT_EQ(stored(), old + L"/weg");
+}
+
+// A dialog opens at the size the user last left one at, also in the next
+// run; a size nobody changed is not written.
+TEST_F(FilesTest, DialogsOpenAtTheSizeTheUserLastGaveThem) {
+    FillStore({2});
+    auto askedSize = [] {
+        int width = -1, height = -1;
+        LastFileDialogSize(&width, &height);
+        return std::make_pair(width, height);
+    };
+    auto stored = [](const wchar_t* name) {
+        wchar_t text[32] = L"";
+        return StoreReadText(L"Paths", name, text, 32, nullptr) ? std::wstring(text) : std::wstring(L"<none>");
+    };
+    ASSERT_TRUE(StoreWriteText(L"Paths", L"FileDialogWidth", L"700"));
+    ASSERT_TRUE(StoreWriteText(L"Paths", L"FileDialogHeight", L"500"));
+    ForgetRememberedFolder();
+    QueueFileDialogAnswer(L"");
+    ReadLovFile(nullptr);
+    EXPECT_EQ(askedSize(), std::make_pair(700, 500));
+
+    QueueFileDialogSize(820, 560);  // the user drags it larger, then cancels
+    QueueFileDialogAnswer(L"");
+    SaveRecordings(nullptr);
+    EXPECT_EQ(stored(L"FileDialogWidth"), L"820");
+    EXPECT_EQ(stored(L"FileDialogHeight"), L"560");
+    QueueFileDialogAnswer(L"");
+    ReadLovFile(nullptr);
+    EXPECT_EQ(askedSize(), std::make_pair(820, 560));
+
+    // Garbage or nothing in the settings: the backend's own size.
+    for (const wchar_t* width : {L"breit", L"-5", L""}) {
+        ASSERT_TRUE(StoreWriteText(L"Paths", L"FileDialogWidth", width));
+        ForgetRememberedFolder();
+        QueueFileDialogAnswer(L"");
+        ReadLovFile(nullptr);
+        EXPECT_EQ(askedSize().first, 0) << std::string(width, width + std::wcslen(width));
+    }
+
+    KeepFileFolderInMemory(true);
+    QueueFileDialogSize(640, 400);
+    QueueFileDialogAnswer(L"");
+    ReadLovFile(nullptr);
+    KeepFileFolderInMemory(false);
+    EXPECT_EQ(stored(L"FileDialogHeight"), L"560");
 }
 
 // ---------------------------------------------------------------------------

@@ -641,7 +641,7 @@ TEST(BoxesTest, ScriptedAnswersThenDefaultButtons) {
 
 TEST(FileDialogsTest, ScriptedNamesGetTheDefaultExtensionWhenSaving) {
     const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}};
-    FileDialogSpec spec = {filters, 2, L"LOV / CSV Datei schreiben", L"lov"};
+    FileDialogSpec spec = {filters, 2, L"LOV / CSV Datei schreiben", L"lov", nullptr, 0, 0};
     wchar_t name[260];
     QueueFileDialogAnswer(L"/tmp/flug");
     QueueFileDialogAnswer(L"/tmp/flug.csv");

@@ -1,19 +1,20 @@
 // The settings store and the settings records: a settings file written by the
 // test or by an earlier build, LoadSettings, then the fields; and what a save
 // leaves in the file.
+#include "platform/system.h"
+#include "platform/testing.h"
 #include "settings/settings.h"
 #include "support/file_limit.h"
 #include "support/file_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,20 +31,20 @@ protected:
     }
     void TearDown() override {
         RemoveFile();
-        setenv("ZEB_SETTINGS", saved.c_str(), 1);
+        SetEnvironment("ZEB_SETTINGS", saved.c_str(), true);
     }
     void UseNewFile() {
         static int serial = 0;
         const char* dir = std::getenv("ZEB_TEST_DIR");
         RemoveFile();
-        path = std::string(dir ? dir : "/tmp") + "/settings-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".ini";
-        setenv("ZEB_SETTINGS", path.c_str(), 1);
+        path = std::string(dir ? dir : "/tmp") + "/settings-" + std::to_string(++serial) + ".ini";
+        SetEnvironment("ZEB_SETTINGS", path.c_str(), true);
     }
     void RemoveFile() {
         if (path.empty()) return;
-        unlink(path.c_str());
-        unlink((path + ".garbled").c_str());
-        for (int n = 1; n <= 3; n++) unlink((path + ".garbled." + std::to_string(n)).c_str());
+        std::remove(path.c_str());
+        std::remove((path + ".garbled").c_str());
+        for (int n = 1; n <= 3; n++) std::remove((path + ".garbled." + std::to_string(n)).c_str());
     }
     void Write(const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;
@@ -54,10 +55,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    bool Exists(const std::string& suffix = "") {
-        struct stat st;
-        return stat((path + suffix).c_str(), &st) == 0;
-    }
+    bool Exists(const std::string& suffix = "") { return KindOfPath(path + suffix) != PathMissing; }
     void UseFixture(const char* name) {
         Write(ReadFileText(std::string(ZEB_SOURCE_DIR) + "/tests/fixtures/settings/" + name));
     }
@@ -193,12 +191,19 @@ TEST_F(SettingsFile, NoEarlierCopyOfAGarbledFileIsLost) {
 TEST_F(SettingsFile, AFailedSaveKeepsTheSettingsFile) {
     Write("; by hand\n[Defaults]\nTimeOut=300\n");
     std::string before = Contents();
+    std::string folder = path.substr(0, path.rfind('/'));
+#ifndef _WIN32
     {
-        FileSizeLimit limit(before.size() + 100);
+        FileSizeLimit limit(before.size() + 100);  // a full quota
         EXPECT_FALSE(WriteSetting(L"Sensor", L"Analog1", std::wstring(200, L'x').c_str()));
     }
     EXPECT_EQ(Contents(), before);
-    std::string folder = path.substr(0, path.rfind('/'));
+    EXPECT_TRUE(TemporaryFilesIn(folder).empty());
+#endif
+    FileFailWritesFrom(1);  // a disk that refuses the bytes, on every system
+    EXPECT_FALSE(WriteSetting(L"Sensor", L"Analog1", L"Motor"));
+    FileFailWritesFrom(0);
+    EXPECT_EQ(Contents(), before);
     EXPECT_TRUE(TemporaryFilesIn(folder).empty());
 }
 
@@ -335,7 +340,7 @@ TEST_F(SettingsFile, UnwritableStoreReportsFailure) {
     // The settings file's folder is a plain file: nothing can be written there.
     Write("x");
     std::string inside = path + "/settings.ini";
-    setenv("ZEB_SETTINGS", inside.c_str(), 1);
+    SetEnvironment("ZEB_SETTINGS", inside.c_str(), true);
     EXPECT_FALSE(WriteSetting(L"Defaults", L"TimeOut", L"100"));
     LoadSettings();
     EXPECT_EQ(appSettings.timeOutMs, 200);

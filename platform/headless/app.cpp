@@ -35,26 +35,19 @@ std::wstring WithExtension(const std::wstring& path, const FileDialogSpec* spec,
     return path + L"." + ext;
 }
 
-std::wstring chosenFolder;  // the folder of the last file chosen, where the next dialog opens
-std::wstring lastFolder;    // where the last dialog opened
+std::wstring lastFolder;  // where the last dialog opened; empty: the current folder
 
-std::wstring FolderOf(const std::wstring& path) {
-    size_t slash = path.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-bool AskFileName(const FileDialogSpec* spec, wchar_t* name, int capacity, bool save) {
+bool AskFileName(FileDialogSpec* spec, wchar_t* name, int capacity, bool save) {
     RememberFileDialog(spec);
-    lastFolder = chosenFolder;
+    lastFolder = spec && spec->folder ? spec->folder : L"";
     std::wstring path;
     int filterIndex = 0;
-    if (HasMessageBoxSink() || !name || capacity <= 0 || !TakeFileDialogAnswer(&path, &filterIndex)) return false;
+    if (!name || capacity <= 0 || !TakeFileDialogAnswer(&path, &filterIndex)) return false;
     if (save) path = WithExtension(path, spec, filterIndex);
     // A name that does not fit is refused rather than cut short, which would
     // name another file.
     if (path.empty() || (int)path.size() >= capacity) return false;
     std::wcscpy(name, path.c_str());
-    chosenFolder = FolderOf(path);
     return true;
 }
 
@@ -117,13 +110,12 @@ int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, u
 
 void ErrorBeep() { CountErrorBeep(); }
 
-bool AskSaveFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+bool AskSaveFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
     return AskFileName(spec, name, capacity, true);
 }
 
-bool AskOpenFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+bool AskOpenFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
     return AskFileName(spec, name, capacity, false);
 }
 
 std::wstring LastFileDialogFolder() { return lastFolder; }
-void ForgetFileDialogFolder() { chosenFolder.clear(); }

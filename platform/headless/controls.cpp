@@ -3,12 +3,13 @@
 // a user would. Setting a control from the program sends no message; what the
 // user does sends what the control would send.
 #include "platform/headless/headless.h"
+#include "platform/scroll_input.h"
 
 #include <algorithm>
 
 namespace {
 
-enum : int { WheelNotch = 120, TabStripHeight = 20 };
+enum : int { TabStripHeight = 20 };
 
 Rect ControlGeometry(const ControlTemplate& t, int font) {
     int x = DialogUnitsToPixelsX(t.x, font), y = DialogUnitsToPixelsY(t.y, font);
@@ -161,6 +162,11 @@ bool IsControlVisible(HWindow dialog, int id) {
 void EnableControl(HWindow dialog, int id, bool enabled) {
     Control* c = FindControl(dialog, id);
     if (c) c->enabled = enabled;
+}
+
+bool IsControlEnabled(HWindow dialog, int id) {
+    Control* c = FindControl(dialog, id);
+    return c && c->enabled;
 }
 
 void EditSetLimit(HWindow dialog, int id, int characters) {
@@ -317,10 +323,7 @@ void ScrollBarByUser(HWindow dialog, int id, int code) {
     Control* c = FindControl(dialog, id);
     if (!c || !IsScrollBar(*c)) return;
     int pos = c->barPos;
-    if (code == ScrollTop || code == ScrollBottom) {
-        pos = code == ScrollBottom && c->barMax > c->barMin ? c->barMax : c->barMin;
-        code = ScrollThumbPosition;
-    }
+    UserBarStep(c->barMin, c->barMax, &code, &pos);
     SendScroll(dialog, *c, code, pos);
 }
 
@@ -415,18 +418,8 @@ void PressKey(HWindow window, TestKey key) {
         SendCommand(window, id, NotifyClicked);
         return;
     }
-    int bar = window->keyBar, code = ScrollLineUp;
-    switch (key) {
-    case KeyUp: code = ScrollLineUp; break;
-    case KeyDown: code = ScrollLineDown; break;
-    case KeyPageUp: code = ScrollPageUp; break;
-    case KeyPageDown: code = ScrollPageDown; break;
-    case KeyHome: code = ScrollTop; break;
-    case KeyEnd: code = ScrollBottom; break;
-    case KeyLeft: bar = window->arrowBar; code = ScrollLineUp; break;
-    default: bar = window->arrowBar; code = ScrollLineDown; break;
-    }
-    if (window->keyBar != 0 && bar != 0) ScrollBarByUser(window, bar, code);
+    int bar = 0, code = 0;
+    if (ScrollOfKey(key, window->keyBar, window->arrowBar, &bar, &code)) ScrollBarByUser(window, bar, code);
 }
 
 // One line per whole notch; bars, track bars, lists and the tab strip keep
@@ -439,15 +432,5 @@ void TurnWheel(HWindow window, int x, int y, int eighths, bool shift) {
         int bottom = c.kind == CtlTab ? std::min(c.box.bottom, c.box.top + TabStripHeight) : c.box.bottom;
         if (keeps && c.visible && x >= c.box.left && x < c.box.right && y >= c.box.top && y < bottom) return;
     }
-    int bar = shift ? window->otherBar : window->keyBar;
-    if (bar == 0) return;
-    window->wheelRest += eighths;
-    while (window->wheelRest >= WheelNotch && !window->ended) {
-        window->wheelRest -= WheelNotch;
-        ScrollBarByUser(window, bar, ScrollLineUp);
-    }
-    while (window->wheelRest <= -WheelNotch && !window->ended) {
-        window->wheelRest += WheelNotch;
-        ScrollBarByUser(window, bar, ScrollLineDown);
-    }
+    StepBarByWheel(window, shift ? window->otherBar : window->keyBar, &window->wheelRest, eighths, ScrollBarByUser);
 }

@@ -414,6 +414,8 @@ HWindow OpenDialogForTest(const DialogTemplate* tpl, HWindow parent, WindowProc 
     return OpenDialog(tpl, parent, proc, param);
 }
 
+const DialogTemplate* TemplateOf(HWindow window) { return window ? window->tpl : nullptr; }
+
 bool DialogHasEnded(HWindow dialog, intptr_t* result) {
     if (!dialog || !dialog->ended) return false;
     if (result) *result = dialog->result;

@@ -1,10 +1,11 @@
 // Start of the platform: the QApplication and the shipped font, the
 // device screen with its task bar strip, the input rule that keeps windows
-// under a modal dialog inactive, the message loop and the scripted run.
+// under a modal dialog inactive, the message loop and the device's pictures.
 #include "platform/blocked_wait.h"
 #include "platform/qt/icon.h"
 #include "platform/qt/internal.h"
 #include "platform/serial.h"
+#include "platform/system.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -133,6 +134,14 @@ public:
         return visualRect(option->direction, r, result);
     }
 };
+
+// A tool without windows draws offscreen unless the user says otherwise, and
+// Qt's own warnings (a missing runtime folder and the like) would be noise in
+// a script's error output; a user who wants them sets the rules himself.
+void DrawQuietlyOffscreen() {
+    SetEnvironment("QT_QPA_PLATFORM", "offscreen", false);
+    SetEnvironment("QT_LOGGING_RULES", "*.warning=false", false);
+}
 
 // The whole device is scaled by a whole factor on the desktop; the screen's
 // own factor is switched off so that one logical pixel is exactly N pixels.
@@ -302,41 +311,6 @@ QWidget* MakeTaskBar(QWidget* screen) {
     return bar;
 }
 
-void Finish(int code) {
-    PlatformShutdown();
-    fflush(stdout);
-    fflush(stderr);
-    std::exit(code);
-}
-
-// One step of a scripted run, given to the active window as the user would:
-// a menu command through its popup, or a tap on a dialog's control.
-void DeliverStep(int id) {
-    HWindow top = TopmostWindow();
-    if (!top) return;
-    if (top->isMain) {
-        HMenu menu = FindMenuOfItem(top, id);
-        if (menu) {
-            Deliver(top, MsgInitMenuPopup, (uintptr_t)menu, 0);
-            if (!IsMenuItemEnabled(menu, id)) {
-                fprintf(stderr, "zeb: step %d: the menu item is grayed\n", id);
-                return;
-            }
-        }
-        Deliver(top, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
-        return;
-    }
-    Control* c = FindControl(top, id);
-    bool tappable = c && (c->kind == CtlPushButton || c->kind == CtlCheckBox ||
-                          (c->kind == CtlStatic && (c->style & StyleNotify)));
-    if (!tappable) {
-        Deliver(top, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
-        return;
-    }
-    if (!c->widget->isEnabled()) fprintf(stderr, "zeb: step %d: the control is disabled\n", id);
-    TapControlWidget(top, c);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -355,8 +329,7 @@ int RunPlatformHelper(int argc, char** argv) {
 // A scripted run draws at the scale asked; on the screen without a scale the
 // device is tried at 2 (see StartApplication).
 void SetProgramRun(const ProgramRun& run) {
-    platform.run = ScriptedRun{run.scripted, run.snapshotPath, run.scale > 0 ? run.scale : 2, run.steps, run.files,
-                               run.dump};
+    platform.run = ScriptedRun{run.scripted, run.scale > 0 ? run.scale : 2, run.noWindows};
     platform.scaleGiven = run.scale > 0;
     platform.fullScreen = run.fullScreen;
 }
@@ -364,6 +337,7 @@ void SetProgramRun(const ProgramRun& run) {
 bool PlatformInit(int& argc, char** argv) {
     if (platform.app) return true;
     if (platform.run.scale <= 0) platform.run.scale = 2;
+    if (platform.run.noWindows) DrawQuietlyOffscreen();
     if (!platform.run.active && !DisplayNamed()) {
         SayNoDisplay();
         return false;
@@ -384,11 +358,6 @@ bool PlatformInit(int& argc, char** argv) {
     platform.inputFilter = new ModalInputFilter();
     platform.app->installEventFilter(platform.inputFilter);
     InstallBlockedWaitHook();
-    if (platform.run.active) {
-        ScriptMessageBoxes(true);
-        ScriptFileDialogs(true);
-        for (const std::wstring& f : platform.run.files) QueueFileDialogAnswer(f);
-    }
     return true;
 }
 
@@ -470,11 +439,6 @@ void UpdateTaskBar() {
 }
 
 int RunMessageLoop() {
-    if (platform.run.active) {
-        platform.stepsStarted = true;
-        RunScriptSteps(nullptr);
-        FinishScriptedRun();
-    }
     if (platform.quitRequested) return platform.quitCode;
     return platform.app->exec();
 }
@@ -483,32 +447,6 @@ void QuitLoop(int code) {
     platform.quitRequested = true;
     platform.quitCode = code;
     QCoreApplication::exit(code);
-}
-
-// Gives the steps in order, each to the then active window. Inside a dialog's
-// RunDialog the steps stop once that dialog has ended: the rest belongs to the
-// window below, after the step that opened the dialog has run to its end.
-void RunScriptSteps(HWindow dialog) {
-    std::vector<int>& steps = platform.run.steps;
-    while (platform.nextStep < steps.size() && !(dialog && dialog->ended)) {
-        DeliverStep(steps[platform.nextStep++]);
-    }
-}
-
-void FinishScriptedRun() {
-    QCoreApplication::sendPostedEvents();
-    if (platform.run.dump) {
-        for (const std::wstring& line : DumpControls(TopmostWindow())) {
-            QByteArray text = QString::fromStdWString(line).toUtf8();
-            fwrite(text.constData(), 1, (size_t)text.size(), stdout);
-            fputc('\n', stdout);
-        }
-    }
-    if (!SaveDeviceScreenPng(platform.run.snapshotPath.c_str(), platform.run.scale)) {
-        fprintf(stderr, "zeb: cannot write %s\n", platform.run.snapshotPath.c_str());
-        Finish(1);
-    }
-    Finish(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -537,6 +475,7 @@ std::vector<uint32_t> RenderWindowPixels(HWindow window, int* width, int* height
 
 bool SaveDeviceScreenPng(const char* path, int scale) {
     if (!path || scale < 1) return false;
+    QCoreApplication::sendPostedEvents();  // what the loop would have laid out before showing it
     QImage image = RenderWidget(DeviceScreen(), scale);
     image.setDevicePixelRatio(1);
     return image.save(QString::fromLocal8Bit(path), "PNG");

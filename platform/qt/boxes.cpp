@@ -10,17 +10,24 @@
 #include "platform/scripted_ui.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTextStream>
+#include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <cstdio>
@@ -28,20 +35,6 @@
 namespace {
 
 std::wstring lastFileFolder;
-
-// The folder of the last file opened or saved, also across runs.
-QString rememberedFolder;
-bool folderLoaded = false;
-const wchar_t* const PathsGroup = L"Paths";
-const wchar_t* const FolderKey = L"LastFolder";
-
-// A scripted run shows each box as one line, its line breaks written as \n.
-void PrintBox(const QString& caption, QString text) {
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    QByteArray line = QString("MessageBox: %1: %2\n").arg(caption, text).toUtf8();
-    fwrite(line.constData(), 1, (size_t)line.size(), stdout);
-    fflush(stdout);
-}
 
 int ShowRealBox(const QString& text, const QString& caption, uint32_t style) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -74,30 +67,13 @@ QStringList FilterNames(const FileDialogSpec* spec) {
     return filters;
 }
 
-void RememberSpec(const FileDialogSpec* spec, const QString& folder) {
+void RememberSpec(FileDialogSpec* spec, const QString& folder) {
     RememberFileDialog(spec);
     lastFileFolder = folder.toStdWString();
 }
 
-// Where a dialog opens: the folder of the last file, while it exists;
-// else the current folder, as before anything was chosen.
-QString StartFolder() {
-    if (!folderLoaded) {
-        wchar_t text[1024];
-        if (StoreReadText(PathsGroup, FolderKey, text, 1024, nullptr)) rememberedFolder = QString::fromWCharArray(text);
-        folderLoaded = true;
-    }
-    if (!rememberedFolder.isEmpty() && QFileInfo(rememberedFolder).isDir()) return rememberedFolder;
-    return QDir::currentPath();
-}
-
-// A scripted run of the program leaves the user's settings alone.
-void RememberFolderOf(const QString& path) {
-    QString folder = QFileInfo(path).absolutePath();
-    folderLoaded = true;
-    if (folder == rememberedFolder) return;
-    rememberedFolder = folder;
-    if (!platform.run.active) StoreWriteText(PathsGroup, FolderKey, folder.toStdWString().c_str());
+QString StartFolder(const FileDialogSpec* spec) {
+    return spec && spec->folder && *spec->folder ? FromWide(spec->folder) : QDir::currentPath();
 }
 
 QString ExtensionOf(const FileDialogSpec* spec, int filterIndex) {
@@ -120,6 +96,46 @@ QString WithExtensionWhenMissing(const QString& path, const QString& ext) {
     return QFileInfo::exists(path + "." + ext) ? path + "." + ext : path;
 }
 
+// The file list speaks the system's language; its dates and sizes are given
+// in German like the rest of ZEB, whatever the system's language.
+class GermanFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        QFileSystemModel* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != SizeColumn && index.column() != DateColumn)) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        QModelIndex source = mapToSource(index);
+        if (index.column() == DateColumn) return GermanDate(files->lastModified(source));
+        if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+        return QLocale(QLocale::German, QLocale::Germany).formattedDataSize(files->size(source));
+    }
+    enum { NameColumn = 0, SizeColumn = 1, TypeColumn = 2, DateColumn = 3 };
+    static QString GermanDate(const QDateTime& time) {
+        return QLocale(QLocale::German, QLocale::Germany).toString(time, QStringLiteral("d. MMM yyyy HH:mm"));
+    }
+};
+
+// The widest text of each column, so that none is cut: name, size, type,
+// date. A type is the system's name of the file's kind, in its language
+// ("Einfaches Textdokument"); the columns grow to what the folder holds.
+QList<int> ColumnWidths(const QFontMetrics& metrics) {
+    int type = 22 * metrics.averageCharWidth();
+    for (const char* text : {"Folder", "Drive", "Unknown"}) {
+        type = qMax(type, metrics.horizontalAdvance(QCoreApplication::translate("QAbstractFileIconProvider", text)));
+    }
+    QString file = QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg("lov");
+    type = qMax(type, metrics.horizontalAdvance(file));
+    int date = 0;
+    for (int month = 1; month <= 12; month++) {
+        date = qMax(date, metrics.horizontalAdvance(GermanFileList::GermanDate(QDateTime(QDate(2026, month, 28), QTime(23, 59)))));
+    }
+    int size = metrics.horizontalAdvance(QLocale(QLocale::German, QLocale::Germany).formattedDataSize(1023LL * 1024 * 1024 + 900 * 1024 * 1024 / 1000));
+    const int padding = 2 * metrics.averageCharWidth() + 8;
+    return {metrics.averageCharWidth() * 30 + padding, size + padding, type + padding, date + padding};
+}
+
 // The dialog itself, the same in the dialog's process and, should that not
 // start, in ZEB's own.
 class FileDialog : public QFileDialog {
@@ -133,11 +149,13 @@ public:
         setNameFilters(filters);
         if (filterIndex >= 0 && filterIndex < filters.size()) selectNameFilter(filters[filterIndex]);
         setDirectory(folder);
+        setProxyModel(new GermanFileList(this));
         // The overwrite question must ask about the name with its extension.
         if (save) {
             FollowFilter(selectedNameFilter());
             connect(this, &QFileDialog::filterSelected, this, [this](const QString& f) { FollowFilter(f); });
         }
+        WidenColumns();
     }
     int FilterIndex() const { return nameFilters().indexOf(selectedNameFilter()); }
 
@@ -155,6 +173,56 @@ protected:
     }
 
 private:
+    // Each column as wide as its widest text; the dialog wide enough for all.
+    void WidenColumns() {
+        QTreeView* list = findChild<QTreeView*>("treeView");
+        if (!list) return;
+        QList<int> widths = ColumnWidths(list->fontMetrics());
+        // As the folder's entries come in: no column narrower than its texts.
+        auto fit = [list]() {
+            for (int column = GermanFileList::SizeColumn; column <= GermanFileList::DateColumn; column++) {
+                int needed = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
+                if (needed > list->header()->sectionSize(column)) list->header()->resizeSection(column, needed);
+            }
+        };
+        connect(list->model(), &QAbstractItemModel::rowsInserted, list, fit);
+        connect(list->model(), &QAbstractItemModel::dataChanged, list, fit);
+        int all = 0;
+        for (int column = 0; column < widths.size(); column++) {
+            list->header()->resizeSection(column, widths[column]);
+            all += widths[column];
+        }
+        all += 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+        QSize hint = QFileDialog::sizeHint();
+        roomy = QSize(hint.width() - list->sizeHint().width() + all, qMax(hint.height(), 460));
+        roomy = roomy.expandedTo(hint);
+    }
+
+public:
+    QSize sizeHint() const override { return roomy.isValid() ? roomy : QFileDialog::sizeHint(); }
+    // Keeps the dialog on the screen's free area, also once the window
+    // manager has put its frame around it.
+    void KeepWithin(const QRect& area) {
+        screenArea = area;
+        FitFileDialog(this, screenArea);
+    }
+    QSize placedSize;  // the size it was shown at: any other is the user's
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        if (screenArea.isEmpty()) return;
+        for (int ms : {100, 400}) {
+            QTimer::singleShot(ms, this, [this]() {
+                FitFileDialog(this, screenArea);
+                placedSize = size();
+            });
+        }
+    }
+
+private:
+    QSize roomy;
+    QRect screenArea;
     void FollowFilter(const QString& filter) {
         int i = nameFilters().indexOf(filter);
         setDefaultSuffix(ExtensionAt(i));
@@ -165,14 +233,16 @@ private:
 
 // The request, one item per line: open|save, title, folder, chosen filter,
 // the window to centre over (id, x, y, width, height in screen pixels), the
-// number of filters, then per filter its name and its extension.
+// dialog's size (width height; 0 0: its own), the number of filters, then
+// per filter its name and its extension.
 QByteArray DialogRequest(const FileDialogSpec* spec, bool save, const QString& folder) {
     QWidget* window = DeviceScreen()->window();
     qreal ratio = window->devicePixelRatioF();
     QRect g = window->frameGeometry();
     QStringList lines = {save ? "save" : "open", spec ? FromWide(spec->title) : QString(), folder, "0",
                          QString("%1 %2 %3 %4 %5").arg((qulonglong)window->winId()).arg(qRound(g.x() * ratio))
-                             .arg(qRound(g.y() * ratio)).arg(qRound(g.width() * ratio)).arg(qRound(g.height() * ratio))};
+                             .arg(qRound(g.y() * ratio)).arg(qRound(g.width() * ratio)).arg(qRound(g.height() * ratio)),
+                         QString("%1 %2").arg(spec ? spec->width : 0).arg(spec ? spec->height : 0)};
     QStringList filters = FilterNames(spec);
     lines << QString::number(filters.size());
     for (int i = 0; i < filters.size(); i++) lines << filters[i] << ExtensionOf(spec, i);
@@ -192,8 +262,9 @@ QProcessEnvironment DialogEnvironment() {
 }
 
 // Runs the dialog's process and waits for it, the device screen drawn but
-// deaf meanwhile. False with *started false when it could not be run.
-bool AskInProcessOfItsOwn(const FileDialogSpec* spec, bool save, const QString& folder, QString* path,
+// deaf meanwhile. False with *started false when it could not be run. A size
+// the user gave the dialog goes back into the spec, also when cancelled.
+bool AskInProcessOfItsOwn(FileDialogSpec* spec, bool save, const QString& folder, QString* path,
                           int* filterIndex, bool* started) {
     QProcess process;
     process.setProgram(QCoreApplication::applicationFilePath());
@@ -209,11 +280,16 @@ bool AskInProcessOfItsOwn(const FileDialogSpec* spec, bool save, const QString& 
     platform.externalDialog = true;
     if (process.state() != QProcess::NotRunning) loop.exec();
     platform.externalDialog = false;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return false;
+    if (process.exitStatus() != QProcess::NormalExit) return false;
     QStringList answer = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
-    if (answer.size() < 2 || answer[0].isEmpty()) return false;
-    *path = answer[0];
-    *filterIndex = answer[1].toInt();
+    QStringList size = answer.value(0).split(' ');
+    if (spec && size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0) {
+        spec->width = size[0].toInt();
+        spec->height = size[1].toInt();
+    }
+    if (process.exitCode() != 0 || answer.size() < 3 || answer[1].isEmpty()) return false;
+    *path = answer[1];
+    *filterIndex = answer[2].toInt();
     return true;
 }
 
@@ -228,8 +304,8 @@ bool AskInThisProcess(const FileDialogSpec* spec, bool save, const QString& fold
     return true;
 }
 
-bool AskFileName(const FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
-    QString folder = StartFolder();
+bool AskFileName(FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
+    QString folder = StartFolder(spec);
     RememberSpec(spec, folder);
     QString path;
     int filterIndex = 0;
@@ -248,25 +324,28 @@ bool AskFileName(const FileDialogSpec* spec, bool save, wchar_t* name, int capac
     // A name that does not fit is refused rather than cut short, which would
     // name another file.
     if (path.isEmpty() || (int)path.toStdWString().size() >= capacity) return false;
-    RememberFolderOf(path);
     CopyToWide(path, name, capacity);
     return true;
 }
 
-// The dialog's process: centred over ZEB's window and kept above it.
-void PlaceOver(QFileDialog* dialog, qulonglong windowId, const QRect& nativeRect) {
-    dialog->resize(dialog->sizeHint());
+// The dialog's process: at the size asked (else its own), centred over ZEB's
+// window, kept on the screen and above ZEB's window.
+void PlaceOver(FileDialog* dialog, qulonglong windowId, const QRect& nativeRect, const QSize& asked) {
+    dialog->resize(asked.isEmpty() ? dialog->sizeHint() : asked);
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || nativeRect.isEmpty()) return;
-    qreal ratio = screen->devicePixelRatio();
-    QPoint centre(qRound(nativeRect.center().x() / ratio), qRound(nativeRect.center().y() / ratio));
-    if (QScreen* there = QGuiApplication::screenAt(centre)) screen = there;
+    if (!screen) return;
+    QRect area = screen->availableGeometry();
+    QPoint centre = area.center();
+    if (!nativeRect.isEmpty()) {
+        qreal ratio = screen->devicePixelRatio();
+        centre = QPoint(qRound(nativeRect.center().x() / ratio), qRound(nativeRect.center().y() / ratio));
+        if (QScreen* there = QGuiApplication::screenAt(centre)) area = there->availableGeometry();
+    }
     QRect place(QPoint(0, 0), dialog->size());
     place.moveCenter(centre);
-    QRect area = screen->availableGeometry();
-    place.moveLeft(qMax(area.left(), qMin(place.left(), area.right() - place.width())));
-    place.moveTop(qMax(area.top(), qMin(place.top(), area.bottom() - place.height())));
     dialog->move(place.topLeft());
+    dialog->KeepWithin(area);
+    dialog->placedSize = dialog->size();
     if (windowId && QGuiApplication::platformName() == "xcb") {
         dialog->winId();
         if (QWindow* owner = QWindow::fromWinId((WId)windowId)) dialog->windowHandle()->setTransientParent(owner);
@@ -275,14 +354,30 @@ void PlaceOver(QFileDialog* dialog, qulonglong windowId, const QRect& nativeRect
 
 }  // namespace
 
+// Never larger than the screen's free area, its frame included, and wholly
+// inside it.
+void FitFileDialog(QWidget* dialog, const QRect& area) {
+    if (area.isEmpty()) return;
+    QSize frame = dialog->frameGeometry().size() - dialog->size();
+    dialog->resize(dialog->size().boundedTo(area.size() - frame));
+    QRect outer = dialog->frameGeometry();
+    dialog->move(qBound(area.left(), outer.left(), area.right() + 1 - outer.width()),
+                 qBound(area.top(), outer.top(), area.bottom() + 1 - outer.height()));
+}
+
+QFileDialog* NewFileDialog(const QString& title, bool save, const QStringList& filters, const QStringList& extensions,
+                           const QString& folder) {
+    return new FileDialog(nullptr, title, save, filters, extensions, 0, folder);
+}
+
 int RunFileDialogProcess(int argc, char** argv) {
     QTextStream in(stdin);
     in.setEncoding(QStringConverter::Utf8);
     QStringList head;
-    for (int i = 0; i < 6 && !in.atEnd(); i++) head << in.readLine();
-    if (head.size() < 6) return 2;
+    for (int i = 0; i < 7 && !in.atEnd(); i++) head << in.readLine();
+    if (head.size() < 7) return 2;
     QStringList filters, extensions;
-    for (int i = 0, n = head[5].toInt(); i < n && i < 16 && !in.atEnd(); i++) {
+    for (int i = 0, n = head[6].toInt(); i < n && i < 16 && !in.atEnd(); i++) {
         filters << in.readLine();
         extensions << in.readLine();
     }
@@ -292,20 +387,25 @@ int RunFileDialogProcess(int argc, char** argv) {
     QApplication app(argc, argv);
     LoadQtTranslations();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QStringList size = head[5].split(' ');
+    QSize asked = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
     FileDialog dialog(nullptr, head[1], head[0] == "save", filters, extensions, head[3].toInt(), head[2]);
-    PlaceOver(&dialog, window.value(0).toULongLong(), nativeRect);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 1;
-    QByteArray answer = (dialog.selectedFiles().first() + '\n' + QString::number(dialog.FilterIndex()) + '\n').toUtf8();
-    fwrite(answer.constData(), 1, (size_t)answer.size(), stdout);
-    return 0;
+    PlaceOver(&dialog, window.value(0).toULongLong(), nativeRect, asked);
+    bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The answer: the size the user gave the dialog (0 0: none), then the
+    // file and its type.
+    QSize left = dialog.size() == dialog.placedSize ? QSize(0, 0) : dialog.size();
+    QString answer = QString("%1 %2\n").arg(left.width()).arg(left.height());
+    if (chosen) answer += dialog.selectedFiles().first() + '\n' + QString::number(dialog.FilterIndex()) + '\n';
+    QByteArray bytes = answer.toUtf8();
+    fwrite(bytes.constData(), 1, (size_t)bytes.size(), stdout);
+    return chosen ? 0 : 1;
 }
 
 int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
-    QString t = FromWide(text), c = FromWide(caption);
-    if (platform.run.active) PrintBox(c, t);
     int answer = 0;
     if (TakeScriptedBoxAnswer(owner, caption, text, style, &answer)) return answer;
-    return ShowRealBox(t, c, style);
+    return ShowRealBox(FromWide(text), FromWide(caption), style);
 }
 
 void ErrorBeep() {
@@ -313,16 +413,12 @@ void ErrorBeep() {
     QApplication::beep();
 }
 
-bool AskSaveFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+bool AskSaveFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
     return AskFileName(spec, true, name, capacity);
 }
 
-bool AskOpenFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+bool AskOpenFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
     return AskFileName(spec, false, name, capacity);
 }
 
 std::wstring LastFileDialogFolder() { return lastFileFolder; }
-void ForgetFileDialogFolder() {
-    rememberedFolder.clear();
-    folderLoaded = false;
-}

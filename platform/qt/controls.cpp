@@ -2,6 +2,7 @@
 // read them by their template numbers. User actions become our messages here;
 // setting a control from the program sends none.
 #include "platform/qt/internal.h"
+#include "platform/scroll_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -466,6 +467,11 @@ void EnableControl(HWindow dialog, int id, bool enabled) {
     if (c) c->widget->setEnabled(enabled);
 }
 
+bool IsControlEnabled(HWindow dialog, int id) {
+    Control* c = FindControl(dialog, id);
+    return c && c->widget->isEnabled();
+}
+
 void EditSetLimit(HWindow dialog, int id, int characters) {
     QLineEdit* w = WidgetAs<QLineEdit>(dialog, id, CtlEdit);
     if (w) w->setMaxLength(characters > 0 ? characters : 32767);
@@ -758,10 +764,7 @@ void ScrollBarByUser(HWindow dialog, int id, int code) {
     Control* c = FindControl(dialog, id);
     if (!c || !IsScrollBar(*c)) return;
     int pos = c->barPos;
-    if (code == ScrollTop || code == ScrollBottom) {
-        pos = code == ScrollBottom && c->barMax > c->barMin ? c->barMax : c->barMin;
-        code = ScrollThumbPosition;
-    }
+    UserBarStep(c->barMin, c->barMax, &code, &pos);
     SendScroll(dialog, *c, code, pos);
     if (!dialog->destroyed) ShowBarState(*c);
 }

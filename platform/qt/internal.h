@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <map>
@@ -19,19 +20,17 @@
 #include <string>
 #include <vector>
 
-// The scripted run of the app (--snapshot), as SetProgramRun gave it.
+// How the program runs, as SetProgramRun gave it.
 struct ScriptedRun {
-    bool active;                      // --snapshot given
-    std::string snapshotPath;
-    int scale;                        // default 1 in a scripted run, 2 otherwise
-    std::vector<int> steps;           // --steps
-    std::vector<std::wstring> files;  // --file, in order
-    bool dump;                        // --dump
+    bool active;     // no screen: the app runs its script and pictures the device
+    int scale;       // default 1 in a scripted run, 2 otherwise
+    bool noWindows;  // a tool that only draws (zeb-cli)
 };
 
 void BringToFront(HWindow window);
 
 class QApplication;
+class QFileDialog;
 class QEventLoop;
 class QLabel;
 class QMenu;
@@ -133,8 +132,6 @@ struct PlatformState {
     // The scale settings of the environment ZEB was started with (name, value
     // or none), given back to the file dialog's process.
     std::vector<std::pair<std::string, std::optional<std::string>>> userScaleEnvironment;
-    size_t nextStep;           // index into run.steps
-    bool stepsStarted;         // RunMessageLoop has begun the steps
     bool quitRequested;
     int quitCode;
 };
@@ -147,13 +144,17 @@ QWidget* DeviceScreen();
 void ShowDeviceScreenOnTop();
 void UpdateTaskBar();
 void RaiseDeviceLayers();
-void FinishScriptedRun();
-void RunScriptSteps(HWindow dialog);
 void CloseTopmostWindow();  // what the window system's close request does
 void LoadQtTranslations();  // Qt's own texts in German, whatever the system's language
 
 // boxes.cpp
 int RunFileDialogProcess(int argc, char** argv);  // ZEB started as a file dialog
+// The open or save dialog as the user gets it: its file list in German, its
+// columns not cut, its size hint wide enough for them.
+QFileDialog* NewFileDialog(const QString& title, bool save, const QStringList& filters, const QStringList& extensions,
+                           const QString& folder);
+// Never larger than the screen's free area, its frame included, and inside it.
+void FitFileDialog(QWidget* dialog, const QRect& area);
 
 // windows.cpp
 intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);

@@ -3,6 +3,7 @@
 // bars send, so the procedure cannot tell them apart. Also the test seams that
 // give key, wheel and close events to the widgets.
 #include "platform/qt/internal.h"
+#include "platform/scroll_input.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -14,29 +15,24 @@
 
 namespace {
 
-enum : int { WheelNotch = 120 };
+Qt::Key QtKey(TestKey key);
 
-// The key's bar and scroll code; false for keys the bars leave alone.
-bool KeyScroll(const PlatformWindow& w, int key, int* bar, int* code) {
-    *bar = w.keyBar;
-    switch (key) {
-    case Qt::Key_Up: *code = ScrollLineUp; break;
-    case Qt::Key_Down: *code = ScrollLineDown; break;
-    case Qt::Key_PageUp: *code = ScrollPageUp; break;
-    case Qt::Key_PageDown: *code = ScrollPageDown; break;
-    case Qt::Key_Home: *code = ScrollTop; break;
-    case Qt::Key_End: *code = ScrollBottom; break;
-    case Qt::Key_Left: *bar = w.arrowBar; *code = ScrollLineUp; break;
-    case Qt::Key_Right: *bar = w.arrowBar; *code = ScrollLineDown; break;
-    default: return false;
+// The key as the bars know it; false for keys that work no bar.
+bool BarKey(int qtKey, TestKey* key) {
+    for (TestKey k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeyPageUp, KeyPageDown, KeyHome, KeyEnd}) {
+        if (QtKey(k) == qtKey) {
+            *key = k;
+            return true;
+        }
     }
-    return *bar != 0;
+    return false;
 }
 
 bool HandleKey(HWindow dialog, QKeyEvent* event) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    TestKey key = KeyEscape;
     int bar = 0, code = 0;
-    if (!KeyScroll(*dialog, event->key(), &bar, &code)) return false;
+    if (!BarKey(event->key(), &key) || !ScrollOfKey(key, dialog->keyBar, dialog->arrowBar, &bar, &code)) return false;
     ScrollBarByUser(dialog, bar, code);
     return true;
 }
@@ -53,18 +49,9 @@ bool HandleWheel(HWindow dialog, QWidget* target, QWheelEvent* event) {
     if (KeepsItsWheel(target)) return false;
     QPoint delta = event->angleDelta();
     bool other = (event->modifiers() & Qt::ShiftModifier) || (delta.y() == 0 && delta.x() != 0);
-    int bar = other ? dialog->otherBar : dialog->keyBar;
     event->accept();
-    if (bar == 0) return true;
-    dialog->wheelRest += delta.y() != 0 ? delta.y() : delta.x();
-    while (dialog->wheelRest >= WheelNotch && !dialog->ended) {
-        dialog->wheelRest -= WheelNotch;
-        ScrollBarByUser(dialog, bar, ScrollLineUp);
-    }
-    while (dialog->wheelRest <= -WheelNotch && !dialog->ended) {
-        dialog->wheelRest += WheelNotch;
-        ScrollBarByUser(dialog, bar, ScrollLineDown);
-    }
+    StepBarByWheel(dialog, other ? dialog->otherBar : dialog->keyBar, &dialog->wheelRest,
+                   delta.y() != 0 ? delta.y() : delta.x(), ScrollBarByUser);
     return true;
 }
 

@@ -331,10 +331,6 @@ intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
     HWindow dialog = OpenDialog(tpl, parent, proc, param);
     if (!dialog) return -1;
     if (!dialog->ended && modalScript) modalScript(dialog, tpl->id, modalScriptContext);
-    if (!dialog->ended && platform.run.active && platform.stepsStarted) {
-        RunScriptSteps(dialog);
-        if (!dialog->ended) FinishScriptedRun();
-    }
     while (!dialog->ended && !platform.quitRequested) {
         QEventLoop loop;
         dialog->loop = &loop;
@@ -434,6 +430,8 @@ bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t para
 HWindow OpenDialogForTest(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
     return OpenDialog(tpl, parent, proc, param);
 }
+
+const DialogTemplate* TemplateOf(HWindow window) { return window ? window->tpl : nullptr; }
 
 bool DialogHasEnded(HWindow dialog, intptr_t* result) {
     if (!dialog || !dialog->ended) return false;

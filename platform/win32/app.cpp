@@ -1,7 +1,7 @@
 // Start of the Win32 platform that shows windows: the run zeb's options
 // ask for, the shipped font, the device screen with its task bar strip, the
 // message loop with the input rule that keeps windows under a modal dialog
-// inactive, and the scripted run.
+// inactive.
 #include "platform/win32/gui.h"
 
 #include <objbase.h>
@@ -199,41 +199,6 @@ void MakeDeviceScreen() {
                                Scaled(34), Scaled(22), win.screen, (HMENU)(UINT_PTR)DoneButtonId, win.instance, nullptr);
 }
 
-void Finish(int code) {
-    PlatformShutdown();
-    fflush(stdout);
-    fflush(stderr);
-    std::exit(code);
-}
-
-// One step of a scripted run, given to the active window as the user would:
-// a menu command through its popup, or a tap on a dialog's control.
-void DeliverStep(int id) {
-    HWindow top = TopmostWindow();
-    if (!top) return;
-    if (top->isMain) {
-        HMenu menu = FindMenuOfItem(top, id);
-        if (menu) {
-            Deliver(top, MsgInitMenuPopup, (uintptr_t)menu, 0);
-            if (!IsMenuItemEnabled(menu, id)) {
-                fprintf(stderr, "zeb: step %d: the menu item is grayed\n", id);
-                return;
-            }
-        }
-        Deliver(top, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
-        return;
-    }
-    Control* c = FindControl(top, id);
-    bool tappable = c && (c->kind == CtlPushButton || c->kind == CtlCheckBox ||
-                          (c->kind == CtlStatic && (c->style & StyleNotify)));
-    if (!tappable) {
-        Deliver(top, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
-        return;
-    }
-    if (!IsWindowEnabled(c->hwnd)) fprintf(stderr, "zeb: step %d: the control is disabled\n", id);
-    TapControlHandle(top, c);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -295,7 +260,7 @@ int RunPlatformHelper(int argc, char** argv) {
 // A scripted run draws at the scale asked (1 by zeb's rule); on the screen
 // without a scale the device is shown by the screen's size (DefaultScale).
 void SetProgramRun(const ProgramRun& run) {
-    win.run = ScriptedRun{run.scripted, run.snapshotPath, run.steps, run.files, run.dump};
+    win.run = ScriptedRun{run.scripted};
     win.scale = run.scale;
     win.fullScreen = run.fullScreen;
 }
@@ -311,11 +276,6 @@ bool PlatformInit(int&, char**) {
     InitCommonControlsEx(&controls);
     LoadFonts();
     InstallBlockedWaitHook();
-    if (win.run.active) {
-        ScriptMessageBoxes(true);
-        ScriptFileDialogs(true);
-        for (const std::wstring& f : win.run.files) QueueFileDialogAnswer(f);
-    }
     MakeDeviceScreen();
     return true;
 }
@@ -397,11 +357,6 @@ void RunLoopUntil(HWindow dialog) {
 }
 
 int RunMessageLoop() {
-    if (win.run.active) {
-        win.stepsStarted = true;
-        RunScriptSteps(nullptr);
-        FinishScriptedRun();
-    }
     if (!win.quitRequested) RunLoopUntil(nullptr);
     return win.quitCode;
 }
@@ -410,26 +365,6 @@ void QuitLoop(int code) {
     win.quitRequested = true;
     win.quitCode = code;
     PostQuitMessage(code);
-}
-
-void RunScriptSteps(HWindow dialog) {
-    std::vector<int>& steps = win.run.steps;
-    while (win.nextStep < steps.size() && !(dialog && dialog->ended)) DeliverStep(steps[win.nextStep++]);
-}
-
-void FinishScriptedRun() {
-    if (win.run.dump) {
-        for (const std::wstring& line : DumpControls(TopmostWindow())) {
-            std::string text = Utf8FromWide(line);
-            fwrite(text.data(), 1, text.size(), stdout);
-            fputc('\n', stdout);
-        }
-    }
-    if (!SaveDeviceScreenPng(win.run.snapshotPath.c_str(), win.scale)) {
-        fprintf(stderr, "zeb: cannot write %s\n", win.run.snapshotPath.c_str());
-        Finish(1);
-    }
-    Finish(0);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,17 +15,6 @@ namespace {
 
 std::wstring lastFileFolder;
 
-// The folder of the last file opened or saved, also across runs.
-std::wstring rememberedFolder;
-bool folderLoaded = false;
-const wchar_t* const PathsGroup = L"Paths";
-const wchar_t* const FolderKey = L"LastFolder";
-
-bool IsFolder(const std::wstring& path) {
-    DWORD a = GetFileAttributesW(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring CurrentFolder() {
@@ -34,32 +23,13 @@ std::wstring CurrentFolder() {
     return n > 0 && n < MAX_PATH * 4 ? std::wstring(buffer, n) : std::wstring();
 }
 
-// Where a dialog opens: the folder of the last file while it exists, else
-// the current folder.
-std::wstring StartFolder() {
-    if (!folderLoaded) {
-        wchar_t text[1024];
-        if (StoreReadText(PathsGroup, FolderKey, text, 1024, nullptr)) rememberedFolder = text;
-        folderLoaded = true;
-    }
-    if (!rememberedFolder.empty() && IsFolder(rememberedFolder)) return rememberedFolder;
-    return CurrentFolder();
+std::wstring StartFolder(const FileDialogSpec* spec) {
+    return spec && spec->folder && *spec->folder ? std::wstring(spec->folder) : CurrentFolder();
 }
 
 size_t NameStart(const std::wstring& path) {
     size_t slash = path.find_last_of(L"/\\:");
     return slash == std::wstring::npos ? 0 : slash + 1;
-}
-
-// A scripted run leaves the user's settings alone.
-void RememberFolderOf(const std::wstring& path) {
-    size_t start = NameStart(path);
-    std::wstring folder = start > 1 ? path.substr(0, start - 1) : path.substr(0, start);
-    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
-    folderLoaded = true;
-    if (folder == rememberedFolder) return;
-    rememberedFolder = folder;
-    if (!win.run.active) StoreWriteText(PathsGroup, FolderKey, folder.c_str());
 }
 
 bool HasExtension(const std::wstring& path) { return path.find(L'.', NameStart(path)) != std::wstring::npos; }
@@ -119,8 +89,8 @@ std::wstring WithExtension(const std::wstring& path, const FileDialogSpec* spec,
     return path + L"." + ext;
 }
 
-bool AskFileName(const FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
-    std::wstring folder = StartFolder();
+bool AskFileName(FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
+    std::wstring folder = StartFolder(spec);
     RememberFileDialog(spec);
     lastFileFolder = folder;
     std::wstring path;
@@ -133,20 +103,8 @@ bool AskFileName(const FileDialogSpec* spec, bool save, wchar_t* name, int capac
     path = save ? WithExtension(path, spec, filterIndex) : WithLovWhenMissing(path);
     // A name that does not fit is refused rather than cut short.
     if (path.empty() || !name || (int)path.size() >= capacity) return false;
-    RememberFolderOf(path);
     wcscpy(name, path.c_str());
     return true;
-}
-
-void PrintBox(const std::wstring& caption, const std::wstring& text) {
-    std::wstring line = L"MessageBox: " + caption + L": ";
-    for (wchar_t c : text) {
-        if (c == L'\n') line += L"\\n";
-        else line += c;
-    }
-    std::string utf8 = Utf8FromWide(line) + "\n";
-    fwrite(utf8.data(), 1, utf8.size(), stdout);
-    fflush(stdout);
 }
 
 // ---------------------------------------------------------------------------
@@ -364,7 +322,6 @@ std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height)
 // ---------------------------------------------------------------------------
 
 int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
-    if (win.run.active) PrintBox(caption ? caption : L"", text ? text : L"");
     int answer = 0;
     if (TakeScriptedBoxAnswer(owner, caption, text, style, &answer)) return answer;
     UINT flags = MB_SETFOREGROUND | MB_APPLMODAL;
@@ -381,19 +338,15 @@ void ErrorBeep() {
     MessageBeep(MB_ICONEXCLAMATION);
 }
 
-bool AskSaveFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+bool AskSaveFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
     return AskFileName(spec, true, name, capacity);
 }
 
-bool AskOpenFileName(HWindow, const FileDialogSpec* spec, wchar_t* name, int capacity) {
+bool AskOpenFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
     return AskFileName(spec, false, name, capacity);
 }
 
 std::wstring LastFileDialogFolder() { return lastFileFolder; }
-void ForgetFileDialogFolder() {
-    rememberedFolder.clear();
-    folderLoaded = false;
-}
 
 // ---------------------------------------------------------------------------
 // Real key, wheel and close events

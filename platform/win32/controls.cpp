@@ -422,6 +422,11 @@ void EnableControl(HWindow dialog, int id, bool enabled) {
     if (c) EnableWindow(c->hwnd, enabled);
 }
 
+bool IsControlEnabled(HWindow dialog, int id) {
+    Control* c = FindControl(dialog, id);
+    return c && IsWindowEnabled(c->hwnd);
+}
+
 void EditSetLimit(HWindow dialog, int id, int characters) {
     Control* c = ControlOfKind<CtlEdit>(dialog, id);
     if (c) SendMessageW(c->hwnd, EM_SETLIMITTEXT, characters > 0 ? (WPARAM)characters : 32767, 0);
@@ -714,10 +719,7 @@ void ScrollBarByUser(HWindow dialog, int id, int code) {
     Control* c = FindControl(dialog, id);
     if (!c || !IsScrollBar(*c)) return;
     int pos = c->barPos;
-    if (code == ScrollTop || code == ScrollBottom) {
-        pos = code == ScrollBottom && c->barMax > c->barMin ? c->barMax : c->barMin;
-        code = ScrollThumbPosition;
-    }
+    UserBarStep(c->barMin, c->barMax, &code, &pos);
     SendScroll(dialog, *c, code, pos);
     if (!dialog->destroyed) ShowBarState(*c);
 }

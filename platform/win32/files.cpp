@@ -15,20 +15,6 @@
 
 namespace {
 
-std::wstring WideOf(const std::string& utf8) {
-    std::wstring wide(utf8.size() + 1, L'\0');
-    Utf8ToWide(utf8.c_str(), &wide[0], (int)wide.size());
-    wide.resize(std::wcslen(wide.c_str()));
-    return wide;
-}
-
-std::string Utf8Of(const std::wstring& wide) {
-    std::string utf8(wide.size() * 4 + 1, '\0');
-    WideToUtf8(wide.c_str(), &utf8[0], (int)utf8.size());
-    utf8.resize(std::strlen(utf8.c_str()));
-    return utf8;
-}
-
 // As on POSIX: a save never truncates the file it replaces. The bytes go to
 // a temporary file beside the target, named after it, which FileClose moves
 // over the target in one step once all of it is on the disk. Anything but a

@@ -19,6 +19,7 @@
 #undef DrawText
 
 #include "platform/platform.h"
+#include "platform/scroll_input.h"
 #include "platform/testing.h"
 
 #include <map>
@@ -33,11 +34,7 @@ inline int DialogUnitsToPixelsY(int du, int fontSize) { return fontSize == 10 ? 
 
 // The scripted run of the app (--snapshot), as SetProgramRun gave it.
 struct ScriptedRun {
-    bool active;
-    std::string snapshotPath;
-    std::vector<int> steps;
-    std::vector<std::wstring> files;
-    bool dump;
+    bool active;  // no screen: the app runs its script and pictures the device
 };
 
 struct Control {
@@ -124,8 +121,6 @@ struct PlatformState {
     HWindow mainWindow;
     std::vector<HWindow> dialogs;  // open dialogs, lowest first
     ScriptedRun run;
-    size_t nextStep;
-    bool stepsStarted;
     bool quitRequested;
     int quitCode;
 };
@@ -137,8 +132,6 @@ inline int Scaled(int logical) { return logical * win.scale; }
 inline COLORREF ToColorRef(Color c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 // app.cpp
-void FinishScriptedRun();
-void RunScriptSteps(HWindow dialog);
 void UpdateTaskBar();
 void ShowDeviceScreen();
 void CloseTopmostWindow();

@@ -26,20 +26,6 @@ void OnInterrupt(int signal) {
     if (interruptHandler) interruptHandler(signal);
 }
 
-std::wstring WideOf(const std::string& utf8) {
-    std::wstring wide(utf8.size() + 1, L'\0');
-    Utf8ToWide(utf8.c_str(), &wide[0], (int)wide.size());
-    wide.resize(std::wcslen(wide.c_str()));
-    return wide;
-}
-
-std::string Utf8Of(const wchar_t* wide) {
-    std::string utf8(std::wcslen(wide) * 4 + 1, '\0');
-    WideToUtf8(wide, &utf8[0], (int)utf8.size());
-    utf8.resize(std::strlen(utf8.c_str()));
-    return utf8;
-}
-
 }  // namespace
 
 void UseSystemText(int& argc, char**& argv) {

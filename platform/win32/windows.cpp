@@ -11,7 +11,6 @@ namespace {
 const wchar_t* const FrameClass = L"ZEBFrame";
 const wchar_t* const ClientClass = L"ZEBClient";
 const wchar_t* const MenuBarClass = L"ZEBMenuBar";
-enum : int { WheelNotch = 120 };
 
 ModalScript modalScript = nullptr;
 void* modalScriptContext = nullptr;
@@ -549,10 +548,6 @@ intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
     HWindow dialog = OpenDialog(tpl, parent, proc, param);
     if (!dialog) return -1;
     if (!dialog->ended && modalScript) modalScript(dialog, tpl->id, modalScriptContext);
-    if (!dialog->ended && win.run.active && win.stepsStarted) {
-        RunScriptSteps(dialog);
-        if (!dialog->ended) FinishScriptedRun();
-    }
     RunLoopUntil(dialog);
     intptr_t result = dialog->ended ? dialog->result : 0;
     HWindow back = dialog->parent ? dialog->parent : win.mainWindow;
@@ -638,20 +633,20 @@ bool HandleDialogKey(MSG* msg) {
         Deliver(top, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
         return true;
     }
-    if (top->keyBar == 0) return false;
-    int bar = top->keyBar, code = 0;
+    TestKey key = KeyEscape;
     switch (msg->wParam) {
-    case VK_UP: code = ScrollLineUp; break;
-    case VK_DOWN: code = ScrollLineDown; break;
-    case VK_PRIOR: code = ScrollPageUp; break;
-    case VK_NEXT: code = ScrollPageDown; break;
-    case VK_HOME: code = ScrollTop; break;
-    case VK_END: code = ScrollBottom; break;
-    case VK_LEFT: bar = top->arrowBar; code = ScrollLineUp; break;
-    case VK_RIGHT: bar = top->arrowBar; code = ScrollLineDown; break;
+    case VK_UP: key = KeyUp; break;
+    case VK_DOWN: key = KeyDown; break;
+    case VK_PRIOR: key = KeyPageUp; break;
+    case VK_NEXT: key = KeyPageDown; break;
+    case VK_HOME: key = KeyHome; break;
+    case VK_END: key = KeyEnd; break;
+    case VK_LEFT: key = KeyLeft; break;
+    case VK_RIGHT: key = KeyRight; break;
     default: return false;
     }
-    if (bar == 0) return false;
+    int bar = 0, code = 0;
+    if (!ScrollOfKey(key, top->keyBar, top->arrowBar, &bar, &code)) return false;
     ScrollBarByUser(top, bar, code);
     return true;
 }
@@ -670,17 +665,8 @@ bool HandleWheel(MSG* msg) {
         return false;
     }
     bool other = (GET_KEYSTATE_WPARAM(msg->wParam) & MK_SHIFT) != 0;
-    int bar = other ? top->otherBar : top->keyBar;
-    if (bar == 0) return true;
-    top->wheelRest += GET_WHEEL_DELTA_WPARAM(msg->wParam);
-    while (top->wheelRest >= WheelNotch && !top->ended) {
-        top->wheelRest -= WheelNotch;
-        ScrollBarByUser(top, bar, ScrollLineUp);
-    }
-    while (top->wheelRest <= -WheelNotch && !top->ended) {
-        top->wheelRest += WheelNotch;
-        ScrollBarByUser(top, bar, ScrollLineDown);
-    }
+    StepBarByWheel(top, other ? top->otherBar : top->keyBar, &top->wheelRest, GET_WHEEL_DELTA_WPARAM(msg->wParam),
+                   ScrollBarByUser);
     return true;
 }
 
@@ -731,6 +717,8 @@ bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t para
 HWindow OpenDialogForTest(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
     return OpenDialog(tpl, parent, proc, param);
 }
+
+const DialogTemplate* TemplateOf(HWindow window) { return window ? window->tpl : nullptr; }
 
 bool DialogHasEnded(HWindow dialog, intptr_t* result) {
     if (!dialog || !dialog->ended) return false;

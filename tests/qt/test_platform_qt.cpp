@@ -25,7 +25,13 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -357,13 +363,13 @@ TEST(DropListTest, PortNamesAreNotHiddenBehindTheArrow) {
     CloseTestDialog(dialog);
 }
 
-TEST(FileDialogsTest, ChosenTypeLovMendAndRememberedFolder) {
+TEST(FileDialogsTest, ChosenTypeLovMendAndStartFolder) {
     std::string dir = std::string(getenv("ZEB_TEST_DIR")) + "/dialogs";
     std::string sub = dir + "/unter";
     ASSERT_EQ(system(("mkdir -p '" + sub + "' && touch '" + dir + "/flug.lov' '" + dir + "/roh' '" + dir + "/roh.lov'").c_str()), 0);
     std::wstring wdir(dir.begin(), dir.end()), wsub(sub.begin(), sub.end());
     const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}, {L"Alle", L"*.*"}};
-    FileDialogSpec spec = {filters, 3, L"LOV / CSV Datei schreiben", L"lov"};
+    FileDialogSpec spec = {filters, 3, L"LOV / CSV Datei schreiben", L"lov", nullptr, 0, 0};
     wchar_t name[260];
 
     // The file type chosen decides the extension of a bare name when saving.
@@ -381,24 +387,72 @@ TEST(FileDialogsTest, ChosenTypeLovMendAndRememberedFolder) {
         EXPECT_EQ(std::wstring(name), wdir + c.saved);
     }
 
-    // The folder of the last file is where the next dialog opens, also in the
-    // next run (the settings), as long as it exists.
-    EXPECT_EQ(LastFileDialogFolder(), wdir);
-    ForgetFileDialogFolder();
-    ASSERT_TRUE(StoreWriteText(L"Paths", L"LastFolder", wsub.c_str()));
-    QueueFileDialogAnswer(wdir + L"/flug.lov");
-    ASSERT_TRUE(AskOpenFileName(nullptr, &spec, name, 260));
-    EXPECT_EQ(LastFileDialogFolder(), wsub);
-    wchar_t stored[260];
-    ASSERT_TRUE(StoreReadText(L"Paths", L"LastFolder", stored, 260, nullptr));
-    EXPECT_EQ(std::wstring(stored), wdir);
-    QueueFileDialogAnswer(L"");
-    EXPECT_FALSE(AskSaveFileName(nullptr, &spec, name, 260));  // cancelled: the folder stays
-    EXPECT_EQ(LastFileDialogFolder(), wdir);
-    ASSERT_TRUE(StoreWriteText(L"Paths", L"LastFolder", (wdir + L"/weg").c_str()));
-    ForgetFileDialogFolder();
-    EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 260));
+    // The dialog opens in the folder it is given, else in the current one.
     EXPECT_EQ(LastFileDialogFolder(), QDir::currentPath().toStdWString());
+    spec.folder = wsub.c_str();
+    QueueFileDialogAnswer(L"");
+    EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(LastFileDialogFolder(), wsub);
+}
+
+// The file list gives dates and sizes in German whatever the language of
+// the system or of Qt, and each column is as wide as its texts.
+TEST(FileDialogsTest, GermanDatesAndNoColumnCut) {
+    QString dir = QString::fromLocal8Bit(getenv("ZEB_TEST_DIR")) + "/liste";
+    ASSERT_TRUE(QDir().mkpath(dir + "/Unterordner"));
+    QFile file(dir + "/flug.lov");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1536, 'x'));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 3, 15), QTime(14, 30)), QFileDevice::FileModificationTime));
+    file.close();
+
+    QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QFileDialog* dialog = NewFileDialog("LOV Datei lesen", false, {"LogView (*.lov)"}, {"lov"}, dir);
+    QTreeView* list = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(list, nullptr);
+    dialog->resize(dialog->sizeHint());
+    dialog->show();
+    QAbstractItemModel* model = list->model();
+    for (int i = 0; i < 250 && model->rowCount(list->rootIndex()) < 2; i++) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(model->rowCount(list->rootIndex()), 2);
+    int row = model->index(0, 0, list->rootIndex()).data().toString() == "flug.lov" ? 0 : 1;
+    auto text = [&](int r, int column) { return model->index(r, column, list->rootIndex()).data().toString(); };
+    EXPECT_EQ(text(row, 0), "flug.lov");
+    EXPECT_EQ(text(row, 1), "1,50 KiB");
+    EXPECT_EQ(text(row, 3), QString::fromUtf8("15. M\xc3\xa4rz 2026 14:30"));
+
+    for (int i = 0; i < 10; i++) QCoreApplication::processEvents();
+    for (int column = 0; column < 4; column++) {
+        int needed = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
+        EXPECT_GE(list->header()->sectionSize(column), needed) << text(row, column).toStdString();
+    }
+    EXPECT_GE(list->viewport()->width(), list->header()->length());
+    delete dialog;
+    QLocale::setDefault(before);
+}
+
+// The dialog is never larger than the screen's free area and lies inside it.
+TEST(FileDialogsTest, FitsTheScreensFreeArea) {
+    struct Case { QRect area; QRect asked; QRect fitted; };
+    const Case cases[] = {
+        {QRect(0, 0, 800, 480), QRect(100, 50, 900, 600), QRect(0, 0, 800, 480)},
+        {QRect(0, 0, 800, 480), QRect(300, 200, 700, 400), QRect(100, 80, 700, 400)},
+        {QRect(0, 0, 1280, 1024), QRect(200, 100, 700, 500), QRect(200, 100, 700, 500)},
+        {QRect(0, 24, 1280, 1000), QRect(-40, 0, 700, 500), QRect(0, 24, 700, 500)},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.setMinimumSize(100, 100);
+        window.setGeometry(c.asked);
+        FitFileDialog(&window, c.area);
+        EXPECT_EQ(window.frameGeometry(), c.fitted) << c.asked.x() << "," << c.asked.y();
+    }
 }
 
 TEST(FileDialogsTest, QtsOwnTextsAreGerman) {
