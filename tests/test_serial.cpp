@@ -346,15 +346,34 @@ TEST_F(Link, CompleteReplyReturnsWithoutWaitingForTheInterval) {
 }
 
 TEST_F(Link, ByteGapsShorterThanTheIntervalKeepTheReadGoing) {
-    // The interval is far above each gap, so that a loaded machine does not
-    // stretch a gap past it, yet far below the 23 gaps together, so that a
-    // read that does not count from the last byte still fails.
-    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", "8"}));
-    UseLinkTiming(100, 1);
+    // The 23 gaps of an answer take 345 ms, more than twice the interval, so
+    // a read that does not count the interval from the last byte ends early.
+    // A loaded machine can hold one byte back past the interval, though, and
+    // then the read is right to end. Such a read lasted at least its bytes'
+    // gaps and a whole interval; a read that ended sooner is the fault. The
+    // paused answer is thrown away and the next one asked for.
+    const int gapMs = 15, intervalMs = 150;
+    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", std::to_string(gapMs)}));
+    UseLinkTiming(intervalMs, 1);
     ASSERT_TRUE(ConnectLogger(nullptr, 1));
-    BuildCommandFrame(CmdStatus, nullptr);
-    ASSERT_TRUE(SendBytes(nullptr, 1, 15));
-    EXPECT_TRUE(ReceiveBytes(nullptr, 1, 24)) << "23 gaps of 8 ms stay within one 100 ms interval each";
+    for (int attempt = 1;; attempt++) {
+        BuildCommandFrame(CmdStatus, nullptr);
+        ASSERT_TRUE(SendBytes(nullptr, 1, 15));
+        auto start = std::chrono::steady_clock::now();
+        int received = 0;
+        ASSERT_TRUE(ReadReply(&received));
+        double ms = MsSince(start);
+        if (received == 24) {
+            EXPECT_EQ(JudgeReply(frameBuffer, true, received, 24, false), ReplyGood);
+            break;
+        }
+        // A few ms of slack: the first byte may come before the clock starts.
+        ASSERT_GE(ms, (received - 1) * gapMs + intervalMs - 10)
+            << "the read ended after " << received << " bytes in " << ms << " ms, with no pause of "
+            << intervalMs << " ms on the line";
+        ASSERT_LT(attempt, 3) << "the line paused longer than the interval in three answers running";
+        SerialDiscardInput(serialPort.handle, intervalMs, 2000);
+    }
 }
 
 TEST_F(Link, ByteGapLongerThanTheIntervalEndsTheRead) {
@@ -555,3 +574,4 @@ TEST(PortOption, OneReadingForZebAndZebCli) {
         else EXPECT_EQ(o.device, nullptr) << c.text;
     }
 }
+
