@@ -90,6 +90,7 @@ int AppMain(int argc, char** argv) {
         ListenForOtherInstances();
         CreateStore(3);
         LoadSettings();
+        ApplyProgramPorts();
         code = RunMessageLoop();
     }
     // The windows go, and the single-instance endpoint with them.

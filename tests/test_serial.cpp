@@ -575,3 +575,49 @@ TEST(PortOption, OneReadingForZebAndZebCli) {
     }
 }
 
+// --port as zeb and zeb-cli apply it: a name the settings hold becomes the
+// port; any COMn beyond them and a device path stay under the settings'
+// name (a .lov header records it), pointed at the device for this run.
+TEST(PortOption, PortOfThisRunKeepsTheSettingsNameForWhatItCannotHold) {
+#ifdef _WIN32
+    const char* const com12 = "\\\\.\\COM12";
+    const char* const path = "\\\\.\\COM3";
+#else
+    ASSERT_TRUE(StoreWriteText(L"Ports", L"COM12:", L"/dev/ttyUSB11"));
+    const char* const com12 = "/dev/ttyUSB11";
+    const char* const path = "/dev/ttyACM0";
+#endif
+    const struct {
+        std::string text;
+        const wchar_t* port;  // appSettings.comPort afterwards
+        const char* device;   // what that name opens
+    } cases[] = {
+        {"COM3", L"COM3:", nullptr},
+        {"com7:", L"com7:", nullptr},
+        {"COM12", L"COM6:", com12},
+        {"COM12:", L"COM6:", com12},
+        {path, L"COM6:", path},
+    };
+    wchar_t saved[6];
+    std::wcscpy(saved, appSettings.comPort);
+    for (const auto& c : cases) {
+        std::wcscpy(appSettings.comPort, L"COM6:");
+        EXPECT_TRUE(UsePortOfThisRun(ParsePortOption(c.text.c_str()))) << c.text;
+        EXPECT_STREQ(appSettings.comPort, c.port) << c.text;
+        char device[256];
+        if (c.device) {
+            EXPECT_TRUE(SerialDevicePath(appSettings.comPort, device, sizeof device)) << c.text;
+            EXPECT_STREQ(device, c.device) << c.text;
+        }
+    }
+    // A settings name that no port reads as is replaced, not kept.
+    std::wcscpy(appSettings.comPort, L"LPT1:");
+    EXPECT_TRUE(UsePortOfThisRun(ParsePortOption("COM99")));
+    EXPECT_STREQ(appSettings.comPort, L"COM1:");
+    std::wcscpy(appSettings.comPort, L"COM6:");
+    for (const char* bad : {"COM1:=/dev/pts/7", "LPT1", ""}) {
+        EXPECT_FALSE(UsePortOfThisRun(ParsePortOption(bad))) << bad;
+        EXPECT_STREQ(appSettings.comPort, L"COM6:") << bad;
+    }
+    std::wcscpy(appSettings.comPort, saved);
+}
