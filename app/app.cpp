@@ -91,6 +91,7 @@ int AppMain(int argc, char** argv) {
         ListenForOtherInstances();
         CreateStore(3);
         LoadSettings();
+        ApplyProgramPorts();
         if (scriptedRun.active) RunScriptedSteps();
         code = RunMessageLoop();
     }

@@ -36,10 +36,12 @@ int AppMain(int argc, char** argv);
 // Needs no display and touches no running instance (app/options.cpp).
 int CheckProgramCommandLine(int argc, char** argv);
 // Takes zeb's options out of argc/argv (--scale N, --fullscreen, --port
-// COMn:=DEVICE, --snapshot OUT.png, --file PATH, --steps "...", --dump) and
-// hands them to the platform before it starts; false on bad options (the
-// usage is printed on standard error).
+// PORT or COMn:=DEVICE, --snapshot OUT.png, --file PATH, --steps "...",
+// --dump) and hands them to the platform before it starts; false on bad
+// options (the usage is printed on standard error).
 bool ReadProgramOptions(int& argc, char** argv);
+// The port that --port names for this run, once the settings are read.
+void ApplyProgramPorts();
 // Creates the main window and its menu bar, ends the window above the menu
 // bar, shows it and paints it once; nullptr when it cannot be made. Tests
 // start here too.

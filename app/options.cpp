@@ -2,6 +2,7 @@
 // every backend. What they ask of the screen goes to the platform as one
 // record; the port override goes to the serial port's rules.
 #include "app/app.h"
+#include "link/serial_link.h"
 #include "platform/platform.h"
 #include "platform/serial.h"
 
@@ -14,9 +15,10 @@
 
 namespace {
 
+// PORTS_EXAMPLE stands for a port as this system names it (SerialPortExample).
 const char* const UsageText =
-    "Aufruf: zeb [--scale N] [--fullscreen] [--port COMn:=GERÄT]\n"
-    "        zeb --snapshot AUS.png [--scale N] [--port COMn:=GERÄT] [--steps \"ID ID ...\"]\n"
+    "Aufruf: zeb [--scale N] [--fullscreen] [--port PORT]\n"
+    "        zeb --snapshot AUS.png [--scale N] [--port PORT] [--steps \"ID ID ...\"]\n"
     "            [--file PFAD]... [--dump]\n"
     "        zeb --help | --version\n"
     "Den UniLog-Datenlogger einstellen und auslesen und seine Aufzeichnungen zeigen.\n"
@@ -25,8 +27,10 @@ const char* const UsageText =
     "  --scale N             Größe eines Gerätepixels auf dem Bildschirm, 1 bis 8 (ohne:\n"
     "                        2, wenn das Gerätebild so auf den Bildschirm passt, sonst 1)\n"
     "  --fullscreen          Gerätebild mittig auf schwarzem Vollbild\n"
+    "  --port PORT           die Schnittstelle dieses Laufs: COMn (jede Nummer) oder ein\n"
+    "                        Gerätepfad, z. B. --port PORTS_EXAMPLE\n"
     "  --port COMn:=GERÄT    GERÄT für den Portnamen COMn: in diesem Lauf,\n"
-    "                        z. B. --port COM1:=/dev/ttyUSB0\n"
+    "                        z. B. --port COM1:=PORTS_EXAMPLE\n"
     "  --snapshot AUS.png    Ablauf ohne Bildschirm: das Gerätebild als PNG speichern\n"
     "                        und enden (Maßstab ohne --scale: 1)\n"
     "  --steps \"ID ID ...\"   mit --snapshot: Menü- und Steuerbefehle der Reihe nach an\n"
@@ -46,7 +50,16 @@ bool IsOneOf(const std::string& option, const char* const (&options)[N]) {
     return std::find(std::begin(options), std::end(options), option) != std::end(options);
 }
 
-void Usage(const std::string& problem) { std::fprintf(stderr, "zeb: %s\n%s", problem.c_str(), UsageText); }
+std::string Usage() {
+    std::string text = UsageText;
+    const std::string mark = "PORTS_EXAMPLE";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+        text.replace(at, mark.size(), SerialPortExample());
+    }
+    return text;
+}
+
+void Usage(const std::string& problem) { std::fprintf(stderr, "zeb: %s\n%s", problem.c_str(), Usage().c_str()); }
 
 bool ParseSteps(const char* text, std::vector<int>* steps) {
     const char* p = text;
@@ -62,12 +75,15 @@ bool ParseSteps(const char* text, std::vector<int>* steps) {
     return true;
 }
 
-// "COM1:=/dev/pts/7": zeb takes only this form of the option; its port
-// names come from the settings.
+// The ports of --port that name this run's port wait for the settings
+// (ApplyProgramPorts); an override ("COM1:=/dev/pts/7") needs none.
+std::vector<PortOption> runPorts;
+
 bool ApplyPortOption(const char* text) {
     PortOption option = ParsePortOption(text);
-    if (option.kind != PortOptionOverride) return false;
-    SerialOverridePort(option.name, option.device);
+    if (option.kind == PortOptionInvalid) return false;
+    if (option.kind == PortOptionOverride) SerialOverridePort(option.name, option.device);
+    else runPorts.push_back(option);
     return true;
 }
 
@@ -133,7 +149,8 @@ bool ValidateOptions(Options* o) {
     }
     for (const char* port : o->ports) {
         if (!ApplyPortOption(port)) {
-            Usage("--port nimmt COMn:=GERÄT, z. B. COM1:=/dev/ttyUSB0");
+            Usage(std::string("--port nimmt COMn, einen Gerätepfad oder COMn:=GERÄT, z. B. --port ") +
+                  SerialPortExample());
             return false;
         }
     }
@@ -150,7 +167,7 @@ int CheckProgramCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            std::fputs(UsageText, stdout);
+            std::fputs(Usage().c_str(), stdout);
             return 0;
         }
         if (a == "--version") {
@@ -176,4 +193,8 @@ bool ReadProgramOptions(int& argc, char** argv) {
     SetProgramRun(options.run);
     scriptedRun = options.script;
     return true;
+}
+
+void ApplyProgramPorts() {
+    for (const PortOption& port : runPorts) UsePortOfThisRun(port);
 }

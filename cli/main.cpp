@@ -39,9 +39,9 @@ const char* const GeneralHelp =
     "  info EIN.lov             Aufzeichnungen mit Datensätzen, Dauer, Kapazität, Min/Max\n"
     "  plot EIN.lov AUS.png     Graph einer Aufzeichnung als Bild\n"
     "\n"
-    "Optionen:\n"
-    "  --port COMn:|GERÄT       Schnittstelle: Name aus den Einstellungen (COM1:) oder\n"
-    "                           Gerätepfad (/dev/ttyUSB0); ohne: wie in den Einstellungen\n"
+    "Optionen:\n";
+// The port lines name this system's ports; after them the rest.
+const char* const GeneralHelpTail =
     "  --timeout MS             Zeitlimit der Schnittstelle in ms (1 bis 65535)\n"
     "  --tries N                Verbindungsversuche (1 bis 255)\n"
     "  --settings DATEI         diese Einstellungsdatei statt der eigenen\n"
@@ -246,6 +246,11 @@ int ShowHelp(const CliOptions& o) {
     std::string topic = o.command == "help" && !o.args.empty() ? o.args[0] : o.command;
     if (topic.empty() || topic == "help") {
         std::fputs(GeneralHelp, stdout);
+        std::printf("  --port COMn|GERÄT        Schnittstelle: COMn (jede Nummer, COM1: bis COM9: wie in\n"
+                    "                           den Einstellungen), COMn:=GERÄT oder ein Gerätepfad,\n"
+                    "                           z. B. --port %s; ohne: wie in den Einstellungen\n",
+                    SerialPortExample());
+        std::fputs(GeneralHelpTail, stdout);
         return ExitDone;
     }
     const CommandSpec* c = FindCommand(topic);
@@ -270,29 +275,17 @@ bool StartPlatform(const CliOptions& o) {
     return true;
 }
 
-// True when the settings can hold this port name ("COM1:" ... "COM9:").
-bool FitsTheSettings(const wchar_t* name) {
-    return std::wcslen(name) < sizeof appSettings.comPort / sizeof appSettings.comPort[0];
-}
-
-// A device path, or a name the settings cannot hold, keeps the port name of
-// the settings (it goes into the .lov header), pointed at the device for this run.
+// The option's own port name is the command's port also when it points
+// that name at a device.
 bool ApplyPort(const std::string& port, std::string* problem) {
     PortOption option = ParsePortOption(port.c_str());
-    bool named = option.kind != PortOptionInvalid && option.kind != PortOptionDevice && FitsTheSettings(option.name);
-    if (option.kind == PortOptionInvalid || (option.kind == PortOptionName && !named)) {
-        *problem = "--port nimmt COM1: bis COM9:, COMn:=GERÄT oder einen Gerätepfad wie /dev/ttyUSB0";
-        return false;
+    if (option.kind == PortOptionOverride) {
+        SerialOverridePort(option.name, option.device);
+        option.kind = PortOptionName;
     }
-    if (option.kind == PortOptionOverride) SerialOverridePort(option.name, option.device);
-    std::wstring name = option.name;
-    if (!named) {
-        PortOption own = ParsePortOption(Utf8(appSettings.comPort).c_str());
-        name = own.kind == PortOptionName && FitsTheSettings(own.name) ? own.name : L"COM1:";
-        SerialOverridePort(name.c_str(), option.device);
-    }
-    std::wcscpy(appSettings.comPort, name.c_str());
-    return true;
+    if (UsePortOfThisRun(option)) return true;
+    *problem = std::string("--port nimmt COMn, COMn:=GERÄT oder einen Gerätepfad, z. B. --port ") + SerialPortExample();
+    return false;
 }
 
 bool ApplySettingOverrides(const CliOptions& o, std::string* problem) {

@@ -8,6 +8,9 @@
 #include "model/store.h"
 #include "settings/settings.h"
 
+#include <cstring>
+#include <cwchar>
+
 SerialPort serialPort;
 uint8_t frameBuffer[FrameSize];
 
@@ -47,6 +50,11 @@ void ControlSink(HWindow dialog, int id, const wchar_t* text) {
 }
 
 StatusSink statusSink = ControlSink;
+
+// True when the settings can hold this port name ("COM1:" ... "COM9:").
+bool FitsTheSettings(const wchar_t* name) {
+    return std::wcslen(name) < sizeof appSettings.comPort / sizeof appSettings.comPort[0];
+}
 
 bool OpenPort(HWindow dialog, int statusId) {
     SerialOpenError error = SerialOpenOk;
@@ -96,6 +104,25 @@ void SetStatusSink(StatusSink sink) {
 
 void WriteStatusLine(HWindow dialog, int id, const wchar_t* text) {
     if (id != 0) statusSink(dialog, id, text);
+}
+
+bool UsePortOfThisRun(const PortOption& option) {
+    if (option.kind == PortOptionName && FitsTheSettings(option.name)) {
+        std::wcscpy(appSettings.comPort, option.name);
+        return true;
+    }
+    char device[1024];
+    if (option.kind == PortOptionName) {
+        // Looked up now, as the port would be: [Ports], else the system's own device.
+        if (!SerialDevicePath(option.name, device, sizeof device)) return false;
+    } else if (option.kind == PortOptionDevice && std::strlen(option.device) < sizeof device) {
+        std::strcpy(device, option.device);
+    } else {
+        return false;
+    }
+    if (ComPortNumber(appSettings.comPort) <= 0) std::wcscpy(appSettings.comPort, L"COM1:");
+    SerialOverridePort(appSettings.comPort, device);
+    return true;
 }
 
 bool ConnectLogger(HWindow dialog, int statusId) {

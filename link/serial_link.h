@@ -42,6 +42,13 @@ const wchar_t* LinkFailureText(LinkFailure failure);
 // Notes the failure and writes its text (or `text`, when given) to the status line.
 void ReportLinkFailure(HWindow dialog, int statusId, LinkFailure failure, const wchar_t* text = nullptr);
 
+// The port of this run as --port names it, for zeb and zeb-cli alike: a
+// port name the settings can hold ("COM3:", "COM3") becomes the settings'
+// port; any other port name ("COM12") and a device path keep the settings'
+// port name, which a .lov file's header records, and point it at that
+// port's device for this run. False for an override or an invalid option.
+bool UsePortOfThisRun(const PortOption& option);
+
 // A status line is a text control of the calling dialog: (dialog, id).
 // statusId 0 means none: failures are then silent.
 bool ConnectLogger(HWindow dialog, int statusId);

@@ -45,6 +45,9 @@ struct PortOption {
     const char* device;              // into the text read; nullptr for a bare name
 };
 PortOption ParsePortOption(const char* text);
+// The port a user of this system would name in an example of --port:
+// "/dev/ttyUSB0", and "COM12" on Windows, where adapters often get high numbers.
+const char* SerialPortExample();
 
 // Maps a port name ("COM1:") or a device path to the device that will be
 // opened: the --port override of this run, then the settings group "Ports",

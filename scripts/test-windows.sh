@@ -8,15 +8,28 @@
 # measured against the line, and the test programs that need no Qt (the
 # platform's conformance suite, the serial link, the commands, the readout
 # and the dialogs on the headless backend, the files), cross-built too and
-# run under Wine against the Linux zeb-sim. Exits non-zero on any failure.
+# run under Wine against the Linux zeb-sim. Port names as Windows gives them
+# (COM12, and [Ports] reaching it from "COM1:"). Last the installer and the
+# zip (scripts/package-windows.sh): a silent install and uninstall under
+# Wine, which must leave nothing but the user's settings. Wine runs on an X
+# server of the script's own (Xvfb). Exits non-zero on any failure.
+#
+# ZEB_HOST_BUILD may name a Linux build tree with zeb-sim, zeb-cli and zeb
+# (scripts/test.sh passes build/test); otherwise they are built here.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ZEB_ROOT/scripts/lib.sh"
 
 # wine64 is the 64-bit loader; wine brings the commands (wine, wineboot,
-# wineserver) that start it.
-install_missing cmake ninja-build g++ qt6-base-dev \
-    g++-mingw-w64-x86-64-posix wine wine64 googletest
+# wineserver) that start it. nsis and zip make the packages, unzip opens one.
+install_missing cmake ninja-build g++ qt6-base-dev ccache \
+    g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xauth nsis zip unzip
+for command in wine wineboot wineserver x86_64-w64-mingw32-g++ makensis Xvfb; do
+    command -v "$command" >/dev/null || { echo "$command is missing after the install" >&2; exit 1; }
+done
+# Both trees compile much the same sources: the compiler cache serves the
+# second and every later run.
+export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ZEB_ROOT}
 # Where armhf packages are enabled (scripts/package.sh for the 32-bit Pi),
 # wine64's recommendation wine32 can arrive as wine32:armhf, and the wine
 # command then runs Wine for ARM under emulation.
@@ -29,13 +42,15 @@ for foreign in $(dpkg --print-foreign-architectures); do
 done
 
 began=$(date +%s)
-# ZEB_HOST_BUILD may name a Linux build tree that has zeb-sim and zeb-cli
-# already; otherwise they are built here.
 HOST=${ZEB_HOST_BUILD:-$ZEB_ROOT/build/windows-host}
 WIN=$ZEB_ROOT/build/windows
+SCREENS=$ZEB_ROOT/scripts/windows-screens.sh
 if [ -z "${ZEB_HOST_BUILD:-}" ]; then
     echo "== Build zeb-sim and zeb-cli for Linux =="
-    build_tree "$HOST" "zeb-sim zeb-cli" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=OFF -DZEB_BENCH=OFF
+    # The screens are compared with the Linux zeb's.
+    host_targets="zeb-sim zeb-cli"
+    if [ -f "$SCREENS" ]; then host_targets="$host_targets zeb"; fi
+    build_tree "$HOST" "$host_targets" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=OFF -DZEB_BENCH=OFF
 fi
 echo "== Cross-build zeb.exe, zeb-cli.exe and the test programs without Qt =="
 # GoogleTest is built from Debian's sources (googletest) with the cross
@@ -44,11 +59,14 @@ build_tree "$WIN" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_QT=OFF -DZEB_TESTS=
     -DZEB_HOST_SIM="$HOST/zeb-sim" -DCMAKE_TOOLCHAIN_FILE="$ZEB_ROOT/cmake/mingw-w64-x86_64.cmake"
 
 WORK=$(mktemp -d /tmp/zeb-windows-XXXXXX)
-export WINEPREFIX=$WIN/wine-prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# winemenubuilder would copy the installer's Start-menu entry into the
+# desktop's menu of whoever runs this.
+export WINEPREFIX=$WIN/wine-prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Wine decodes its command lines by the locale: umlauts need a UTF-8 one.
 export LC_ALL=C.UTF-8
 SIM_PID=
 SIM_IN=
+XVFB_PID=
 
 stop_sim() {
     if [ -n "$SIM_IN" ]; then exec {SIM_IN}>&-; SIM_IN=; fi
@@ -61,18 +79,56 @@ stop_sim() {
 
 cleanup() {
     stop_sim
-    wineserver -k >/dev/null 2>&1 || true
+    # No server may be running any more: then there is nothing to say.
+    wineserver -k 2>/dev/null || true
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
 
+# An X server of our own on the first free display from :90, whatever
+# DISPLAY the caller has: Wine's windows need one, and none of ours may
+# show up on a user's desktop.
+start_xvfb() {
+    local n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local waited=0
+    while [ ! -e "/tmp/.X11-unix/X$n" ]; do
+        if ! kill -0 "$XVFB_PID" 2>/dev/null || [ $waited -ge 100 ]; then
+            echo "Xvfb :$n did not start:" >&2
+            cat "$WORK/xvfb.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    export DISPLAY=:$n
+    unset WAYLAND_DISPLAY
+    echo "Xvfb on $DISPLAY"
+}
+start_xvfb
+
 echo "== Wine prefix $WINEPREFIX =="
 # A server left over from an earlier run that was killed would hang wineboot.
-wineserver -k >/dev/null 2>&1 || true
-if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i; fi
+wineserver -k 2>/dev/null || true
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # Wine's first start says much that is no error; a failure shows it all.
+    if ! wineboot -i >"$WORK/wineboot.log" 2>&1; then
+        cat "$WORK/wineboot.log" >&2
+        echo "wineboot failed" >&2
+        exit 1
+    fi
+fi
 wineserver -w
 # One wine server for the whole run: each program then starts in a second.
-wineserver -p
+# It holds the simulator's terminal, and each time a simulator ends it
+# dumps every object it has on its error output: that goes to a log.
+wineserver -p 2>"$WIN/wineserver.log"
 wine reg delete 'HKCU\Software\ZEB' /f >/dev/null 2>&1 || true
 
 failures=0
@@ -285,6 +341,54 @@ same_file "$WORK/reg-linux.csv" "$WORK/ini-win.csv" "--settings FILE.ini reads a
 wine reg delete 'HKCU\Software\ZEB' /f >/dev/null 2>&1 || true
 stop_sim
 
+echo "== port names as Windows gives them =="
+# A USB adapter is often COM10 or higher: --port takes any COMn, with or
+# without its colon, and [Ports] lets the settings' "COM1:" reach it.
+for name in COM12 COM12:; do
+    start_sim COM12
+    run_linux "port-$name-linux" --port "$SIM_DEV" status
+    start_sim COM12
+    run_win "port-$name-win" --port "$name" status
+    same "port-$name-linux" "port-$name-win" "--port $name reaches the logger on COM12"
+done
+reg_add Ports COM1: COM12
+start_sim COM12
+run_win ports-win status
+same port-COM12-linux ports-win "no --port: [Ports] COM1: = COM12 reaches COM12 from the settings' COM1:"
+wine reg delete 'HKCU\Software\ZEB' /f >/dev/null
+stop_sim
+rm -f "$WINEPREFIX/dosdevices/com12"
+run_win port-gone-win --port COM12 --tries 1 status
+if [ "$(cat "$WORK/port-gone-win.code")" = 1 ] && grep -qF 'ComPort-Open Fehler!' "$WORK/port-gone-win.err" &&
+    grep -qF 'Schnittstelle COM1: = \\.\COM12' "$WORK/port-gone-win.err"; then
+    pass 'a COM12 that is not there: "ComPort-Open Fehler!" and the device \\.\COM12 named'
+else
+    fail "--port COM12 without the port: exit $(cat "$WORK/port-gone-win.code")"; cat "$WORK/port-gone-win.err" >&2
+fi
+run_win help-win --help
+run_win badport-win --port LPT1 status
+wine "$WIN/zeb.exe" --help >"$WORK/zeb-help.crlf" 2>&1 || true
+wine "$WIN/zeb.exe" --port LPT1 >"$WORK/zeb-badport.crlf" 2>&1 || true
+for hint in help-win.out badport-win.err zeb-help.crlf zeb-badport.crlf; do
+    if grep -q 'COM12' "$WORK/$hint" && ! grep -q '/dev/' "$WORK/$hint"; then
+        pass "the hint names Windows' ports ($hint): $(grep -m1 'COM12' "$WORK/$hint" | tr -d '\r' | sed 's/^ *//')"
+    else
+        fail "$hint names no Windows port"; cat "$WORK/$hint" >&2
+    fi
+done
+start_sim COM12
+zeb_code=0
+wine "$WIN/zeb.exe" --port COM12 --snapshot "$(winpath "$WORK/setup.png")" --steps 1170 --dump \
+    >"$WORK/zeb-com12.crlf" 2>&1 || zeb_code=$?
+tr -d '\r' <"$WORK/zeb-com12.crlf" >"$WORK/zeb-com12.out"
+if [ "$zeb_code" = 0 ] && grep -q 'Firmware' "$WORK/zeb-com12.out" && grep -q '^54$' "$SIM_LOG"; then
+    pass "zeb.exe --port COM12: the setup dialog shows the logger's status"
+else
+    fail "zeb.exe --port COM12: exit $zeb_code"; cat "$WORK/zeb-com12.out" >&2
+fi
+stop_sim
+rm -f "$WINEPREFIX/dosdevices/com12"
+
 echo "== paced readout (115200 baud) under Wine =="
 records=${ZEB_PACED_RECORDS:-2000}
 start_sim COM5 --paced --records "$records" --recordings 1
@@ -329,6 +433,89 @@ for program in test_platform test_serial test_commands test_readout test_setup_d
         grep -E '^\[  FAILED  \]|Failure|^Expected|^  (Actual|Which is)' "$log" | head -n 40 >&2 || tail -n 20 "$log" >&2
     fi
 done
+
+if [ -f "$SCREENS" ]; then
+    echo "== the screens of zeb.exe ($SCREENS) =="
+    # It finds zeb.exe, the Linux zeb and zeb-sim, the Wine prefix and this
+    # X server through the environment.
+    if ZEB_HOST_BUILD=$HOST ZEB_WINDOWS_BUILD=$WIN bash "$SCREENS"; then pass "the screens of zeb.exe"
+    else fail "the screens of zeb.exe: exit $?"; fi
+fi
+
+echo "== the installer and the zip =="
+bash "$ZEB_ROOT/scripts/package-windows.sh" "$WIN"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WIN/CMakeCache.txt")
+setup=$WIN/zeb-setup-$version.exe
+drive=$WINEPREFIX/drive_c
+installed="$drive/Program Files/ZEB"
+startlink="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/ZEB.lnk"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEB'
+# What the prefix holds, but the temporary folders that Wine and NSIS use.
+prefix_files() { (cd "$drive" && find . -ipath '*/temp' -prune -o -print | sort); }
+prefix_files >"$WORK/files-before"
+wine reg add 'HKCU\Software\ZEB\Defaults' /v ComPort /t REG_SZ /d COM3: /f >/dev/null
+setup_code=0
+wine "$setup" /S || setup_code=$?
+if [ "$setup_code" = 0 ] && [ -f "$installed/zeb.exe" ] && [ -f "$installed/zeb-cli.exe" ] && [ -f "$installed/uninstall.exe" ] &&
+    [ -f "$startlink" ]; then
+    pass "zeb-setup-$version.exe /S: zeb.exe, zeb-cli.exe and the uninstaller below Program Files, the Start-menu entry ZEB"
+else
+    fail "zeb-setup-$version.exe /S: exit $setup_code"; ls -la "$installed" "$(dirname "$startlink")" >&2 || true
+fi
+wine reg query "$uninstall_key" >"$WORK/uninstall-key.crlf" || true
+tr -d '\r' <"$WORK/uninstall-key.crlf" >"$WORK/uninstall-key"
+value() { sed -nE "s/^ +$1 +REG_[A-Z_]+ +//p" "$WORK/uninstall-key"; }
+size=$(value EstimatedSize)
+if [ "$(value DisplayName)" = ZEB ] && [ "$(value DisplayVersion)" = "$version" ] && [ -n "$(value Publisher)" ] &&
+    [ "$(value DisplayIcon)" = 'C:\Program Files\ZEB\zeb.exe,0' ] && [ $((size)) -gt 100 ] &&
+    [ "$(value UninstallString)" = '"C:\Program Files\ZEB\uninstall.exe"' ]; then
+    pass "the Uninstall key: ZEB $version, $(value Publisher), its icon, $((size)) KB"
+else
+    fail "the Uninstall key"; cat "$WORK/uninstall-key" >&2
+fi
+run_installed() {
+    local code=0
+    wine "C:\\Program Files\\ZEB\\$1" --version >"$WORK/installed.out" 2>&1 || code=$?
+    tr -d '\r' <"$WORK/installed.out"
+    return "$code"
+}
+for program in zeb.exe zeb-cli.exe; do
+    got=$(run_installed "$program" || true)
+    if [ "$got" = "${program%.exe} $version" ]; then pass "the installed $program says: $got"
+    else fail "the installed $program --version: $got"; fi
+done
+# The uninstaller copies itself away and returns at once: wait for its end.
+wine "$installed/uninstall.exe" /S || fail "uninstall.exe /S: exit $?"
+waited=0
+while { [ -e "$installed" ] || wine reg query "$uninstall_key" >/dev/null 2>&1; } && [ $waited -lt 60 ]; do
+    sleep 1; waited=$((waited + 1))
+done
+prefix_files >"$WORK/files-after"
+if [ ! -e "$installed" ] && [ ! -e "$startlink" ] && ! wine reg query "$uninstall_key" >/dev/null 2>&1 &&
+    cmp -s "$WORK/files-before" "$WORK/files-after"; then
+    pass "uninstall.exe /S leaves no file, link or Uninstall key behind"
+else
+    fail "uninstall.exe /S left something behind"
+    diff "$WORK/files-before" "$WORK/files-after" >&2 || true
+    wine reg query "$uninstall_key" >&2 || true
+fi
+if wine reg query 'HKCU\Software\ZEB\Defaults' /v ComPort 2>/dev/null | tr -d '\r' | grep -q 'COM3:$'; then
+    pass "the user's settings (HKCU\\Software\\ZEB) stay"
+else
+    fail "the uninstaller took the user's settings"
+fi
+wine reg delete 'HKCU\Software\ZEB' /f >/dev/null
+zipfile=$WIN/zeb-$version-windows-x86_64.zip
+rm -rf "$WORK/unzipped"
+unzip -q "$zipfile" -d "$WORK/unzipped"
+listing=$(cd "$WORK/unzipped" && find . -type f | sort | tr '\n' ' ')
+expected="./zeb-$version/LICENSE-fonts.txt ./zeb-$version/README.txt ./zeb-$version/zeb-cli.exe ./zeb-$version/zeb.exe "
+got=$(wine "$WORK/unzipped/zeb-$version/zeb-cli.exe" --version 2>&1 | tr -d '\r' || true)
+if [ "$listing" = "$expected" ] && [ "$got" = "zeb-cli $version" ]; then
+    pass "$(basename "$zipfile"): zeb.exe, zeb-cli.exe, README.txt, LICENSE-fonts.txt; its zeb-cli.exe runs"
+else
+    fail "$(basename "$zipfile"): $listing; zeb-cli.exe --version: $got"
+fi
 
 echo "== took $(($(date +%s) - began)) s =="
 if [ "$failures" -gt 0 ]; then

@@ -2,7 +2,9 @@
 # Installs what is missing, builds everything and runs every test; then builds
 # a second tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # the whole suite again; then runs each fuzz target for a minute
-# (ZEB_FUZZ_SECONDS). Exits non-zero on any failure.
+# (ZEB_FUZZ_SECONDS); last the Windows build under Wine
+# (scripts/test-windows.sh, with the programs of the first tree). Exits
+# non-zero on any failure.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ZEB_ROOT/scripts/lib.sh"
@@ -42,4 +44,7 @@ fi
 echo "== Fuzz: every libFuzzer target for ${ZEB_FUZZ_SECONDS:-60} s =="
 bash "$ZEB_ROOT/scripts/fuzz.sh" "${ZEB_FUZZ_SECONDS:-60}"
 
-echo "All tests passed, plain and under the sanitizers; the fuzzers found nothing."
+echo "== Windows: zeb.exe, zeb-cli.exe, the tests and the installer under Wine =="
+ZEB_HOST_BUILD=$ZEB_ROOT/build/test bash "$ZEB_ROOT/scripts/test-windows.sh"
+
+echo "All tests passed, plain, under the sanitizers and under Wine; the fuzzers found nothing."

@@ -216,7 +216,6 @@ TEST_F(Cli, BadArgumentsAreUsageErrorsAndReachNoLogger) {
         {"status", "extra"},
         {"--timeout", "0", "status"},
         {"--port", "LPT1", "status"},
-        {"--port", "COM10", "status"},  // a name the settings cannot hold
         {"--port", "COM1:=", "status"},
         {"--port"},
         {"--bogus", "status"},
@@ -256,6 +255,17 @@ TEST_F(Cli, PortTakesNamesBeyondTheSettings) {
         CliResult r = RunCli(args);
         EXPECT_EQ(r.code, 0) << port << "\n" << r.err;
     }
+    // A bare name beyond the settings' is the port its [Ports] entry names,
+    // as a USB adapter on COM10 of a Windows machine is reached there.
+    ASSERT_TRUE(StoreWriteText(L"Ports", L"COM10:", Wide(sim.device).c_str()));
+    for (const char* port : {"COM10", "com10:"}) {
+        std::vector<std::string> args = {"--port", port};
+        args.insert(args.end(), std::begin(Fast), std::end(Fast));
+        args.push_back("status");
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.code, 0) << port << "\n" << r.err;
+    }
+    ASSERT_TRUE(StoreWriteText(L"Ports", L"COM10:", L""));
 }
 
 TEST_F(Cli, HelpForEveryCommand) {

@@ -346,15 +346,34 @@ TEST_F(Link, CompleteReplyReturnsWithoutWaitingForTheInterval) {
 }
 
 TEST_F(Link, ByteGapsShorterThanTheIntervalKeepTheReadGoing) {
-    // The interval is far above each gap, so that a loaded machine does not
-    // stretch a gap past it, yet far below the 23 gaps together, so that a
-    // read that does not count from the last byte still fails.
-    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", "8"}));
-    UseLinkTiming(100, 1);
+    // The 23 gaps of an answer take 345 ms, more than twice the interval, so
+    // a read that does not count the interval from the last byte ends early.
+    // A loaded machine can hold one byte back past the interval, though, and
+    // then the read is right to end. Such a read lasted at least its bytes'
+    // gaps and a whole interval; a read that ended sooner is the fault. The
+    // paused answer is thrown away and the next one asked for.
+    const int gapMs = 15, intervalMs = 150;
+    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", std::to_string(gapMs)}));
+    UseLinkTiming(intervalMs, 1);
     ASSERT_TRUE(ConnectLogger(nullptr, 1));
-    BuildCommandFrame(CmdStatus, nullptr);
-    ASSERT_TRUE(SendBytes(nullptr, 1, 15));
-    EXPECT_TRUE(ReceiveBytes(nullptr, 1, 24)) << "23 gaps of 8 ms stay within one 100 ms interval each";
+    for (int attempt = 1;; attempt++) {
+        BuildCommandFrame(CmdStatus, nullptr);
+        ASSERT_TRUE(SendBytes(nullptr, 1, 15));
+        auto start = std::chrono::steady_clock::now();
+        int received = 0;
+        ASSERT_TRUE(ReadReply(&received));
+        double ms = MsSince(start);
+        if (received == 24) {
+            EXPECT_EQ(JudgeReply(frameBuffer, true, received, 24, false), ReplyGood);
+            break;
+        }
+        // A few ms of slack: the first byte may come before the clock starts.
+        ASSERT_GE(ms, (received - 1) * gapMs + intervalMs - 10)
+            << "the read ended after " << received << " bytes in " << ms << " ms, with no pause of "
+            << intervalMs << " ms on the line";
+        ASSERT_LT(attempt, 3) << "the line paused longer than the interval in three answers running";
+        SerialDiscardInput(serialPort.handle, intervalMs, 2000);
+    }
 }
 
 TEST_F(Link, ByteGapLongerThanTheIntervalEndsTheRead) {
@@ -554,4 +573,51 @@ TEST(PortOption, OneReadingForZebAndZebCli) {
         if (c.device) EXPECT_STREQ(o.device, c.device) << c.text;
         else EXPECT_EQ(o.device, nullptr) << c.text;
     }
+}
+
+// --port as zeb and zeb-cli apply it: a name the settings hold becomes the
+// port; any COMn beyond them and a device path stay under the settings'
+// name (a .lov header records it), pointed at the device for this run.
+TEST(PortOption, PortOfThisRunKeepsTheSettingsNameForWhatItCannotHold) {
+#ifdef _WIN32
+    const char* const com12 = "\\\\.\\COM12";
+    const char* const path = "\\\\.\\COM3";
+#else
+    ASSERT_TRUE(StoreWriteText(L"Ports", L"COM12:", L"/dev/ttyUSB11"));
+    const char* const com12 = "/dev/ttyUSB11";
+    const char* const path = "/dev/ttyACM0";
+#endif
+    const struct {
+        std::string text;
+        const wchar_t* port;  // appSettings.comPort afterwards
+        const char* device;   // what that name opens
+    } cases[] = {
+        {"COM3", L"COM3:", nullptr},
+        {"com7:", L"com7:", nullptr},
+        {"COM12", L"COM6:", com12},
+        {"COM12:", L"COM6:", com12},
+        {path, L"COM6:", path},
+    };
+    wchar_t saved[6];
+    std::wcscpy(saved, appSettings.comPort);
+    for (const auto& c : cases) {
+        std::wcscpy(appSettings.comPort, L"COM6:");
+        EXPECT_TRUE(UsePortOfThisRun(ParsePortOption(c.text.c_str()))) << c.text;
+        EXPECT_STREQ(appSettings.comPort, c.port) << c.text;
+        char device[256];
+        if (c.device) {
+            EXPECT_TRUE(SerialDevicePath(appSettings.comPort, device, sizeof device)) << c.text;
+            EXPECT_STREQ(device, c.device) << c.text;
+        }
+    }
+    // A settings name that no port reads as is replaced, not kept.
+    std::wcscpy(appSettings.comPort, L"LPT1:");
+    EXPECT_TRUE(UsePortOfThisRun(ParsePortOption("COM99")));
+    EXPECT_STREQ(appSettings.comPort, L"COM1:");
+    std::wcscpy(appSettings.comPort, L"COM6:");
+    for (const char* bad : {"COM1:=/dev/pts/7", "LPT1", ""}) {
+        EXPECT_FALSE(UsePortOfThisRun(ParsePortOption(bad))) << bad;
+        EXPECT_STREQ(appSettings.comPort, L"COM6:") << bad;
+    }
+    std::wcscpy(appSettings.comPort, saved);
 }

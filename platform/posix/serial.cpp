@@ -54,6 +54,8 @@ bool IsSystemDevicePath(const wchar_t* name) { return name[0] == L'/'; }
 
 std::string SystemDeviceOf(const std::string& text) { return text; }
 
+const char* SerialPortExample() { return "/dev/ttyUSB0"; }
+
 // USB adapters first, then CDC devices, then the built-in ports.
 std::string SystemDefaultDevice(int n) {
     const char* const families[] = {"/dev/ttyUSB", "/dev/ttyACM"};

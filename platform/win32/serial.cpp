@@ -76,6 +76,8 @@ std::string SystemDeviceOf(const std::string& text) {
 
 std::string SystemDefaultDevice(int n) { return "\\\\.\\COM" + std::to_string(n); }
 
+const char* SerialPortExample() { return "COM12"; }
+
 HSerial SerialOpenDevice(const char* path, SerialOpenError* error) {
     wchar_t device[1024];
     Utf8ToWide(path, device, 1024);
