@@ -7,7 +7,7 @@ set(ZEB_PLATFORM_SEAM
   platform/platform.h platform/serial.h platform/system.h platform/testing.h
   platform/blocked_wait.h platform/blocked_wait.cpp
   platform/scripted_ui.h platform/scripted_ui.cpp platform/scroll_input.h platform/scroll_input.cpp
-  platform/dialog_units.h
+  platform/dialog_units.h platform/line_steps.h
   platform/serial_system.h platform/port_name.cpp
   platform/file_system.h platform/files.cpp platform/instance_system.h
   platform/ini_store.h platform/ini_store.cpp)

@@ -7,6 +7,7 @@
 // what a dialog looks like are the Qt backend's; here they only show where
 // things are.
 #include "platform/headless/headless.h"
+#include "platform/line_steps.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,24 +42,10 @@ Rect EffectiveClip(const DrawContext* dc) {
 
 bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-// Bresenham from (x0, y0) towards (x1, y1); the end point itself is not set,
-// as a line of a polyline ends where the next one begins.
 void LineWithoutEnd(DrawContext* dc, const Rect& clip, int x0, int y0, int x1, int y1, Color value) {
-    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    while (x0 != x1 || y0 != y1) {
-        if (Inside(clip, x0, y0)) (*dc->pixels)[(size_t)y0 * (size_t)dc->width + (size_t)x0] = value;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+    StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) {
+        if (Inside(clip, x, y)) (*dc->pixels)[(size_t)y * (size_t)dc->width + (size_t)x] = value;
+    });
 }
 
 int CharWidth(int cell) { return std::max(1, (cell + 1) / 2); }

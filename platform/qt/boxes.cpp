@@ -201,9 +201,11 @@ private:
 public:
     QSize sizeHint() const override { return roomy.isValid() ? roomy : QFileDialog::sizeHint(); }
     // Keeps the dialog on the screen's free area, also once the window
-    // manager has put its frame around it.
-    void KeepWithin(const QRect& area) {
+    // manager has put its frame around it; `ownSize`: no size was asked for,
+    // so it may grow until its columns fit.
+    void KeepWithin(const QRect& area, bool ownSize) {
         screenArea = area;
+        growToColumns = ownSize;
         FitFileDialog(this, screenArea);
     }
     QSize placedSize;  // the size it was shown at: any other is the user's
@@ -212,8 +214,11 @@ protected:
     void showEvent(QShowEvent* event) override {
         QFileDialog::showEvent(event);
         if (screenArea.isEmpty()) return;
-        for (int ms : {100, 400}) {
+        for (int ms : {0, 100, 400}) {
             QTimer::singleShot(ms, this, [this]() {
+                QTreeView* list = findChild<QTreeView*>("treeView");
+                int missing = list ? list->header()->length() - list->viewport()->width() : 0;
+                if (growToColumns && missing > 0) resize(width() + missing, height());
                 FitFileDialog(this, screenArea);
                 placedSize = size();
             });
@@ -223,6 +228,7 @@ protected:
 private:
     QSize roomy;
     QRect screenArea;
+    bool growToColumns = false;
     void FollowFilter(const QString& filter) {
         int i = nameFilters().indexOf(filter);
         setDefaultSuffix(ExtensionAt(i));
@@ -344,7 +350,7 @@ void PlaceOver(FileDialog* dialog, qulonglong windowId, const QRect& nativeRect,
     QRect place(QPoint(0, 0), dialog->size());
     place.moveCenter(centre);
     dialog->move(place.topLeft());
-    dialog->KeepWithin(area);
+    dialog->KeepWithin(area, asked.isEmpty());
     dialog->placedSize = dialog->size();
     if (windowId && QGuiApplication::platformName() == "xcb") {
         dialog->winId();

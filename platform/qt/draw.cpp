@@ -2,6 +2,7 @@
 // logical pixels. Lines, fills and bitmap copies set pixels directly, so every
 // picture is the same on every machine; text goes through QPainter without
 // antialiasing.
+#include "platform/line_steps.h"
 #include "platform/qt/internal.h"
 
 #include <QFontMetrics>
@@ -41,24 +42,8 @@ inline void PutPixel(DrawContext* dc, const QRect& clip, int x, int y, QRgb valu
     ((QRgb*)dc->image->scanLine(y))[x] = value;
 }
 
-// Bresenham from (x0, y0) towards (x1, y1); the end point itself is not set,
-// as a line of a polyline ends where the next one begins.
 void LineWithoutEnd(DrawContext* dc, const QRect& clip, int x0, int y0, int x1, int y1, QRgb value) {
-    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    while (x0 != x1 || y0 != y1) {
-        PutPixel(dc, clip, x0, y0, value);
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+    StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) { PutPixel(dc, clip, x, y, value); });
 }
 
 QRgb Opaque(Color color) { return 0xFF000000u | (color & 0xFFFFFFu); }

@@ -3,6 +3,7 @@
 // and bitmap copies set whole logical pixels, so a picture is the one the
 // Linux build draws, only larger; text goes through GDI with a font made at
 // the device scale, so it is sharp at any scale.
+#include "platform/line_steps.h"
 #include "platform/win32/gui.h"
 
 #include <algorithm>
@@ -57,24 +58,9 @@ inline void PutPixel(DrawContext* dc, const RECT& clip, int x, int y, uint32_t v
     }
 }
 
-// Bresenham from (x0, y0) towards (x1, y1); the end point itself is not set,
-// as GDI leaves it out: a line of a polyline ends where the next begins.
+// GDI leaves a line's end point out, as the seam's stepping does.
 void LineWithoutEnd(DrawContext* dc, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t value) {
-    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    while (x0 != x1 || y0 != y1) {
-        PutPixel(dc, clip, x0, y0, value);
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+    StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) { PutPixel(dc, clip, x, y, value); });
 }
 
 // Ascent and the whole line per pixel of em size of the shipped face.
