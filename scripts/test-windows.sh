@@ -419,7 +419,7 @@ echo "== the test programs without Qt under Wine =="
 # headless backend; the cases that need POSIX (termios, permissions, links,
 # file size limits, /dev/full) are left out of this build; see the tests.
 for program in test_platform test_serial test_commands test_readout test_setup_dialog test_live test_graph \
-    test_model test_views test_files test_file_services; do
+    test_model test_views test_files test_file_services test_settings; do
     log=$WORK/$program.log
     code=0
     timeout 600 wine "$WIN/$program.exe" >"$log.crlf" 2>&1 || code=$?
