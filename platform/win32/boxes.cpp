@@ -176,41 +176,52 @@ bool IsClass(HWND hwnd, const wchar_t* name) {
     return wcscmp(cls, name) == 0;
 }
 
+// A window's own picture, drawn into a DC of its own at origin 0: the
+// system's controls clip to their client rectangle in device coordinates
+// (under Wine too), so a moved viewport would cut them off. What lies under
+// the window is copied in first, for the parts a control leaves alone (the
+// inside of a group box).
+void PrintOne(HWND hwnd, HDC picture, int x, int y, int w, int h) {
+    HDC dc = CreateCompatibleDC(picture);
+    HBITMAP bitmap = CreateCompatibleBitmap(picture, w, h);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, w, h, picture, x, y, SRCCOPY);
+    HWindow zeb = (IsClass(hwnd, ClientClassName) || IsClass(hwnd, FrameClassName)) ? WindowOfFrame(hwnd) : nullptr;
+    if (zeb && IsClass(hwnd, ClientClassName)) {
+        DrawPixelsOf(zeb, dc);
+    } else if (hwnd == win.screen) {
+        SendMessageW(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
+    } else if (zeb) {
+        if (zeb->border) {
+            int b = Scaled(zeb->border);
+            HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
+            RECT edges[4] = {{0, 0, w, b}, {0, h - b, w, h}, {0, 0, b, h}, {w - b, 0, w, h}};
+            for (RECT& e : edges) ::FillRect(dc, &e, black);
+        }
+    } else {
+        SendMessageW(hwnd, WM_PRINT, (WPARAM)dc, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    }
+    BitBlt(picture, x, y, w, h, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 // Draws a window and its children into the picture as the user sees them,
 // whether the device is on the desktop or not (a scripted run shows none):
 // ZEB's own windows from their canvas, the controls through WM_PRINT.
 void PrintTree(HWND hwnd, HDC dc, int x, int y) {
     if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE)) return;
     RECT r;
-    GetClientRect(hwnd, &r);
-    POINT old;
-    SetViewportOrgEx(dc, x, y, &old);
-    HWindow w = (IsClass(hwnd, ClientClassName) || IsClass(hwnd, FrameClassName)) ? WindowOfFrame(hwnd) : nullptr;
-    if (w && IsClass(hwnd, ClientClassName)) {
-        DrawPixelsOf(w, dc);
-    } else if (hwnd == win.screen) {
-        SendMessageW(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
-    } else if (w) {
-        SendMessageW(hwnd, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
-        if (w->border) {
-            int b = Scaled(w->border);
-            HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
-            RECT edges[4] = {{0, 0, r.right, b}, {0, r.bottom - b, r.right, r.bottom}, {0, 0, b, r.bottom},
-                             {r.right - b, 0, r.right, r.bottom}};
-            for (RECT& e : edges) ::FillRect(dc, &e, black);
-        }
-    } else {
-        SendMessageW(hwnd, WM_PRINT, (WPARAM)dc, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-    }
-    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    GetWindowRect(hwnd, &r);
+    PrintOne(hwnd, dc, x, y, r.right - r.left, r.bottom - r.top);
     // Children from the bottom of the stack to its top.
     std::vector<HWND> children;
     for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         RECT cr;
         GetWindowRect(*it, &cr);
-        MapWindowPoints(nullptr, hwnd, (POINT*)&cr, 2);
-        PrintTree(*it, dc, x + cr.left, y + cr.top);
+        PrintTree(*it, dc, x + cr.left - r.left, y + cr.top - r.top);
     }
 }
 
