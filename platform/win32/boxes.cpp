@@ -8,6 +8,7 @@
 #include <commdlg.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
@@ -173,7 +174,47 @@ const wchar_t* const ClientClassName = L"ZEBClient";
 bool IsClass(HWND hwnd, const wchar_t* name) {
     wchar_t cls[32] = {0};
     GetClassNameW(hwnd, cls, 32);
-    return wcscmp(cls, name) == 0;
+    return _wcsicmp(cls, name) == 0;
+}
+
+// Wine prints neither a scroll bar nor the chosen entry of a drop-down list:
+// they are drawn here as the control shows them.
+void PrintScrollBar(HWND hwnd, HDC dc, int w, int h) {
+    bool vertical = (GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT) != 0;
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_SCROLLBAR));
+    int arrow = vertical ? std::min(w, h / 2) : std::min(h, w / 2);
+    RECT first = vertical ? RECT{0, 0, w, arrow} : RECT{0, 0, arrow, h};
+    RECT last = vertical ? RECT{0, h - arrow, w, h} : RECT{w - arrow, 0, w, h};
+    DrawFrameControl(dc, &first, DFC_SCROLL, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT);
+    DrawFrameControl(dc, &last, DFC_SCROLL, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_POS;
+    if (!GetScrollInfo(hwnd, SB_CTL, &info) || info.nMax <= info.nMin) return;
+    int track = (vertical ? h : w) - 2 * arrow, thumb = std::max(arrow, 8);
+    if (track <= thumb) return;
+    int at = arrow + (int)((long long)(track - thumb) * (info.nPos - info.nMin) / (info.nMax - info.nMin));
+    RECT box = vertical ? RECT{0, at, w, at + thumb} : RECT{at, 0, at + thumb, h};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &box, EDGE_RAISED, BF_RECT);
+}
+
+void PrintComboText(HWND hwnd, HDC dc, int w, int h) {
+    int sel = (int)SendMessageW(hwnd, CB_GETCURSEL, 0, 0);
+    if (sel < 0) return;
+    LRESULT n = SendMessageW(hwnd, CB_GETLBTEXTLEN, (WPARAM)sel, 0);
+    if (n == CB_ERR || n <= 0) return;
+    std::wstring text((size_t)n + 1, L'\0');
+    SendMessageW(hwnd, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)&text[0]);
+    text.resize((size_t)n);
+    int edge = GetSystemMetrics(SM_CXEDGE);
+    RECT field{edge + Scaled(2), edge, w - GetSystemMetrics(SM_CXVSCROLL) - edge, h - edge};
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    DrawTextW(dc, text.c_str(), (int)text.size(), &field, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
 }
 
 // A window's own picture, drawn into a DC of its own at origin 0: the
@@ -198,8 +239,11 @@ void PrintOne(HWND hwnd, HDC picture, int x, int y, int w, int h) {
             RECT edges[4] = {{0, 0, w, b}, {0, h - b, w, h}, {0, 0, b, h}, {w - b, 0, w, h}};
             for (RECT& e : edges) ::FillRect(dc, &e, black);
         }
+    } else if (IsClass(hwnd, L"ScrollBar")) {
+        PrintScrollBar(hwnd, dc, w, h);
     } else {
         SendMessageW(hwnd, WM_PRINT, (WPARAM)dc, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        if (IsClass(hwnd, L"ComboBox")) PrintComboText(hwnd, dc, w, h);
     }
     BitBlt(picture, x, y, w, h, dc, 0, 0, SRCCOPY);
     SelectObject(dc, old);
