@@ -413,6 +413,7 @@ else
     cat "$WORK/paced-win.err" "$WORK/paced-linux.err" >&2
 fi
 
+"$ZEB_ROOT/scripts/windows-screens.sh" "$WIN" "$HOST" || fail "the screens of zeb.exe against the Linux build (above)"
 echo "== the test programs without Qt under Wine =="
 # Each starts zeb-sim itself for every case and opens its pseudo-terminal as
 # a serial port by its Unix path (\\?\Z:\dev\pts\N). Dialogs run on the

@@ -2,6 +2,7 @@
 // ask for, the shipped font, the device screen with its task bar strip, the
 // message loop with the input rule that keeps windows under a modal dialog
 // inactive.
+#include "platform/blocked_wait.h"
 #include "platform/win32/gui.h"
 
 #include <objbase.h>
@@ -20,6 +21,7 @@ namespace {
 enum : int { FontRegular = 3001, FontBold = 3002, IconLogger = 1 };
 const wchar_t* const StageClass = L"ZEBStage";
 const wchar_t* const ScreenClass = L"ZEBScreen";
+const wchar_t* const InstanceProp = L"ZEBInstance";  // on the stage: see InstanceTag
 enum : UINT { DoneButtonId = 1 };
 
 // A console program would have a console; zeb.exe is a window program, so
@@ -72,8 +74,9 @@ void LoadFonts() {
 LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
-        if (InBlockedWait()) RememberCloseRequest();
-        else CloseTopmostWindow();
+        if (!InBlockedWait()) CloseTopmostWindow();
+        else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop();
+        else RememberCloseRequest();
         return 0;
     case WM_ACTIVATE:
         if (win.mainWindow) Deliver(win.mainWindow, MsgActivate, LOWORD(wParam) != WA_INACTIVE ? 1 : 0, 0);
@@ -95,6 +98,12 @@ LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_SETCURSOR:
         if (ShowBusyCursor()) return TRUE;
+        break;
+    case WM_MEASUREITEM:
+        if (MeasureMenuItem((MEASUREITEMSTRUCT*)lParam)) return TRUE;
+        break;
+    case WM_DRAWITEM:
+        if (DrawMenuItem((const DRAWITEMSTRUCT*)lParam)) return TRUE;
         break;
     default:
         break;
@@ -265,6 +274,8 @@ void SetProgramRun(const ProgramRun& run) {
     win.fullScreen = run.fullScreen;
 }
 
+void MarkInstanceWindow();
+
 bool PlatformInit(int&, char**) {
     if (win.started) return true;
     if (win.scale <= 0) win.scale = DefaultScale();
@@ -277,6 +288,14 @@ bool PlatformInit(int&, char**) {
     LoadFonts();
     InstallBlockedWaitHook();
     MakeDeviceScreen();
+    if (!win.stage || !win.screen) {
+        // Under Wine without an X server, or in a session without a desktop.
+        fprintf(stderr, "zeb: kein Bildschirm erreichbar: das Fenster ließ sich nicht anlegen (Fehler %lu)\n",
+                (unsigned long)GetLastError());
+        fflush(stderr);
+        return false;
+    }
+    MarkInstanceWindow();
     return true;
 }
 
@@ -285,6 +304,7 @@ void PlatformShutdown() {
     std::vector<HWindow> windows = win.dialogs;
     if (win.mainWindow) windows.push_back(win.mainWindow);
     for (HWindow w : windows) w->destroyed = true;
+    if (win.stage) RemovePropW(win.stage, InstanceProp);
     if (win.stage) DestroyWindow(win.stage);
     win.stage = win.screen = win.caption = win.done = nullptr;
     for (HWindow w : windows) {
@@ -387,7 +407,18 @@ std::wstring InstanceName() {
     }
     return name;
 }
+// The device screen carries the name's hash, so that a second start finds
+// the window of its own world, not any window of the class.
+uintptr_t InstanceTag() {
+    uint32_t hash = 2166136261u;
+    for (wchar_t c : InstanceName()) hash = (hash ^ (uint32_t)c) * 16777619u;
+    return (uintptr_t)hash | 1;  // never 0, which GetPropW gives for none
+}
 }  // namespace
+
+void MarkInstanceWindow() {
+    if (win.stage) SetPropW(win.stage, InstanceProp, (HANDLE)InstanceTag());
+}
 
 bool ActivateRunningInstance() {
     if (win.run.active) return false;
@@ -403,7 +434,7 @@ bool ActivateRunningInstance() {
         while ((other = FindWindowExW(nullptr, other, L"ZEBStage", nullptr)) != nullptr) {
             DWORD pid = 0;
             GetWindowThreadProcessId(other, &pid);
-            if (pid == GetCurrentProcessId()) continue;
+            if (pid == GetCurrentProcessId() || (uintptr_t)GetPropW(other, InstanceProp) != InstanceTag()) continue;
             if (IsIconic(other)) ShowWindowAsync(other, SW_RESTORE);
             SetForegroundWindow(other);
             return true;

@@ -4,7 +4,8 @@
 // keys given meanwhile are dropped, not replayed once the link is done; no
 // timer tick or other message reaches a procedure in the middle of a link
 // operation; a request to close is remembered and carried out when the link
-// is done.
+// is done. An operation that accepts a stop (the readout) gets Escape, the
+// Done button and the close request as a stop request instead.
 #include "platform/blocked_wait.h"
 #include "platform/win32/gui.h"
 
@@ -29,6 +30,12 @@ bool IsUserInput(UINT message) {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
 
+// The user's ways out of a dialog: Escape, or a press on the Done button.
+bool IsWayOut(const MSG& msg) {
+    if (msg.message == WM_KEYDOWN) return msg.wParam == VK_ESCAPE && !(msg.lParam & (1 << 30));
+    return msg.message == WM_LBUTTONDOWN && win.done && msg.hwnd == win.done;
+}
+
 // Serves what the window system has queued: paints, moves, the system's
 // own messages; user input is dropped. The end-of-stretch note is kept for
 // the first loop outside the wait.
@@ -45,7 +52,10 @@ void Serve() {
             endSeen = true;
             continue;
         }
-        if (IsUserInput(msg.message)) continue;
+        if (IsUserInput(msg.message)) {
+            if (BlockedWaitStopAccepted() && IsWayOut(msg)) RequestBlockedWaitStop();
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -8,6 +8,7 @@
 #include <commdlg.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
@@ -131,7 +132,81 @@ const wchar_t* const ClientClassName = L"ZEBClient";
 bool IsClass(HWND hwnd, const wchar_t* name) {
     wchar_t cls[32] = {0};
     GetClassNameW(hwnd, cls, 32);
-    return wcscmp(cls, name) == 0;
+    return _wcsicmp(cls, name) == 0;
+}
+
+// Wine prints neither a scroll bar nor the chosen entry of a drop-down list:
+// they are drawn here as the control shows them.
+void PrintScrollBar(HWND hwnd, HDC dc, int w, int h) {
+    bool vertical = (GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT) != 0;
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_SCROLLBAR));
+    int arrow = vertical ? std::min(w, h / 2) : std::min(h, w / 2);
+    RECT first = vertical ? RECT{0, 0, w, arrow} : RECT{0, 0, arrow, h};
+    RECT last = vertical ? RECT{0, h - arrow, w, h} : RECT{w - arrow, 0, w, h};
+    DrawFrameControl(dc, &first, DFC_SCROLL, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT);
+    DrawFrameControl(dc, &last, DFC_SCROLL, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_POS;
+    if (!GetScrollInfo(hwnd, SB_CTL, &info) || info.nMax <= info.nMin) return;
+    int track = (vertical ? h : w) - 2 * arrow, thumb = std::max(arrow, 8);
+    if (track <= thumb) return;
+    int at = arrow + (int)((long long)(track - thumb) * (info.nPos - info.nMin) / (info.nMax - info.nMin));
+    RECT box = vertical ? RECT{0, at, w, at + thumb} : RECT{at, 0, at + thumb, h};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &box, EDGE_RAISED, BF_RECT);
+}
+
+void PrintComboText(HWND hwnd, HDC dc, int w, int h) {
+    int sel = (int)SendMessageW(hwnd, CB_GETCURSEL, 0, 0);
+    if (sel < 0) return;
+    LRESULT n = SendMessageW(hwnd, CB_GETLBTEXTLEN, (WPARAM)sel, 0);
+    if (n == CB_ERR || n <= 0) return;
+    std::wstring text((size_t)n + 1, L'\0');
+    SendMessageW(hwnd, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)&text[0]);
+    text.resize((size_t)n);
+    int edge = GetSystemMetrics(SM_CXEDGE);
+    RECT field{edge + Scaled(2), edge, w - GetSystemMetrics(SM_CXVSCROLL) - edge, h - edge};
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    DrawTextW(dc, text.c_str(), (int)text.size(), &field, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
+// A window's own picture, drawn into a DC of its own at origin 0: the
+// system's controls clip to their client rectangle in device coordinates
+// (under Wine too), so a moved viewport would cut them off. What lies under
+// the window is copied in first, for the parts a control leaves alone (the
+// inside of a group box).
+void PrintOne(HWND hwnd, HDC picture, int x, int y, int w, int h) {
+    HDC dc = CreateCompatibleDC(picture);
+    HBITMAP bitmap = CreateCompatibleBitmap(picture, w, h);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, w, h, picture, x, y, SRCCOPY);
+    HWindow zeb = (IsClass(hwnd, ClientClassName) || IsClass(hwnd, FrameClassName)) ? WindowOfFrame(hwnd) : nullptr;
+    if (zeb && IsClass(hwnd, ClientClassName)) {
+        DrawPixelsOf(zeb, dc);
+    } else if (hwnd == win.screen) {
+        SendMessageW(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
+    } else if (zeb) {
+        if (zeb->border) {
+            int b = Scaled(zeb->border);
+            HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
+            RECT edges[4] = {{0, 0, w, b}, {0, h - b, w, h}, {0, 0, b, h}, {w - b, 0, w, h}};
+            for (RECT& e : edges) ::FillRect(dc, &e, black);
+        }
+    } else if (IsClass(hwnd, L"ScrollBar")) {
+        PrintScrollBar(hwnd, dc, w, h);
+    } else {
+        SendMessageW(hwnd, WM_PRINT, (WPARAM)dc, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        if (IsClass(hwnd, L"ComboBox")) PrintComboText(hwnd, dc, w, h);
+    }
+    BitBlt(picture, x, y, w, h, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
 }
 
 // Draws a window and its children into the picture as the user sees them,
@@ -140,35 +215,15 @@ bool IsClass(HWND hwnd, const wchar_t* name) {
 void PrintTree(HWND hwnd, HDC dc, int x, int y) {
     if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE)) return;
     RECT r;
-    GetClientRect(hwnd, &r);
-    POINT old;
-    SetViewportOrgEx(dc, x, y, &old);
-    HWindow w = (IsClass(hwnd, ClientClassName) || IsClass(hwnd, FrameClassName)) ? WindowOfFrame(hwnd) : nullptr;
-    if (w && IsClass(hwnd, ClientClassName)) {
-        DrawPixelsOf(w, dc);
-    } else if (hwnd == win.screen) {
-        SendMessageW(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
-    } else if (w) {
-        SendMessageW(hwnd, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
-        if (w->border) {
-            int b = Scaled(w->border);
-            HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
-            RECT edges[4] = {{0, 0, r.right, b}, {0, r.bottom - b, r.right, r.bottom}, {0, 0, b, r.bottom},
-                             {r.right - b, 0, r.right, r.bottom}};
-            for (RECT& e : edges) ::FillRect(dc, &e, black);
-        }
-    } else {
-        SendMessageW(hwnd, WM_PRINT, (WPARAM)dc, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-    }
-    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    GetWindowRect(hwnd, &r);
+    PrintOne(hwnd, dc, x, y, r.right - r.left, r.bottom - r.top);
     // Children from the bottom of the stack to its top.
     std::vector<HWND> children;
     for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         RECT cr;
         GetWindowRect(*it, &cr);
-        MapWindowPoints(nullptr, hwnd, (POINT*)&cr, 2);
-        PrintTree(*it, dc, x + cr.left, y + cr.top);
+        PrintTree(*it, dc, x + cr.left - r.left, y + cr.top - r.top);
     }
 }
 

@@ -154,6 +154,8 @@ bool HandleDialogKey(MSG* msg);  // Escape, Return and the scroll keys
 bool HandleWheel(MSG* msg);
 void RegisterWindowClasses();
 void DrawPixelsOf(HWindow window, HDC target);
+bool MeasureMenuItem(MEASUREITEMSTRUCT* item);  // the popup menus' items
+bool DrawMenuItem(const DRAWITEMSTRUCT* item);
 
 // controls.cpp
 void CreateControls(HWindow dialog);

@@ -414,7 +414,9 @@ bool CreateMenuBar(HWindow window, const MenuTemplate* menu) {
                 AppendMenuW(popup->menu, MF_SEPARATOR, 0, nullptr);
                 continue;
             }
-            AppendMenuW(popup->menu, MF_STRING, (UINT_PTR)item.id, item.text);
+            // Drawn by the stage (DrawMenuItem), in ZEB's font at the device
+            // scale rather than the desktop's menu font.
+            AppendMenuW(popup->menu, MF_OWNERDRAW, (UINT_PTR)item.id, item.text);
             popup->items.push_back({item.id, true});
         }
         window->menus.push_back(popup);
@@ -737,4 +739,45 @@ std::vector<Rect> TakeInvalidatedRects(HWindow window) {
     std::vector<Rect> rects;
     if (window) rects.swap(window->invalidated);
     return rects;
+}
+
+// ---------------------------------------------------------------------------
+// The popup menus' items: the text lives in the template, which outlives the
+// menu.
+
+namespace {
+enum : int { MenuItemPadX = 12, MenuItemPadY = 4 };
+
+HFONT MenuFont() { return win.mainWindow ? win.mainWindow->font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+}  // namespace
+
+bool MeasureMenuItem(MEASUREITEMSTRUCT* item) {
+    if (item->CtlType != ODT_MENU || !item->itemData) return false;
+    const wchar_t* text = (const wchar_t*)item->itemData;
+    HDC dc = GetDC(win.stage);
+    HGDIOBJ old = SelectObject(dc, MenuFont());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, (int)wcslen(text), &size);
+    TEXTMETRICW m{};
+    GetTextMetricsW(dc, &m);
+    SelectObject(dc, old);
+    ReleaseDC(win.stage, dc);
+    item->itemWidth = (UINT)(size.cx + Scaled(2 * MenuItemPadX));
+    item->itemHeight = (UINT)(m.tmHeight + Scaled(2 * MenuItemPadY));
+    return true;
+}
+
+bool DrawMenuItem(const DRAWITEMSTRUCT* item) {
+    if (item->CtlType != ODT_MENU || !item->itemData) return false;
+    const wchar_t* text = (const wchar_t*)item->itemData;
+    bool selected = (item->itemState & ODS_SELECTED) != 0, grayed = (item->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected && !grayed ? COLOR_HIGHLIGHT : COLOR_MENU));
+    SetBkMode(item->hDC, TRANSPARENT);
+    SetTextColor(item->hDC, GetSysColor(grayed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    HGDIOBJ old = SelectObject(item->hDC, MenuFont());
+    RECT r = item->rcItem;
+    r.left += Scaled(MenuItemPadX);
+    DrawTextW(item->hDC, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(item->hDC, old);
+    return true;
 }

@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# Every screen of zeb.exe under Wine against the Linux build: the same steps
+# given to both (zeb --snapshot --steps ... --dump), with zeb-sim on a
+# pseudo-terminal as the logger (COM5 of the Wine prefix), must list the same
+# controls with the same texts, checks, selections and positions. The
+# pictures are kept under WINDOWS-BUILD/screens/ for a person to look at.
+# Then a readout saved as .lov and as CSV through the scripted save, byte for
+# byte the Linux build's files (the save time aside), and a paced readout of
+# 2000 records measured against the line's limit.
+#
+#   scripts/windows-screens.sh WINDOWS-BUILD LINUX-BUILD
+#
+# WINDOWS-BUILD has zeb.exe, LINUX-BUILD has zeb and zeb-sim. WINEPREFIX
+# defaults to WINDOWS-BUILD/wine-prefix; without DISPLAY an Xvfb of its own
+# is started (Wine's windows need an X server, even unseen). Exits non-zero
+# when a check fails; each failure shows its own error.
+set -uo pipefail
+ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ZEB_ROOT/scripts/lib.sh"
+WIN=$(cd "${1:?usage: $0 WINDOWS-BUILD LINUX-BUILD}" && pwd)
+LINUX=$(cd "${2:?usage: $0 WINDOWS-BUILD LINUX-BUILD}" && pwd)
+install_missing xvfb wine wine64
+# The Linux tree may have been made for zeb-sim alone: the GUI is its target too.
+if [ ! -x "$LINUX/zeb" ] || [ ! -x "$LINUX/zeb-sim" ]; then
+    ninja -C "$LINUX" zeb zeb-sim || { echo "cannot build zeb and zeb-sim in $LINUX" >&2; exit 2; }
+fi
+[ -f "$WIN/zeb.exe" ] || { echo "missing: $WIN/zeb.exe" >&2; exit 2; }
+export WINEPREFIX=${WINEPREFIX:-$WIN/wine-prefix} WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+# Wine decodes its command lines by the locale: umlauts need a UTF-8 one.
+export LC_ALL=C.UTF-8
+SHOTS=$WIN/screens
+mkdir -p "$SHOTS"
+WORK=$(mktemp -d /tmp/zeb-screens-XXXXXX)
+began=$(date +%s)
+SIM_PID=
+SIM_IN=
+XVFB_PID=
+
+stop_sim() {
+    if [ -n "$SIM_IN" ]; then exec {SIM_IN}>&-; SIM_IN=; fi
+    if [ -n "$SIM_PID" ]; then
+        kill "$SIM_PID" 2>/dev/null || true
+        wait "$SIM_PID" 2>/dev/null || true
+        SIM_PID=
+    fi
+}
+
+cleanup() {
+    stop_sim
+    # The server's programs live on our X server: they go with it.
+    if [ -n "$XVFB_PID" ]; then
+        wineserver -k >/dev/null 2>&1 || true
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+    # Xvfb picks a free display itself and tells its number.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    waited=0
+    while [ ! -s "$WORK/display" ] && [ $waited -lt 200 ] && kill -0 "$XVFB_PID" 2>/dev/null; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    [ -s "$WORK/display" ] || { echo "Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
+    export DISPLAY=:$(head -n 1 "$WORK/display")
+fi
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i || { echo "wineboot failed" >&2; exit 1; }
+    wineserver -w
+fi
+# One server for the whole run: each program then starts in a second (a
+# server already running, as scripts/test-windows.sh keeps one, serves).
+wineserver -p >/dev/null 2>&1 || true
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# start_sim OPTION...: zeb-sim on a fresh pseudo-terminal, mapped as COM5 of
+# the prefix; SIM_DEV is its device. It ends when its standard input (a pipe
+# held here) closes.
+SIM_COUNT=0
+start_sim() {
+    stop_sim
+    SIM_COUNT=$((SIM_COUNT + 1))
+    local in=$WORK/sim-$SIM_COUNT.in out=$WORK/sim-$SIM_COUNT.out
+    mkfifo "$in"
+    "$LINUX/zeb-sim" "$@" <"$in" >"$out" 2>"$WORK/sim-$SIM_COUNT.err" &
+    SIM_PID=$!
+    exec {SIM_IN}>"$in"
+    local waited=0
+    while [ ! -s "$out" ] && [ $waited -lt 100 ]; do sleep 0.05; waited=$((waited + 1)); done
+    SIM_DEV=$(head -n 1 "$out")
+    if [ -z "$SIM_DEV" ]; then
+        echo "zeb-sim $* printed no device:" >&2
+        cat "$WORK/sim-$SIM_COUNT.err" >&2
+        return 1
+    fi
+    ln -sfn "$SIM_DEV" "$WINEPREFIX/dosdevices/com5"
+}
+
+# The Windows name of a file here (Wine's drive Z: is the root).
+winpath() { echo "Z:${1//\//\\}"; }
+
+# Both builds read the same settings: the logger on COM5:.
+printf '[Defaults]\nComPort=COM5:\n' >"$WORK/settings.ini"
+
+# run_linux NAME ARG...: the Linux zeb's scripted run; NAME.linux.{out,err,code}.
+run_linux() {
+    local name=$1 code=0
+    shift
+    ZEB_SETTINGS=$WORK/settings.ini QT_QPA_PLATFORM=offscreen \
+        "$LINUX/zeb" --port "COM5:=${SIM_DEV:-/dev/null}" "$@" >"$WORK/$name.linux.out" 2>"$WORK/$name.linux.err" || code=$?
+    echo "$code" >"$WORK/$name.linux.code"
+}
+
+# run_win NAME ARG...: zeb.exe's scripted run; NAME.win.{out,err,code}, line
+# ends as Linux has them.
+run_win() {
+    local name=$1 code=0
+    shift
+    ZEB_SETTINGS=$(winpath "$WORK/settings.ini") timeout 300 wine "$WIN/zeb.exe" "$@" \
+        >"$WORK/$name.win.crlf" 2>"$WORK/$name.win.err.crlf" || code=$?
+    tr -d '\r' <"$WORK/$name.win.crlf" >"$WORK/$name.win.out"
+    tr -d '\r' <"$WORK/$name.win.err.crlf" >"$WORK/$name.win.err"
+    echo "$code" >"$WORK/$name.win.code"
+}
+
+# Qt's own notes on its standard error are not ZEB's.
+quiet_err() { grep -v '^QStandardPaths: ' "$1" || true; }
+
+# The run of each build went through; else its error is shown.
+both_ran() {
+    local name=$1 what=$2 side ok=0
+    for side in linux win; do
+        if [ "$(cat "$WORK/$name.$side.code")" != 0 ]; then
+            fail "$what: the $side build ended with $(cat "$WORK/$name.$side.code")"
+            quiet_err "$WORK/$name.$side.err" | head -n 10 >&2
+            ok=1
+        fi
+    done
+    return $ok
+}
+
+# screen NAME "SIM OPTIONS|-" STEPS [FILE ...]: the same steps in both
+# builds, each with a fresh simulator when it needs one; dump, standard
+# error and exit code must agree. Each FILE answers a file dialog: a full
+# path is the same file for both, a bare name one of each build's own
+# (WORK/linux/NAME, WORK/win/NAME).
+mkdir -p "$WORK/linux" "$WORK/win"
+screen() {
+    local name=$1 sim=$2 steps=$3
+    shift 3
+    local files_linux=() files_win=() f
+    for f in "$@"; do
+        case $f in
+        /*) files_linux+=(--file "$f"); files_win+=(--file "$(winpath "$f")") ;;
+        *) files_linux+=(--file "$WORK/linux/$f"); files_win+=(--file "$(winpath "$WORK/win/$f")") ;;
+        esac
+    done
+    SIM_DEV=
+    # shellcheck disable=SC2086
+    if [ "$sim" != - ]; then start_sim $sim || { fail "$name: no simulator"; return; }; fi
+    run_linux "$name" --snapshot "$SHOTS/$name-linux.png" --steps "$steps" "${files_linux[@]}" --dump
+    # shellcheck disable=SC2086
+    if [ "$sim" != - ]; then start_sim $sim || { fail "$name: no simulator"; return; }; fi
+    run_win "$name" --snapshot "$(winpath "$SHOTS/$name.png")" --steps "$steps" "${files_win[@]}" --dump
+    stop_sim
+    both_ran "$name" "$name (steps $steps)" || return
+    if ! cmp -s "$WORK/$name.linux.out" "$WORK/$name.win.out"; then
+        fail "$name (steps $steps): the dumps differ (< Linux, > Windows)"
+        diff "$WORK/$name.linux.out" "$WORK/$name.win.out" | head -n 20 >&2
+        return
+    fi
+    if ! cmp -s <(quiet_err "$WORK/$name.linux.err") "$WORK/$name.win.err"; then
+        fail "$name (steps $steps): standard error differs (< Linux, > Windows)"
+        diff <(quiet_err "$WORK/$name.linux.err") "$WORK/$name.win.err" | head -n 10 >&2
+        return
+    fi
+    pass "$name (steps $steps): $(wc -l <"$WORK/$name.win.out") lines alike, picture $SHOTS/$name.png"
+}
+
+echo "== the screens of zeb.exe against the Linux build =="
+MEMORY="--records 2400 --recordings 3"
+screen main - ""
+screen about - "1120"
+screen options - "1140"
+screen setup "" "1170"
+screen live "" "1180 2501"
+screen readout "$MEMORY" "1210 4016"
+
+echo "== a readout saved as .lov and CSV: the Linux build's files =="
+# The save time is the one part of a .lov file that two saves do not share.
+masked() { sed -E 's/[0-9]{2}\.[0-9]{2}\.[0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}/<save time>/g' "$1"; }
+for format in lov csv; do
+    screen "save-$format" "$MEMORY" "1210 4016 1 1110" "read.$format"
+    if [ ! -s "$WORK/linux/read.$format" ] || [ ! -s "$WORK/win/read.$format" ]; then
+        fail "save as .$format: $( [ -s "$WORK/win/read.$format" ] || echo "zeb.exe wrote no file" ) $( [ -s "$WORK/linux/read.$format" ] || echo "the Linux build wrote no file" )"
+    elif cmp -s <(masked "$WORK/linux/read.$format") <(masked "$WORK/win/read.$format"); then
+        pass "the .$format file of zeb.exe equals the Linux build's, byte for byte ($(stat -c %s "$WORK/win/read.$format") bytes)"
+    else
+        fail "the .$format file of zeb.exe differs from the Linux build's: $(cmp <(masked "$WORK/linux/read.$format") <(masked "$WORK/win/read.$format") 2>&1 | head -n 1)"
+    fi
+done
+
+echo "== the views of the recordings read out, opened from that .lov =="
+LOV=$WORK/linux/read.lov
+if [ -s "$LOV" ]; then
+    screen minmax - "1100 1220" "$LOV"
+    screen details - "1100 1230" "$LOV"
+    screen graph - "1100 1240" "$LOV"
+    screen display-options - "1100 1240 5501" "$LOV"
+    screen colour-picker - "1100 1240 5501 6020" "$LOV"
+    screen menu-display-options - "1100 1150" "$LOV"
+else
+    fail "the views: no .lov file from the readout to open"
+fi
+
+echo "== paced readout (115200 baud) in zeb.exe =="
+records=${ZEB_PACED_RECORDS:-2000}
+start_sim --paced --records "$records" --recordings 1 && {
+    t0=$(date +%s.%N)
+    run_win paced --snapshot "$(winpath "$WORK/paced.png")" --steps "1210 4016"
+    t1=$(date +%s.%N)
+    stop_sim
+    if [ "$(cat "$WORK/paced.win.code")" = 0 ]; then
+        # The time includes starting zeb.exe (about a second with the server
+        # running); the line allows 115200 / 250 = 460.8 records/s.
+        awk -v n="$records" -v a="$t0" -v b="$t1" 'BEGIN {
+            s = b - a; r = n / s
+            printf "paced readout in zeb.exe: %d records in %.2f s = %.1f records/s, ratio %.3f of the line limit 460.8/s\n", n, s, r, r / 460.8 }'
+    else
+        fail "paced readout: zeb.exe ended with $(cat "$WORK/paced.win.code")"
+        cat "$WORK/paced.win.err" >&2
+    fi
+}
+
+# The conformance suite on the backend that shows windows, where the cross
+# build made it (with its test programs).
+if [ -f "$WIN/test_platform_win32.exe" ]; then
+    echo "== the platform's conformance suite on the Win32 backend =="
+    log=$WORK/test_platform_win32.log
+    code=0
+    timeout 600 wine "$WIN/test_platform_win32.exe" >"$log.crlf" 2>&1 || code=$?
+    tr -d '\r' <"$log.crlf" >"$log"
+    passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$log")
+    if [ "$code" = 0 ] && [ -n "$passed" ] && ! grep -q '^\[  FAILED  \]' "$log"; then
+        pass "test_platform_win32.exe: $passed passed"
+    else
+        fail "test_platform_win32.exe: exit $code"
+        grep -E '^\[  FAILED  \]|Failure|^Expected|^  (Actual|Which is)' "$log" | head -n 40 >&2 || tail -n 20 "$log" >&2
+    fi
+fi
+
+echo "== took $(($(date +%s) - began)) s =="
+if [ "$failures" -gt 0 ]; then
+    echo "$failures screen check(s) failed" >&2
+    exit 1
+fi
+echo "Every screen of zeb.exe equals the Linux build's."
