@@ -8,9 +8,18 @@
 // machine: the same request and answer bounced between two bare processes
 // over a pseudo-terminal, which no readout can beat. (c) The same with every
 // hundredth answer damaged (a wrong checksum), unpaced and paced, against the
-// clean runs: goal at least 0.9 of their speed.
+// clean runs: goal at least 0.9 of their speed. Beside (b) stands zeb-cli on
+// the same paced line, a program of its own.
+//
+// --window measures (d) alone: the paced readout as the user starts it, in
+// the readout dialog opened from the main window's menu, on the screen the
+// environment names (an X server: DISPLAY) at scale 2, against the same
+// line limit; goal at least 0.97 of it. It needs a display; scripts/bench.sh
+// starts one when there is none.
 //
 //   bench_readout [--records N] [--skip-paced]
+//   bench_readout --window [--records N]   (default 5000 records)
+#include "app/app.h"
 #include "link/dialogs.h"
 #include "link/readout.h"
 #include "link/serial_link.h"
@@ -226,6 +235,86 @@ Run ReadOut(const char* name, const std::vector<std::string>& simOptions, bool w
     return run;
 }
 
+void PrintRun(const Run& r, unsigned records);
+
+// Seconds zeb-cli takes to read the memory out of a paced simulator into a
+// .lov file, from its start to its end; 0 when it fails.
+double ZebCliSeconds(const std::vector<std::string>& simOptions, const std::string& folder) {
+    Sim sim;
+    if (!StartSim(sim, simOptions)) return 0;
+    std::string out = folder + "/cli.lov";
+    std::vector<std::string> args = {ZEB_CLI_PATH, "--port", sim.device, "readout", out};
+    auto begin = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execv(ZEB_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    StopSim(sim);
+    return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : 0;
+}
+
+// The paced readout in a real window: the main window opens the readout
+// dialog from its menu, and once the window system has shown it the
+// readout runs as a tap on "Daten einlesen" runs it.
+Run windowRun = {"(d) paced, real window, scale 2", false, 0, 0, 0};
+unsigned windowRecords = 0;
+
+void ReadOutInWindow(HWindow dialog, int, void*) {
+    uint64_t shownUntil = MonotonicMs() + 1500;
+    while (MonotonicMs() < shownUntil) {
+        ProcessPendingEvents();
+        SleepMs(10);
+    }
+    double cpuBefore = CpuSeconds();
+    auto begin = std::chrono::steady_clock::now();
+    TapControl(dialog, ReadoutReadButton);
+    windowRun.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    windowRun.cpu = CpuSeconds() - cpuBefore;
+    windowRun.samples = sampleStore.sampleCount;
+    windowRun.ok = windowRun.samples == windowRecords && RecordedMessageBoxes().empty();
+    SendMessageTo(dialog, MsgCommand, 1, 0);  // the Done button
+}
+
+int WindowMain(int argc, char** argv, unsigned records) {
+    ProgramRun program = {};
+    program.scale = 2;
+    SetProgramRun(program);
+    if (!PlatformInit(argc, argv)) return 2;
+    ScriptMessageBoxes(true);
+    CreateStore(3);
+    LoadSettings();
+    std::wcscpy(appSettings.comPort, L"COM1:");
+    appSettings.timeOutMs = 200;
+    appSettings.tryOuts = 3;
+    Sim sim;
+    std::string count = std::to_string(records);
+    if (!StartSim(sim, {"--records", count, "--recordings", "12", "--paced"})) return 2;
+    SerialOverridePort(L"COM1:", sim.device.c_str());
+    HWindow main = OpenMainWindow();
+    if (!main) return 2;
+    windowRecords = records;
+    SetModalScript(ReadOutInWindow, nullptr);
+    DispatchMenuCommand(main, CmdReadout);
+    SetModalScript(nullptr, nullptr);
+    StopSim(sim);
+    std::printf("Paced readout of %u records in a real window\n\n", records);
+    std::printf("%-34s %8s %11s %14s %12s\n", "run", "records", "time", "rate", "CPU/record");
+    PrintRun(windowRun, records);
+    double limit = records * 25.0 * 10.0 / 115200.0;
+    double ratio = windowRun.seconds > 0 ? limit / windowRun.seconds : 0;
+    std::printf("Goal (d): >= 0.97 of the line's limit %.2f s in a real window: %.2f s, %.2f of it -> %s\n", limit,
+                windowRun.seconds, ratio, windowRun.ok && ratio >= 0.97 ? "met" : "NOT met");
+    PlatformShutdown();
+    return windowRun.ok ? 0 : 1;
+}
+
 void PrintRun(const Run& r, unsigned records) {
     double perSecond = r.samples / r.seconds;
     std::printf("%-34s %8u %9.3f s %11.0f /s %9.2f us %s\n", r.name, r.samples, r.seconds, perSecond,
@@ -236,17 +325,24 @@ void PrintRun(const Run& r, unsigned records) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned records = MaxSamples;
-    bool paced = true;
+    unsigned records = 0;
+    bool paced = true, window = false;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "--records") && i + 1 < argc) records = (unsigned)std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--skip-paced")) paced = false;
+        else if (!std::strcmp(argv[i], "--window")) window = true;
     }
-    if (records == 0 || records > (unsigned)MaxSamples) records = MaxSamples;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (records == 0) records = window ? 5000 : MaxSamples;
+    if (records > (unsigned)MaxSamples) records = MaxSamples;
     char folder[] = "/tmp/zeb-bench-XXXXXX";
     if (!mkdtemp(folder)) return 2;
     setenv("ZEB_SETTINGS", (std::string(folder) + "/settings.ini").c_str(), 1);
+    if (window) {
+        int code = WindowMain(argc, argv, records);
+        std::string cleanup = std::string("rm -rf '") + folder + "'";
+        return std::system(cleanup.c_str()) == 0 ? code : 1;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!PlatformInit(argc, argv)) return 2;
     ScriptMessageBoxes(true);
     LoadSettings();
@@ -282,6 +378,16 @@ int main(int argc, char** argv) {
         pacedFloor = PtyFloor(pacedFloorRecords, true);
         std::printf("%-34s %8u %9.3f s %11.0f /s\n", "    floor: bare pty, paced", pacedFloorRecords,
                     pacedFloor * pacedFloorRecords, 1 / pacedFloor);
+        // zeb-cli on the same line, as a user runs it (5000 records at most:
+        // it is a second program, not a second kind of readout).
+        unsigned cliRecords = records < 5000 ? records : 5000;
+        std::vector<std::string> cliMemory = {"--records", std::to_string(cliRecords), "--recordings", "12", "--paced"};
+        double cli = ZebCliSeconds(cliMemory, folder);
+        if (cli > 0) {
+            std::printf("%-34s %8u %9.3f s %11.0f /s\n", "(b) paced, zeb-cli", cliRecords, cli, cliRecords / cli);
+        } else {
+            std::printf("(b) paced, zeb-cli: failed\n");
+        }
     }
 
     // (c) One answer in a hundred damaged: each costs one repeat, not a time-out.

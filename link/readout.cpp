@@ -28,6 +28,7 @@ struct ReadoutRun {
     uint8_t nextRequest;       // 'l' after a good reply, 'w' after a bad one
     ReplyVerdict last;         // the verdict on the last reply
     uint32_t skipped;          // non-data records since the last data record
+    bool progressDue;          // the figures are to be told (every 8 samples)
     const ReadoutWatch* watch;
 };
 
@@ -79,8 +80,16 @@ bool StoreRecord(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
         const Sample& lastOfPrevious = sampleStore.samples[sampleStore.sampleCount - 2];
         run.accumulatedSeconds = AddSeconds(run.accumulatedSeconds, SampleTimeMs(lastOfPrevious));
     }
-    if (sampleStore.sampleCount % RepaintEvery == 0) Tell(run, ReadoutRunning);
+    if (sampleStore.sampleCount % RepaintEvery == 0) run.progressDue = true;
     return true;
+}
+
+// The figures due are told once the next request is out: its answer then
+// travels while the dialog paints them, and the line is not kept waiting.
+void TellDueProgress(ReadoutRun& run) {
+    if (!run.progressDue) return;
+    run.progressDue = false;
+    Tell(run, ReadoutRunning);
 }
 
 // Judges one reply; returns true while the loop may go on.
@@ -109,17 +118,25 @@ bool TakeReply(HWindow dialog, ReadoutRun& run, ReadoutEnd* end) {
     return StoreRecord(dialog, run, end);
 }
 
-ReadoutEnd RequestLoop(HWindow dialog, ReadoutRun& run) {
+ReadoutEnd Requests(HWindow dialog, ReadoutRun& run) {
     ReadoutEnd end = ReadoutComplete;
     for (;;) {
         if (StopRequested(run)) return ReadoutCancelled;
         DiscardStaleBytes(run.last);
         frameBuffer[0] = run.nextRequest;
         if (!SendBytes(dialog, ReadoutStatusId, 1)) return ReadoutSendFailed;
+        TellDueProgress(run);
         if (!TakeReply(dialog, run, &end)) return end;
         if (run.errorCount >= MaxConsecutiveErrors) return ReadoutTooManyErrors;
         if (sampleStore.sampleCount >= run.total) return ReadoutComplete;
     }
+}
+
+ReadoutEnd RequestLoop(HWindow dialog, ReadoutRun& run) {
+    ReadoutEnd end = Requests(dialog, run);
+    // Figures due when no request followed are told all the same.
+    TellDueProgress(run);
+    return end;
 }
 
 // `read`: the data records this readout brought.
@@ -150,7 +167,7 @@ void TellEnd(HWindow dialog, ReadoutEnd end, unsigned read, uint16_t total) {
 void LimitSkippedRecords(uint32_t limit) { skipLimit = limit ? limit : MaxSkippedRecords; }
 
 ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
-    ReadoutRun run = {0, 0.0f, 0, LetterNext, ReplyGood, 0, &watch};
+    ReadoutRun run = {0, 0.0f, 0, LetterNext, ReplyGood, 0, false, &watch};
     // The recordings in memory may be unsaved flights: a logger that cannot
     // be reached (cable pulled, wrong port) must not cost them, nor the
     // figures that describe them. Only a logger that has answered its status

@@ -1,5 +1,5 @@
 // The logger setup dialog (3500): shows the UniLog's status and settings as
-// the logger reports them when the dialog opens, and writes changed settings
+// the logger reports them once the dialog is open, and writes changed settings
 // or marks the logger's memory for clearing. The controls are the only state.
 #include "link/dialogs.h"
 
@@ -123,9 +123,15 @@ void InitSetupDialog(HWindow d) {
     FillList(d, SetupRxPulse, rxPulseChoices);
     FillList(d, SetupSensor, currentSensorChoices);
     FillList(d, SetupA1Mode, a1ModeChoices);
+    InitDialogFrame(d);
+}
+
+// Asked once the dialog is on the screen: a logger that does not answer
+// keeps the line busy for up to a minute, and the user should see the
+// dialog (and the busy cursor) meanwhile, not the window it opened from.
+void ShowLoggerStatus(HWindow d) {
     if (QueryStatus(d, SetupStatus)) ShowLoggerSettings(d, SettingsFromStatusReply());
     else ShowDefaultSettings(d);
-    InitDialogFrame(d);
 }
 
 // A click on one of the three start boxes unticks what it excludes; only the
@@ -185,6 +191,9 @@ intptr_t SetupDialogProc(HWindow dialog, MessageKind message, uintptr_t wParam, 
     switch (message) {
     case MsgInitDialog:
         InitSetupDialog(dialog);
+        return 1;
+    case MsgShown:
+        ShowLoggerStatus(dialog);
         return 1;
     case MsgCommand:
         SetupCommand(dialog, LowWord(wParam));

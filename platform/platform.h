@@ -65,7 +65,12 @@ enum MessageKind {
                         // answer an HBrush cast to intptr_t, or 0 when not handled
     MsgActivate,        // main window activated or deactivated
     MsgInitMenuPopup,   // wParam: the HMenu about to open; lParam: 1 for the system menu
-    MsgDestroy          // the window is going away
+    MsgDestroy,         // the window is going away
+    MsgShown            // a dialog is on the screen, painted whole as its
+                        // initialisation left it; delivered once, right after
+                        // MsgInitDialog and that first paint. Work that may
+                        // block (the link) goes here, so the user sees the
+                        // dialog while it runs.
 };
 
 // Notification codes in the high word of MsgCommand's wParam.

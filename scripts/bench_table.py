@@ -42,6 +42,13 @@ def main():
         if rate is not None:
             rows.append((label, f"{rate:,.0f} records/s ({records} records)",
                          f"line limit {LINE_RATE:.1f} records/s", f"{rate / LINE_RATE:.2f} ×"))
+    for label, name, run in (("Readout, paced, zeb-cli", "readout.txt", "(b) paced, zeb-cli"),
+                             ("Readout, paced, real X window at scale 2", "window.txt",
+                              "(d) paced, real window, scale 2")):
+        records, rate = readout_rate(text(results, name), run)
+        if rate is not None:
+            rows.append((label, f"{rate:,.0f} records/s ({records} records)",
+                         f"line limit {LINE_RATE:.1f} records/s", f"{rate / LINE_RATE:.2f} ×"))
     for label, run, clean_label, clean_run in (
             ("Readout, unpaced, 1 % damaged answers", "(c) unpaced, 1 % damaged answers",
              "clean unpaced", "(a) unpaced, dialog repainting"),

@@ -664,6 +664,7 @@ TEST_F(Cli, PlotDrawsTheGraphAsTheAppDoes) {
     HWindow graph = OpenDialogForTest(FindDialogTemplate(GraphDialogId), nullptr, GraphDialogProc, 0);
     currentRecording = 0;
     InitGraphView(graph);
+    RedrawPlot(graph);  // as the graph does when the display options chose another recording
     ASSERT_TRUE(SaveDeviceScreenPng(TestPath("first-app.png").c_str(), 1));
     SendMessageTo(graph, MsgClose, 0, 0);
     CloseTestDialog(graph);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -263,6 +264,38 @@ TEST_F(PlatformTest, NestedLoopRunsUntilTheDialogEnds) {
     };
     EXPECT_EQ(RunDialog(&kChild, dialog, endOnTimer, 0), 11);
     EXPECT_EQ(TopmostWindow(), dialog);
+}
+
+// What a dialog hears as it opens. lParam 1: it ends in its initialisation;
+// 2: it ends when it hears that it is shown.
+std::vector<MessageKind> opening;
+intptr_t OpeningProc(HWindow d, MessageKind kind, uintptr_t, intptr_t lParam) {
+    static intptr_t how = 0;
+    if (kind == MsgInitDialog) how = lParam;
+    if (kind == MsgInitDialog || kind == MsgPaint || kind == MsgShown) opening.push_back(kind);
+    if ((kind == MsgInitDialog && how == 1) || (kind == MsgShown && how == 2)) EndDialog(d, 4);
+    return 0;
+}
+
+TEST_F(PlatformTest, ADialogHearsThatItIsShownOnceItHasBeenPainted) {
+    // A procedure that blocks on the link when it is shown must find itself
+    // painted already: the first paint comes between the two, without a loop.
+    const std::vector<MessageKind> shown = {MsgInitDialog, MsgPaint, MsgShown};
+    opening.clear();
+    EXPECT_EQ(RunDialog(&kChild, dialog, OpeningProc, 2), 4);
+    EXPECT_EQ(opening, shown);
+
+    opening.clear();
+    HWindow child = OpenDialogForTest(&kCentered, dialog, OpeningProc, 0);
+    for (int i = 0; i < 3; i++) ProcessPendingEvents();
+    ASSERT_GE(opening.size(), 3u);
+    EXPECT_EQ(std::vector<MessageKind>(opening.begin(), opening.begin() + 3), shown);
+    EXPECT_EQ(std::count(opening.begin(), opening.end(), MsgShown), 1);
+    CloseTestDialog(child);
+
+    opening.clear();
+    EXPECT_EQ(RunDialog(&kChild, dialog, OpeningProc, 1), 4);
+    EXPECT_EQ(opening, std::vector<MessageKind>{MsgInitDialog}) << "a dialog ended in its initialisation is never shown";
 }
 
 TEST_F(PlatformTest, ModalDialogsNestAndEndInnermostFirst) {

@@ -177,6 +177,33 @@ TEST_F(Readout, BarRunsFromZeroToFullEveryEightSamples) {
     EXPECT_EQ(progressCalls[0].time, L"   1.750");
 }
 
+// What the logger had been asked when the figures of n samples were told:
+// pairs of n and the record requests on the line by then.
+struct LineAtRepaint {
+    const SimRun* sim;
+    std::vector<std::pair<unsigned, size_t>> seen;
+};
+
+void NoteTheLine(void* context, ReadoutStage stage, const ReadoutFigures& figures) {
+    LineAtRepaint* line = static_cast<LineAtRepaint*>(context);
+    if (stage != ReadoutRunning || line->seen.size() >= 3) return;
+    // 'T', the status frame and 'r' come first; then the records' requests.
+    size_t asked = SimRequests(*line->sim, 3 + figures.samples + 1).size() - 3;
+    line->seen.push_back({figures.samples, asked});
+}
+
+TEST_F(Readout, TheNextRequestIsOutWhileTheFiguresArePainted) {
+    // The line is the limit: the answer to the next request travels while
+    // the dialog paints, so the request goes out before the figures are told.
+    ASSERT_TRUE(StartSim(sim, {"--records", "40"}));
+    LineAtRepaint line = {&sim, {}};
+    EXPECT_EQ(ReadOutMemory(dialog, ReadoutWatch{NoteTheLine, nullptr, &line}), ReadoutComplete);
+    const std::vector<std::pair<unsigned, size_t>> expected = {{8, 9}, {16, 17}, {24, 25}};
+    EXPECT_EQ(line.seen, expected);
+    EXPECT_EQ(RecordRequests(sim), std::string(40, 'l')) << "the bytes on the line are those of any readout";
+    EXPECT_EQ(sampleStore.sampleCount, 40);
+}
+
 TEST_F(Readout, DamagedRepliesAreAskedForAgain) {
     // Every other answer is damaged: the error count must restart at each good
     // one, or the 50th of the 79 damaged answers would end the readout.

@@ -162,6 +162,51 @@ TEST_F(Setup, UnreachableLoggerLeavesDefaultsThatCanBeWritten) {
     ExpectShown(dialog, defaults);
 }
 
+// The dialog as its procedure first painted it, and what the logger had
+// received by then.
+struct FirstPaint {
+    bool seen;
+    std::wstring status, blades;
+    int rates;
+    size_t requests;
+};
+FirstPaint firstPaint;
+const SimRun* watchedSim = nullptr;
+
+intptr_t WatchedSetupProc(HWindow d, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
+    if (kind == MsgPaint && !firstPaint.seen) {
+        wchar_t text[64] = L"";
+        firstPaint.seen = true;
+        GetControlText(d, SetupStatus, text, 64);
+        firstPaint.status = text;
+        GetControlText(d, SetupBlades, text, 64);
+        firstPaint.blades = text;
+        firstPaint.rates = ListCount(d, SetupStorageRate);
+        firstPaint.requests = SimRequests(*watchedSim).size();
+    }
+    return SetupDialogProc(d, kind, wParam, lParam);
+}
+
+TEST_F(Setup, TheDialogIsPaintedBeforeTheLoggerIsAsked) {
+    // A silent logger keeps the line busy for the handshake's every try: the
+    // dialog must stand on the screen meanwhile, with its controls as the
+    // template and the lists have them.
+    UseLinkTiming(20, 1);
+    ASSERT_TRUE(StartSim(sim, {"--silent"}));
+    firstPaint = FirstPaint{false, L"", L"", 0, 0};
+    watchedSim = &sim;
+    dialog = OpenDialogForTest(&setupDialogTemplate, nullptr, WatchedSetupProc, 0);
+    ASSERT_TRUE(firstPaint.seen);
+    EXPECT_EQ(firstPaint.requests, 0u) << "the link ran before the dialog was painted";
+    EXPECT_EQ(firstPaint.status, L"Status");
+    EXPECT_EQ(firstPaint.blades, L"0");
+    EXPECT_EQ(firstPaint.rates, 8);
+    // Then the logger is asked, and what it brings (here: nothing) shows as before.
+    EXPECT_EQ(SimRequests(sim, 1).front(), "54");
+    EXPECT_EQ(Text(SetupStatus), L"Kein UniLog gefunden!");
+    ExpectShown(dialog, Shown{0, L"1", false, L"3", false, L"15", false, 4, 1, 0});
+}
+
 // One change to the controls of a dialog opened on PlainSettings, and the
 // byte of the frame it shows in.
 struct WriteCase {

@@ -92,6 +92,9 @@ HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
     if (dialog->ended) return dialog;
     dialog->shown = true;
     AskStaticColors(dialog, ClientRectOf(dialog));
+    // Painted before the procedure hears that it is shown, as on a screen.
+    PaintDirtyPart(dialog);
+    Deliver(dialog, MsgShown, 0, 0);
     return dialog;
 }
 

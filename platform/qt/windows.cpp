@@ -114,6 +114,11 @@ HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
         dialog->frame->setFocus(Qt::OtherFocusReason);
     }
     AskStaticColors(dialog, ClientQRect(dialog));
+    // Painted now, not when a loop next runs: the procedure may block on the
+    // link as soon as it hears that it is shown.
+    DeviceScreen()->repaint();
+    PaintDirtyPart(dialog);
+    Deliver(dialog, MsgShown, 0, 0);
     return dialog;
 }
 

@@ -251,6 +251,11 @@ HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
         HWND first = focus ? GetNextDlgTabItem(dialog->client, nullptr, FALSE) : nullptr;
         SetFocus(first ? first : dialog->client);
     }
+    // Painted now, not when the queue next runs dry (WM_PAINT comes last):
+    // the procedure may block on the link as soon as it hears that it is shown.
+    RedrawWindow(win.screen, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PaintDirtyPart(dialog);
+    Deliver(dialog, MsgShown, 0, 0);
     return dialog;
 }
 

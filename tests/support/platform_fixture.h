@@ -59,7 +59,7 @@ intptr_t RecordingProc(HWindow dialog, MessageKind kind, uintptr_t wParam, intpt
         SetBackColor((DrawContext*)wParam, BrushColor(cellBrush));
         return (intptr_t)cellBrush;
     }
-    if (kind == MsgPaint || kind == MsgDestroy) return 0;
+    if (kind == MsgPaint || kind == MsgShown || kind == MsgDestroy) return 0;
     messages.push_back(Message{kind, wParam, lParam});
     if (procMovesBars && (kind == MsgHScroll || kind == MsgVScroll)) {
         int pos = BarPos(dialog, (int)lParam);
