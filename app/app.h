@@ -42,6 +42,14 @@ int CheckProgramCommandLine(int argc, char** argv);
 bool ReadProgramOptions(int& argc, char** argv);
 // The port that --port names for this run, once the settings are read.
 void ApplyProgramPorts();
+// The device's scale: the one given (> 0), or by the screen: in a window
+// the largest of 2, 1.75, 1.5 and 1.25 at which the window, frame included,
+// fits the screen's free area, else 1; on a full screen the largest quarter
+// step (up to 8) at which the device fits the whole screen.
+enum : int { MinDeviceScale = 1, MaxDeviceScale = 8 };
+double ChooseDeviceScale(const ScreenArea& screen, double givenScale, bool fullScreen);
+// The rule the backends ask (ProgramRun::scaleRule).
+double DeviceScaleForScreen(const ScreenArea& screen, bool fullScreen);
 // Creates the main window and its menu bar, ends the window above the menu
 // bar, shows it and paints it once; nullptr when it cannot be made. Tests
 // start here too.

@@ -7,6 +7,7 @@
 #include "platform/serial.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,15 +25,17 @@ const char* const UsageText =
     "Den UniLog-Datenlogger einstellen und auslesen und seine Aufzeichnungen zeigen.\n"
     "\n"
     "Optionen:\n"
-    "  --scale N             Größe eines Gerätepixels auf dem Bildschirm, 1 bis 8 (ohne:\n"
-    "                        2, wenn das Gerätebild so auf den Bildschirm passt, sonst 1)\n"
-    "  --fullscreen          Gerätebild mittig auf schwarzem Vollbild\n"
+    "  --scale N             Größe eines Gerätepixels auf dem Bildschirm, 1 bis 8, auch\n"
+    "                        mit Bruchteil wie 1.5 (ohne: 2, wenn das Fenster so auf\n"
+    "                        den Bildschirm passt, sonst 1.75, 1.5, 1.25 oder 1)\n"
+    "  --fullscreen          Gerätebild mittig auf schwarzem Vollbild, so groß wie es\n"
+    "                        passt (in Schritten von 0.25)\n"
     "  --port PORT           die Schnittstelle dieses Laufs: COMn (jede Nummer) oder ein\n"
     "                        Gerätepfad, z. B. --port PORTS_EXAMPLE\n"
     "  --port COMn:=GERÄT    GERÄT für den Portnamen COMn: in diesem Lauf,\n"
     "                        z. B. --port COM1:=PORTS_EXAMPLE\n"
     "  --snapshot AUS.png    Ablauf ohne Bildschirm: das Gerätebild als PNG speichern\n"
-    "                        und enden (Maßstab ohne --scale: 1)\n"
+    "                        und enden (Maßstab ganzzahlig, ohne --scale: 1)\n"
     "  --steps \"ID ID ...\"   mit --snapshot: Menü- und Steuerbefehle der Reihe nach an\n"
     "                        das aktive Fenster (1 ist die Schaltfläche \"OK\")\n"
     "  --file PFAD           mit --snapshot: Antwort des nächsten Dateidialogs (mehrfach)\n"
@@ -87,6 +90,22 @@ bool ApplyPortOption(const char* text) {
     return true;
 }
 
+// "1.5" or "1,5", 1 to 8, at most two decimals: any finer step would not
+// show on the screen.
+bool ParseScale(const char* text, double* scale) {
+    std::string s = text;
+    std::replace(s.begin(), s.end(), ',', '.');
+    size_t point = s.find('.');
+    if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos || s.find('.', point + 1) != std::string::npos ||
+        s == "." || (point != std::string::npos && s.size() - point - 1 > 2)) {
+        return false;
+    }
+    double value = std::strtod(s.c_str(), nullptr);
+    if (!(value >= MinDeviceScale && value <= MaxDeviceScale)) return false;
+    *scale = value;
+    return true;
+}
+
 struct Options {
     ProgramRun run;
     ScriptedRun script;
@@ -105,13 +124,10 @@ bool ParseOptions(int& argc, char** argv, Options* o) {
             return false;
         }
         if (a == "--scale") {
-            char* end = nullptr;
-            long n = std::strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > 8) {
-                Usage("--scale nimmt eine ganze Zahl von 1 bis 8");
+            if (!ParseScale(argv[++i], &o->run.scale)) {
+                Usage("--scale nimmt eine Zahl von 1 bis 8, auch mit Bruchteil wie 1.5");
                 return false;
             }
-            o->run.scale = (int)n;
             o->scaleGiven = true;
         } else if (a == "--port") {
             o->ports.push_back(argv[++i]);
@@ -154,10 +170,16 @@ bool ValidateOptions(Options* o) {
             return false;
         }
     }
+    // Pictures are drawn at whole scales, so that they stay the same pixels.
+    if (o->scaleGiven && o->run.scripted && o->run.scale != std::floor(o->run.scale)) {
+        Usage("--snapshot nimmt nur ganzzahlige Maßstäbe (--scale 1 bis 8)");
+        return false;
+    }
     // A picture is drawn at 1 unless asked otherwise; on a screen the
-    // backend chooses by the screen's size.
+    // backend asks the rule of app/device_scale.cpp with the screen's size.
     if (!o->scaleGiven) o->run.scale = o->run.scripted ? 1 : 0;
     o->script.scale = o->run.scale;
+    o->run.scaleRule = DeviceScaleForScreen;
     return true;
 }
 

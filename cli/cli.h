@@ -21,8 +21,12 @@ enum ExitCode {
 
 // Option bits of the commands that take options of their own.
 enum CommandOption : unsigned {
-    OptYes = 1, OptCount = 2, OptRecording = 4, OptScale = 8, OptCsvFormat = 16
+    OptYes = 1, OptCount = 2, OptRecording = 4, OptScale = 8, OptCsvFormat = 16,
+    OptFrom = 32, OptTo = 64, OptSize = 128, OptAsDialog = 256
 };
+
+// The picture of zeb-cli plot, in pixels.
+enum : long { DefaultPlotWidth = 800, DefaultPlotHeight = 450, MinPlotWidth = 100, MinPlotHeight = 80, MaxPlotSide = 4000 };
 
 struct CliOptions {
     std::string port;               // --port: "COMn:", "COMn:=DEVICE" or a device path; empty: settings
@@ -33,7 +37,11 @@ struct CliOptions {
     bool yes;                       // --yes: no question before changing the logger
     long count;                     // --count, -1: until Ctrl-C
     long recording;                 // --recording, 1-based; 0: the last
-    long scale;                     // --scale of the PNG
+    long scale;                     // --scale of the picture
+    double fromSeconds;             // plot --from, -1: the recording's start
+    double toSeconds;               // plot --to, -1: its end
+    long width, height;             // plot --size
+    bool asDialog;                  // plot --as-dialog: the whole graph dialog
     unsigned given;                 // CommandOption bits given on the command line
     bool help;                      // --help
     bool version;                   // --version

@@ -8,6 +8,7 @@
 #include "model/store.h"
 #include "views/views.h"
 
+#include <cctype>
 #include <cwchar>
 
 namespace {
@@ -96,14 +97,72 @@ int RunInfo(const CliOptions& o) {
     return ExitDone;
 }
 
-int RunPlot(const CliOptions& o) {
-#ifdef ZEB_WITHOUT_QT
-    // The graph is drawn by the platform's Qt part, which this build lacks.
-    (void)o;
-    PrintErr(L"zeb-cli: plot gibt es nur in der Fassung mit Qt; diese zeb-cli ist ohne Qt gebaut");
+namespace {
+
+// The picture's kind by its name: ".png" or ".svg", in any case.
+std::string PictureKind(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = (char)std::tolower((unsigned char)c);
+    return ext == "png" || ext == "svg" ? ext : "";
+}
+
+int PlotUsage(const std::wstring& problem) {
+    PrintErr(L"zeb-cli: plot: " + problem);
     return ExitUsage;
-#else
+}
+
+// The plot's own options against each other; 0 when they fit.
+int CheckPlotOptions(const CliOptions& o, const std::string& kind) {
+    if (o.asDialog) {
+        if (o.given & (OptFrom | OptTo | OptSize)) return PlotUsage(L"--from, --to und --size gelten nicht mit --as-dialog");
+        if (kind != "png") return PlotUsage(L"mit --as-dialog entsteht ein PNG: AUS muss auf .png enden: " + Wide(o.args[1]));
+        return 0;
+    }
+    if (kind.empty()) return PlotUsage(L"AUS muss auf .png oder .svg enden: " + Wide(o.args[1]));
+    if (o.fromSeconds >= 0 && o.toSeconds >= 0 && o.fromSeconds >= o.toSeconds) {
+        return PlotUsage(L"--from muss vor --to liegen");
+    }
+    if (o.width % o.scale || o.height % o.scale) {
+        return PlotUsage(L"--size " + std::to_wstring(o.width) + L"x" + std::to_wstring(o.height) +
+                         L" ist nicht durch --scale " + std::to_wstring(o.scale) + L" teilbar");
+    }
+    if (o.width / o.scale < MinPlotWidth || o.height / o.scale < MinPlotHeight) {
+        return PlotUsage(L"--size durch --scale ergibt weniger als " + std::to_wstring(MinPlotWidth) + L"x" +
+                         std::to_wstring(MinPlotHeight) + L" Punkte");
+    }
+    return 0;
+}
+
+bool WriteSvg(const std::string& path, const std::string& svg) {
+    std::wstring name = Wide(path);
+    PlatformFile* f = FileOpen(name.c_str(), "wb");
+    if (!f) return false;
+    bool written = FileWrite(f, svg.data(), 1, svg.size()) == svg.size();
+    return FileClose(f) == 0 && written;
+}
+
+int DrawPlot(const CliOptions& o, const std::string& kind) {
     const std::string& out = o.args[1];
+    PlotRequest request{(int)o.recording, (int)(o.width / o.scale), (int)(o.height / o.scale), o.fromSeconds, o.toSeconds};
+    PlotPicture picture;
+    std::wstring problem;
+    if (!BuildPlotPicture(request, &picture, &problem)) return PlotUsage(problem);
+    bool saved = kind == "svg" ? WriteSvg(out, PlotPictureSvg(picture, (int)o.scale))
+                               : SavePlotPicturePng(picture, out.c_str(), (int)o.scale);
+    if (saved) return ExitDone;
+    PrintErr(L"Bild konnte nicht geschrieben werden: " + Wide(out));
+    return ExitFile;
+}
+
+}  // namespace
+
+int RunPlot(const CliOptions& o) {
+    const std::string& out = o.args[1];
+    std::string kind = PictureKind(out);
+    if (int code = CheckPlotOptions(o, kind)) return code;
     if (!ReadInput(o.args[0])) return ExitFile;
     unsigned count = recordingIndex.recordingCount;
     if (count == 0) {
@@ -112,7 +171,7 @@ int RunPlot(const CliOptions& o) {
     }
     if ((unsigned long)o.recording > count) {
         PrintErr(L"zeb-cli: --recording " + std::to_wstring(o.recording) + L": die Datei enthält " +
-                 std::to_wstring(count) + L" Aufzeichnungen");
+                 std::to_wstring(count) + (count == 1 ? L" Aufzeichnung" : L" Aufzeichnungen"));
         return ExitUsage;
     }
     std::wstring problem;
@@ -120,8 +179,8 @@ int RunPlot(const CliOptions& o) {
         PrintErr(problem);
         return ExitFile;
     }
+    if (!o.asDialog) return DrawPlot(o, kind);
     if (SaveGraphPicture((int)o.recording, out.c_str(), (int)o.scale)) return ExitDone;
     PrintErr(L"Bild konnte nicht geschrieben werden: " + Wide(out));
     return ExitFile;
-#endif
 }

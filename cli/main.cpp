@@ -37,7 +37,7 @@ const char* const GeneralHelp =
     "  live [--count N]         die acht Live-Werte, fünfmal pro Sekunde\n"
     "  convert EIN.lov AUS      .lov-Datei als .lov oder CSV speichern\n"
     "  info EIN.lov             Aufzeichnungen mit Datensätzen, Dauer, Kapazität, Min/Max\n"
-    "  plot EIN.lov AUS.png     Graph einer Aufzeichnung als Bild\n"
+    "  plot EIN.lov AUS.png|svg Graph einer Aufzeichnung als Bild\n"
     "\n"
     "Optionen:\n";
 // The port lines name this system's ports; after them the rest.
@@ -105,12 +105,18 @@ const CommandSpec commands[] = {
      "Aufruf: zeb-cli info EIN.lov\n"
      "Zeigt je Aufzeichnung Nummer, Datensätze, Aufzeichnungszeit, Kapazität und\n"
      "Minimum und Maximum jedes Kanals, wie der Dialog Minimum / Maximum.\n"},
-    {"plot", 2, 2, OptRecording | OptScale, RunPlot,
-     "Aufruf: zeb-cli plot EIN.lov AUS.png [--recording R] [--scale N]\n"
-     "Zeichnet den Graphen der Aufzeichnung R (1 ist die erste, ohne: die letzte)\n"
-     "so, wie der Dialog Graph ihn zeigt, und speichert den Bildschirm als PNG,\n"
-     "N-fach vergrößert (1 bis 8, ohne: 1). Kurven, Farben und Werte wie in den\n"
-     "Einstellungen.\n"},
+    {"plot", 2, 2, OptRecording | OptScale | OptFrom | OptTo | OptSize | OptAsDialog, RunPlot,
+     "Aufruf: zeb-cli plot EIN.lov AUS.png|AUS.svg [--recording R] [--from S] [--to S]\n"
+     "                     [--size BxH] [--scale N]\n"
+     "        zeb-cli plot EIN.lov AUS.png --as-dialog [--recording R] [--scale N]\n"
+     "Zeichnet den Graphen der Aufzeichnung R (1 ist die erste, ohne: die letzte):\n"
+     "Gitter, Kurven, Werte der Mittellinie, ihre Zeit und eine Zeitachse, über die\n"
+     "ganze Aufzeichnung oder von Sekunde --from bis --to (Zeiten wie im Graphen).\n"
+     "Die Endung von AUS wählt PNG oder SVG. --size gibt die Bildgröße in Pixeln\n"
+     "(ohne: 800x450); --scale N zeichnet Linien und Schrift N-fach (1 bis 8), die\n"
+     "Bildgröße muss dann durch N teilbar sein. Kurven, Farben und Werte wie in den\n"
+     "Einstellungen. --as-dialog zeichnet statt dessen den ganzen Dialog Graph, wie\n"
+     "er sich öffnet, als PNG, N-fach vergrößert.\n"},
 };
 
 const CommandSpec* FindCommand(const std::string& name) {
@@ -149,7 +155,34 @@ const ValueOption valueOptions[] = {
     {"--settings", 1, 0, 0},      {"--csv-format", 1, 0, OptCsvFormat},
     {"--count", 1, 100000000, OptCount}, {"--recording", 1, MaxRecordings, OptRecording},
     {"--scale", 1, 8, OptScale},
+    {"--from", 1, 0, OptFrom},    {"--to", 1, 0, OptTo},     {"--size", 1, 0, OptSize},
 };
+
+// Seconds as the graph shows them: a number of at most three decimals, with
+// a point or a comma.
+bool ParseSeconds(const std::string& text, double* seconds) {
+    std::string s = text;
+    for (char& c : s) {
+        if (c == ',') c = '.';
+    }
+    size_t digits = 0, point = std::string::npos;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == '.' && point == std::string::npos) point = i;
+        else if (s[i] >= '0' && s[i] <= '9') digits++;
+        else return false;
+    }
+    if (digits == 0 || s.size() > 12 || (point != std::string::npos && s.size() - point - 1 > 3)) return false;
+    *seconds = std::strtod(s.c_str(), nullptr);
+    return true;
+}
+
+// "800x450": a picture's width and height in pixels.
+bool ParseSize(const std::string& text, long* width, long* height) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    return ParseNumber(text.substr(0, x), MinPlotWidth, MaxPlotSide, width) &&
+           ParseNumber(text.substr(x + 1), MinPlotHeight, MaxPlotSide, height);
+}
 
 bool TakeValue(CliOptions& o, const ValueOption& opt, const std::string& value, std::string* problem) {
     std::string name = opt.name;
@@ -158,6 +191,24 @@ bool TakeValue(CliOptions& o, const ValueOption& opt, const std::string& value, 
         return false;
     }
     long number = 0;
+    if (name == "--from" || name == "--to") {
+        if (!ParseSeconds(value, name == "--from" ? &o.fromSeconds : &o.toSeconds)) {
+            *problem = name + " braucht Sekunden, z. B. 12.5 (höchstens drei Nachkommastellen)";
+            return false;
+        }
+        o.given |= opt.bit;
+        return true;
+    }
+    if (name == "--size") {
+        if (!ParseSize(value, &o.width, &o.height)) {
+            *problem = "--size braucht BREITExHÖHE in Pixeln, z. B. 800x450 (Breite " + std::to_string(MinPlotWidth) +
+                       " bis " + std::to_string(MaxPlotSide) + ", Höhe " + std::to_string(MinPlotHeight) + " bis " +
+                       std::to_string(MaxPlotSide) + ")";
+            return false;
+        }
+        o.given |= opt.bit;
+        return true;
+    }
     if (opt.low <= opt.high && !ParseNumber(value, opt.low, opt.high, &number)) {
         *problem = name + " braucht eine ganze Zahl von " + std::to_string(opt.low) + " bis " + std::to_string(opt.high);
         return false;
@@ -200,6 +251,11 @@ bool ParseArguments(int argc, char** argv, CliOptions& o, std::string* problem) 
             o.version = true;
             continue;
         }
+        if (a == "--as-dialog") {
+            o.asDialog = true;
+            o.given |= OptAsDialog;
+            continue;
+        }
         if (a == "--yes" || a == "-y") {
             o.yes = true;
             o.given |= OptYes;
@@ -229,8 +285,9 @@ bool ParseArguments(int argc, char** argv, CliOptions& o, std::string* problem) 
 bool CheckCommand(const CliOptions& o, const CommandSpec& c, std::string* problem) {
     unsigned foreign = o.given & ~c.options;
     if (foreign) {
-        static const char* const names[] = {"--yes", "--count", "--recording", "--scale", "--csv-format"};
-        for (int bit = 0; bit < 5; bit++) {
+        static const char* const names[] = {"--yes",  "--count", "--recording", "--scale",    "--csv-format",
+                                            "--from", "--to",    "--size",      "--as-dialog"};
+        for (int bit = 0; bit < 9; bit++) {
             if (foreign & (1u << bit)) *problem = std::string(names[bit]) + " gilt nicht für " + c.name;
         }
         return false;
@@ -305,6 +362,10 @@ int main(int argc, char** argv) {
     o.germanCsv = -1;
     o.count = -1;
     o.scale = 1;
+    o.fromSeconds = -1;
+    o.toSeconds = -1;
+    o.width = DefaultPlotWidth;
+    o.height = DefaultPlotHeight;
     std::string problem;
     UseSystemText(argc, argv);
     if (!ParseArguments(argc, argv, o, &problem)) return UsageError(problem);

@@ -181,13 +181,27 @@ struct MenuTemplate {
     int popupCount;
 };
 
+// The screen a backend is about to show the device on, in the screen's own
+// pixels: the whole of it, the part left free by panels and docks, and what a
+// window's frame adds to its width and height.
+struct ScreenArea {
+    int width, height;
+    int availableWidth, availableHeight;
+    int frameWidth, frameHeight;
+};
+// The program's rule for the device's scale on a screen (app/); the backend
+// asks it when no scale was given.
+typedef double (*ScaleRule)(const ScreenArea& screen, bool fullScreen);
+
 // How a program's run uses the screen, as its command line chose (zeb's
 // options are read in app/options.cpp); the defaults are a run on the screen.
 struct ProgramRun {
-    int scale;        // device pixels per logical pixel, 1..8; 0: the backend chooses by the screen
-    bool fullScreen;  // the device in the middle of a black full screen
-    bool scripted;    // no screen: the program pictures the device and ends (nothing is shown)
-    bool noWindows;   // a tool that never opens a window (zeb-cli): the toolkit only draws, quietly
+    double scale;        // device pixels per logical pixel, 1..8, fractions on a screen;
+                         // 0: scaleRule chooses by the screen
+    ScaleRule scaleRule;  // nullptr: 2
+    bool fullScreen;     // the device in the middle of a black full screen
+    bool scripted;       // no screen: the program pictures the device and ends (nothing is shown)
+    bool noWindows;      // a tool that never opens a window (zeb-cli): the toolkit only draws, quietly
 };
 // Hands the run to the platform; before PlatformInit, which starts it.
 void SetProgramRun(const ProgramRun& run);
@@ -344,6 +358,14 @@ void DrawPolyline(DrawContext* dc, const Point* points, int count);
 void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text);
 // Copies width x height pixels from (srcX, srcY) of the bitmap to (x, y).
 void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int height, int srcX, int srcY);
+
+// A picture drawn for a file, off any window: width x height logical pixels,
+// white at first, each logical pixel scale x scale in the picture (text is
+// rendered at that size). nullptr when it cannot be made.
+DrawContext* BeginPicture(int width, int height, int scale);
+// Writes it as PNG; false when the file cannot be written.
+bool SavePicturePng(DrawContext* dc, const char* path);
+void EndPicture(DrawContext* dc);
 
 // ---------------------------------------------------------------------------
 // Message boxes and the error beep

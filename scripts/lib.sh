@@ -57,3 +57,44 @@ unmount_root() {
         fi
     done
 }
+
+# The Windows checks keep one zeb-sim at a time running on a COM port of the
+# Wine prefix (WINEPREFIX); its fifo, output and log go to WORK.
+SIM_PID=
+SIM_IN=
+SIM_COUNT=0
+
+stop_sim() {
+    if [ -n "$SIM_IN" ]; then exec {SIM_IN}>&-; SIM_IN=; fi
+    if [ -n "$SIM_PID" ]; then
+        kill "$SIM_PID" 2>/dev/null || true
+        wait "$SIM_PID" 2>/dev/null || true
+        SIM_PID=
+    fi
+}
+
+# sim_on_wine_port ZEB_SIM PORT ARGS... starts ZEB_SIM ARGS... with its
+# pseudo-terminal as PORT (COM5, say) of the prefix and sets SIM_DEV and
+# SIM_LOG; it ends when its standard input closes (stop_sim). Returns 1,
+# with the simulator's own error, when it printed no device.
+sim_on_wine_port() {
+    local sim=$1 port=$2
+    shift 2
+    stop_sim
+    SIM_COUNT=$((SIM_COUNT + 1))
+    SIM_LOG=$WORK/sim-$SIM_COUNT.log
+    local in=$WORK/sim-$SIM_COUNT.in out=$WORK/sim-$SIM_COUNT.out err=$WORK/sim-$SIM_COUNT.err
+    mkfifo "$in"
+    "$sim" --log "$SIM_LOG" "$@" <"$in" >"$out" 2>"$err" &
+    SIM_PID=$!
+    exec {SIM_IN}>"$in"
+    local waited=0
+    while [ ! -s "$out" ] && [ $waited -lt 100 ]; do sleep 0.05; waited=$((waited + 1)); done
+    SIM_DEV=$(head -n 1 "$out")
+    if [ -z "$SIM_DEV" ]; then
+        echo "zeb-sim $* printed no device:" >&2
+        cat "$err" >&2
+        return 1
+    fi
+    ln -sfn "$SIM_DEV" "$WINEPREFIX/dosdevices/${port,,}"
+}

@@ -64,18 +64,7 @@ WORK=$(mktemp -d /tmp/zeb-windows-XXXXXX)
 export WINEPREFIX=$WIN/wine-prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Wine decodes its command lines by the locale: umlauts need a UTF-8 one.
 export LC_ALL=C.UTF-8
-SIM_PID=
-SIM_IN=
 XVFB_PID=
-
-stop_sim() {
-    if [ -n "$SIM_IN" ]; then exec {SIM_IN}>&-; SIM_IN=; fi
-    if [ -n "$SIM_PID" ]; then
-        kill "$SIM_PID" 2>/dev/null || true
-        wait "$SIM_PID" 2>/dev/null || true
-        SIM_PID=
-    fi
-}
 
 cleanup() {
     stop_sim
@@ -138,27 +127,10 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
-SIM_COUNT=0
 # start_sim COMn OPTION...: zeb-sim on a fresh pseudo-terminal, mapped as the
 # COM port of the prefix; SIM_DEV, SIM_LOG are set. It ends when its standard
 # input (a pipe held by this script) closes.
-start_sim() {
-    local port=$1
-    shift
-    stop_sim
-    SIM_COUNT=$((SIM_COUNT + 1))
-    SIM_LOG=$WORK/sim-$SIM_COUNT.log
-    local in=$WORK/sim-$SIM_COUNT.in out=$WORK/sim-$SIM_COUNT.out
-    mkfifo "$in"
-    "$HOST/zeb-sim" --log "$SIM_LOG" "$@" <"$in" >"$out" &
-    SIM_PID=$!
-    exec {SIM_IN}>"$in"
-    local waited=0
-    while [ ! -s "$out" ] && [ $waited -lt 100 ]; do sleep 0.05; waited=$((waited + 1)); done
-    SIM_DEV=$(head -n 1 "$out")
-    [ -n "$SIM_DEV" ] || { echo "zeb-sim printed no device" >&2; exit 1; }
-    ln -sfn "$SIM_DEV" "$WINEPREFIX/dosdevices/${port,,}"
-}
+start_sim() { sim_on_wine_port "$HOST/zeb-sim" "$@" || exit 1; }
 
 # The Windows name of a file here (Wine's drive Z: is the root).
 winpath() { echo "Z:${1//\//\\}"; }

@@ -33,18 +33,7 @@ SHOTS=$WIN/screens
 mkdir -p "$SHOTS"
 WORK=$(mktemp -d /tmp/zeb-screens-XXXXXX)
 began=$(date +%s)
-SIM_PID=
-SIM_IN=
 XVFB_PID=
-
-stop_sim() {
-    if [ -n "$SIM_IN" ]; then exec {SIM_IN}>&-; SIM_IN=; fi
-    if [ -n "$SIM_PID" ]; then
-        kill "$SIM_PID" 2>/dev/null || true
-        wait "$SIM_PID" 2>/dev/null || true
-        SIM_PID=
-    fi
-}
 
 cleanup() {
     stop_sim
@@ -88,25 +77,7 @@ pass() { echo "ok: $*"; }
 # start_sim OPTION...: zeb-sim on a fresh pseudo-terminal, mapped as COM5 of
 # the prefix; SIM_DEV is its device. It ends when its standard input (a pipe
 # held here) closes.
-SIM_COUNT=0
-start_sim() {
-    stop_sim
-    SIM_COUNT=$((SIM_COUNT + 1))
-    local in=$WORK/sim-$SIM_COUNT.in out=$WORK/sim-$SIM_COUNT.out
-    mkfifo "$in"
-    "$LINUX/zeb-sim" "$@" <"$in" >"$out" 2>"$WORK/sim-$SIM_COUNT.err" &
-    SIM_PID=$!
-    exec {SIM_IN}>"$in"
-    local waited=0
-    while [ ! -s "$out" ] && [ $waited -lt 100 ]; do sleep 0.05; waited=$((waited + 1)); done
-    SIM_DEV=$(head -n 1 "$out")
-    if [ -z "$SIM_DEV" ]; then
-        echo "zeb-sim $* printed no device:" >&2
-        cat "$WORK/sim-$SIM_COUNT.err" >&2
-        return 1
-    fi
-    ln -sfn "$SIM_DEV" "$WINEPREFIX/dosdevices/com5"
-}
+start_sim() { sim_on_wine_port "$LINUX/zeb-sim" COM5 "$@"; }
 
 # The Windows name of a file here (Wine's drive Z: is the root).
 winpath() { echo "Z:${1//\//\\}"; }

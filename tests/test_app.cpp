@@ -51,6 +51,47 @@ std::string TestDir() {
 }
 
 // ---------------------------------------------------------------------------
+// The device's scale on a screen
+
+TEST(DeviceScale, LargestThatFitsTheScreen) {
+    // Screens in their own pixels; a window frame of 8 x 40 around the device.
+    struct Case {
+        int width, height, freeWidth, freeHeight;
+        double given;
+        bool fullScreen;
+        double scale;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1920, 1050, 0, false, 2},    // a desktop: 480 x 640 and its frame fit
+        {1280, 1024, 1280, 994, 0, false, 2},
+        {1024, 768, 1024, 738, 0, false, 2},      // 680 rows with the frame, below a panel
+        {1024, 768, 1024, 640, 0, false, 1.75},   // a tall panel leaves 640: 560 + 40 fit
+        {800, 600, 800, 600, 0, false, 1.75},     // 560 + 40 = 600 just fits
+        {800, 600, 800, 570, 0, false, 1.5},
+        {800, 480, 800, 480, 0, false, 1.25},     // the small touch display: 400 + 40
+        {640, 360, 640, 360, 0, false, 1},        // nothing larger fits; 1 all the same
+        {0, 0, 0, 0, 0, false, 2},                // a screen that tells nothing
+        {800, 480, 800, 480, 0, true, 1.5},       // 360 x 480 fills the height
+        {1920, 1080, 1920, 1050, 0, true, 3.25},  // the whole screen, quarter steps: 1040 rows
+        {1280, 1024, 1280, 994, 0, true, 3.0},
+        {1024, 768, 1024, 738, 0, true, 2.25},
+        {800, 600, 800, 600, 0, true, 1.75},
+        {320, 240, 320, 240, 0, true, 1},         // smaller than the device: never below 1
+        {8000, 8000, 8000, 8000, 0, true, 8},     // and never above 8
+        {800, 480, 800, 480, 3, false, 3},        // a given scale is taken as it is
+        {1920, 1080, 1920, 1050, 1.5, true, 1.5},
+    };
+    for (const Case& c : cases) {
+        ScreenArea screen{c.width, c.height, c.freeWidth, c.freeHeight, c.fullScreen ? 0 : 8, c.fullScreen ? 0 : 40};
+        EXPECT_EQ(ChooseDeviceScale(screen, c.given, c.fullScreen), c.scale)
+            << c.width << "x" << c.height << " free " << c.freeWidth << "x" << c.freeHeight << (c.fullScreen ? " full" : "")
+            << " given " << c.given;
+    }
+    ScreenArea small{800, 480, 800, 480, 8, 40};
+    EXPECT_EQ(DeviceScaleForScreen(small, false), 1.25);
+}
+
+// ---------------------------------------------------------------------------
 // Main window
 
 TEST(MainWindow, PhotoCentredAtTheFirstPaintAndFixedAfter) {

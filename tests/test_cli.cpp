@@ -646,11 +646,11 @@ std::string AppGraphPng(const std::string& lov, const std::string& png, const ch
     return ReadFileText(png);
 }
 
-TEST_F(Cli, PlotDrawsTheGraphAsTheAppDoes) {
+TEST_F(Cli, PlotAsDialogDrawsTheGraphAsTheAppDoes) {
     std::string lov = WriteSampleLov("plot.lov");
     for (const char* scale : {"1", "2"}) {
         std::string png = TestPath(std::string("cli-") + scale + ".png");
-        CliResult r = RunCli({"plot", lov, png, "--scale", scale});
+        CliResult r = RunCli({"plot", lov, png, "--as-dialog", "--scale", scale});
         EXPECT_EQ(r.code, 0) << r.err;
         std::string app = AppGraphPng(lov, TestPath(std::string("app-") + scale + ".png"), scale);
         EXPECT_GT(app.size(), 1000u);
@@ -659,7 +659,7 @@ TEST_F(Cli, PlotDrawsTheGraphAsTheAppDoes) {
 
     // Another recording is drawn as the graph draws it after the display
     // options have chosen it.
-    EXPECT_EQ(RunCli({"plot", lov, TestPath("first.png"), "--recording", "1"}).code, 0);
+    EXPECT_EQ(RunCli({"plot", lov, TestPath("first.png"), "--as-dialog", "--recording", "1"}).code, 0);
     ASSERT_TRUE(ReadLovFileNamed(Wide(lov).c_str(), nullptr));
     HWindow graph = OpenDialogForTest(FindDialogTemplate(GraphDialogId), nullptr, GraphDialogProc, 0);
     currentRecording = 0;
@@ -681,4 +681,67 @@ TEST_F(Cli, PlotDrawsTheGraphAsTheAppDoes) {
     EXPECT_EQ(empty.code, 3);
     EXPECT_NE(empty.err.find("keine Aufzeichnung"), std::string::npos);
     EXPECT_FALSE(FileExists(TestPath("x.png")));
+}
+
+// The plot alone: the whole last recording by default, PNG or SVG by the
+// name, at the size asked; the time axis spans the recording (its third
+// recording has 450 samples, 0 to 44.9 s).
+TEST_F(Cli, PlotDrawsThePlotAloneAtTheSizeAsked) {
+    std::string lov = WriteSampleLov("alone.lov");
+    CliResult r = RunCli({"plot", lov, TestPath("alone.png")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(PngSize(TestPath("alone.png")), std::make_pair(800, 450));
+    r = RunCli({"plot", lov, TestPath("ALONE.SVG"), "--size", "800x400"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string svg = ReadFileText(TestPath("ALONE.SVG"));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("width=\"800\" height=\"400\" viewBox=\"0 0 800 400\""), std::string::npos);
+    EXPECT_NE(svg.find(">0 s</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">40 s</text>"), std::string::npos);
+    EXPECT_EQ(svg.find(">50 s</text>"), std::string::npos);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    r = RunCli({"plot", lov, TestPath("part.png"), "--recording", "1", "--from", "2,5", "--to", "10", "--size", "400x200",
+                "--scale", "2"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(PngSize(TestPath("part.png")), std::make_pair(400, 200));
+}
+
+TEST_F(Cli, PlotRefusesWhatItCannotDrawWithAGermanReason) {
+    std::string lov = WriteSampleLov("refuse.lov");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"x.jpg"}, 2, "AUS muss auf .png oder .svg enden"},
+        {{"x"}, 2, "AUS muss auf .png oder .svg enden"},
+        {{"x.png", "--size", "800"}, 2, "--size braucht BREITExHÖHE"},
+        {{"x.png", "--size", "0x0"}, 2, "--size braucht BREITExHÖHE"},
+        {{"x.png", "--size", "99x450"}, 2, "--size braucht BREITExHÖHE"},
+        {{"x.png", "--size", "800x99999"}, 2, "--size braucht BREITExHÖHE"},
+        {{"x.png", "--size", "801x450", "--scale", "2"}, 2, "nicht durch --scale 2 teilbar"},
+        {{"x.png", "--size", "150x100", "--scale", "2"}, 2, "weniger als 100x80"},
+        {{"x.png", "--from", "abc"}, 2, "--from braucht Sekunden"},
+        {{"x.png", "--to", "-3"}, 2, "--to braucht Sekunden"},
+        {{"x.png", "--from", "10", "--to", "5"}, 2, "--from muss vor --to liegen"},
+        {{"x.png", "--from", "10", "--to", "10"}, 2, "--from muss vor --to liegen"},
+        {{"x.png", "--from", "500"}, 2, "kein Datensatz"},
+        {{"x.png", "--as-dialog", "--size", "800x450"}, 2, "gelten nicht mit --as-dialog"},
+        {{"x.svg", "--as-dialog"}, 2, "muss auf .png enden"},
+        {{"no-dir/x.png"}, 3, "Verzeichnis fehlt"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"plot", lov};
+        std::string shown;
+        for (const std::string& a : c.args) {
+            args.push_back(&a == &c.args[0] ? TestPath(a) : a);
+            shown += a + " ";
+        }
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.code, c.code) << shown << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
+        EXPECT_FALSE(FileExists(TestPath(c.args[0]))) << shown;
+    }
 }

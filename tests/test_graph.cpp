@@ -7,10 +7,12 @@
 #include "platform/testing.h"
 #include "resources/dialog_ids.h"
 #include "resources/resources.h"
+#include "support/file_text.h"
 #include "support/views_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -615,6 +617,220 @@ TEST_F(GraphTest, ColourPickedInTheOptionsDrawsTheCurve) {
     EXPECT_EQ(viewSettings.colorIndex[1], 12);
     Image image = Paint();
     EXPECT_EQ(image.at(6 + 60, 223), 0xFFFFFFu);
+}
+
+// ---------------------------------------------------------------------------
+// The plot alone as a picture (zeb-cli plot)
+
+const PlotItem* CurveOf(const PlotPicture& p, Color color) {
+    for (const PlotItem& item : p.items) {
+        if (item.kind == PlotLine && item.color == color && item.points.size() > 2) return &item;
+    }
+    return nullptr;
+}
+
+// The texts of the picture that stand in its rows from top on, in drawing order.
+std::vector<const PlotItem*> TextsBelow(const PlotPicture& p, int top) {
+    std::vector<const PlotItem*> texts;
+    for (const PlotItem& item : p.items) {
+        if (item.kind == PlotText && item.y >= top) texts.push_back(&item);
+    }
+    return texts;
+}
+
+bool HasDashAt(const PlotPicture& p, int x, int y) {
+    for (const PlotItem& item : p.items) {
+        if (item.kind == PlotLine && item.points.size() == 2 && item.points[0].x == x && item.points[0].y == y &&
+            item.points[1].y == y) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Elements closed in order, attributes quoted, '&' only as an entity.
+::testing::AssertionResult WellFormedXml(const std::string& xml) {
+    std::vector<std::string> open;
+    int roots = 0;
+    for (size_t i = 0; i < xml.size();) {
+        if (xml.compare(i, 2, "<?") == 0) {
+            size_t end = xml.find("?>", i);
+            if (end == std::string::npos) return ::testing::AssertionFailure() << "open declaration at " << i;
+            i = end + 2;
+        } else if (xml.compare(i, 2, "</") == 0) {
+            size_t end = xml.find('>', i);
+            std::string name = xml.substr(i + 2, end - i - 2);
+            if (open.empty() || open.back() != name) return ::testing::AssertionFailure() << "</" << name << "> at " << i;
+            open.pop_back();
+            i = end + 1;
+        } else if (xml[i] == '<') {
+            size_t j = xml.find_first_of(" />", i + 1);
+            std::string name = xml.substr(i + 1, j - i - 1);
+            bool quoted = false;
+            for (; j < xml.size() && (quoted || xml[j] != '>'); j++) {
+                if (xml[j] == '"') quoted = !quoted;
+                if (xml[j] == '<') return ::testing::AssertionFailure() << "'<' inside a tag at " << j;
+            }
+            if (j >= xml.size()) return ::testing::AssertionFailure() << "unclosed tag " << name;
+            if (open.empty()) roots++;
+            if (xml[j - 1] != '/') open.push_back(name);
+            i = j + 1;
+        } else {
+            if (xml[i] == '&' && xml.compare(i, 5, "&amp;") && xml.compare(i, 4, "&lt;") && xml.compare(i, 4, "&gt;") &&
+                xml.compare(i, 6, "&quot;")) {
+                return ::testing::AssertionFailure() << "bare '&' at " << i;
+            }
+            if (xml[i] == '>') return ::testing::AssertionFailure() << "bare '>' at " << i;
+            i++;
+        }
+    }
+    if (!open.empty()) return ::testing::AssertionFailure() << "<" << open.back() << "> left open";
+    if (roots != 1) return ::testing::AssertionFailure() << roots << " root elements";
+    return ::testing::AssertionSuccess();
+}
+
+class PlotPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DefaultViewSettings();
+        StartStore();
+    }
+    // A first recording of ten samples, then one whose drive voltage climbs
+    // by one step per sample, 100 ms apart.
+    void TwoRecordings(int count) {
+        AppendRecording(1, 10, [](int, RecordValues& v) { v.voltage = 700; });
+        AppendRecording(2, count, [](int i, RecordValues& v) { v.voltage = (int16_t)i; });
+    }
+    PlotPicture Build(int width, int height, double from = -1, double to = -1) {
+        PlotPicture p;
+        std::wstring problem;
+        EXPECT_TRUE(BuildPlotPicture(PlotRequest{0, width, height, from, to}, &p, &problem)) << Narrow(problem);
+        return p;
+    }
+    static std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+};
+
+// The whole recording fills the width, whether it has fewer samples than
+// columns or many more, on the plot's rows: a value at the base lies one row
+// above gridline 0, six rows above the plot's foot; gridline 10 is six rows
+// below its top.
+TEST_F(PlotPictureTest, TheWholeRecordingFillsTheWidth) {
+    for (int count : {50, 300, 1000}) {
+        SCOPED_TRACE(count);
+        StartStore();
+        TwoRecordings(count);
+        PlotPicture p = Build(300, 200);
+        EXPECT_EQ(p.firstSample, 10u);
+        EXPECT_EQ(p.endSample, 10u + (uint32_t)count);
+        EXPECT_EQ(p.firstSeconds, 0.0);
+        EXPECT_NEAR(p.lastSeconds, (count - 1) * 0.1, 1e-9);
+        EXPECT_EQ(p.plot.bottom, 200 - 18);
+        const PlotItem* curve = CurveOf(p, green);
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->points.size(), 300u);
+        EXPECT_EQ(curve->points.front().x, 0);
+        EXPECT_EQ(curve->points.back().x, 299);
+        EXPECT_EQ(curve->points.front().y, 182 - 7);
+        for (size_t i = 1; i < curve->points.size(); i++) EXPECT_LE(curve->points[i].y, curve->points[i - 1].y) << i;
+        EXPECT_LT(curve->points.back().y, curve->points.front().y - 10);
+        EXPECT_TRUE(HasDashAt(p, 2, 182 - 6));
+        EXPECT_TRUE(HasDashAt(p, 2, 6));
+    }
+    // Ten steps over 500 samples climbing to 499 reach gridline 5 at the end.
+    StartStore();
+    TwoRecordings(500);
+    PlotPicture p = Build(300, 200);
+    int fullScale = 182 - 12;
+    EXPECT_NEAR(CurveOf(p, green)->points.back().y, 182 - 7 - fullScale * 499 / 1000, 1);
+}
+
+// --from and --to choose samples by their time; the axis marks whole steps
+// of the part, its first and last label kept inside the picture.
+TEST_F(PlotPictureTest, APartIsChosenBySeconds) {
+    TwoRecordings(100);
+    struct Case {
+        double from, to;
+        uint32_t first, end;
+    };
+    for (const Case& c : {Case{2.0, 5.0, 30, 61}, Case{8.55, -1, 96, 110}, Case{-1, 0.05, 10, 11}, Case{0, 9.9, 10, 110}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " " + std::to_string(c.to));
+        PlotPicture p = Build(300, 200, c.from, c.to);
+        EXPECT_EQ(p.firstSample, c.first);
+        EXPECT_EQ(p.endSample, c.end);
+        ASSERT_NE(CurveOf(p, green), nullptr);
+        EXPECT_EQ(CurveOf(p, green)->points.size(), 300u);
+    }
+    PlotPicture p = Build(300, 200, 2.0, 5.0);
+    std::vector<const PlotItem*> axis = TextsBelow(p, p.plot.bottom);
+    ASSERT_EQ(axis.size(), 4u);
+    const wchar_t* labels[] = {L"2 s", L"3 s", L"4 s", L"5 s"};
+    for (size_t i = 0; i < axis.size(); i++) EXPECT_EQ(axis[i]->text, labels[i]);
+    EXPECT_EQ(axis.front()->x, 0);
+    EXPECT_EQ(axis.front()->align, AlignLeft);
+    EXPECT_EQ(axis.back()->x, 299);
+    EXPECT_EQ(axis.back()->align, AlignRight);
+
+    PlotPicture none;
+    std::wstring problem;
+    EXPECT_FALSE(BuildPlotPicture(PlotRequest{0, 300, 200, 20, -1}, &none, &problem));
+    EXPECT_NE(problem.find(L"kein Datensatz"), std::wstring::npos);
+    EXPECT_NE(problem.find(L"0.000 bis 9.900 s"), std::wstring::npos) << Narrow(problem);
+    EXPECT_FALSE(BuildPlotPicture(PlotRequest{3, 300, 200, -1, -1}, &none, &problem));
+}
+
+// The labels and the time are those of the sample under the centre column,
+// as the dialog shows them: values at the right edge, time at the top.
+TEST_F(PlotPictureTest, LabelsShowTheSampleUnderTheCentreLine) {
+    TwoRecordings(1000);
+    PlotPicture p = Build(200, 160);
+    bool value = false, time = false;
+    for (const PlotItem& item : p.items) {
+        if (item.kind != PlotText) continue;
+        if (item.text == L"5.00 (V)") {
+            value = true;
+            EXPECT_EQ(item.color, green);
+            EXPECT_EQ(item.x, 200);
+            EXPECT_EQ(item.align, AlignRight);
+        }
+        if (item.text == L"50.000 (s)") {
+            time = true;
+            EXPECT_EQ(item.x, 100);
+            EXPECT_EQ(item.y, 0);
+        }
+    }
+    EXPECT_TRUE(value);
+    EXPECT_TRUE(time);
+    viewSettings.timeShown = 0;
+    viewSettings.valueShown[1] = 0;
+    for (const PlotItem& item : Build(200, 160).items) {
+        EXPECT_NE(item.text, L"5.00 (V)");
+        EXPECT_NE(item.text, L"50.000 (s)");
+    }
+}
+
+// The picture is written as PNG through the drawing of the platform and as
+// SVG text, each at the size asked.
+TEST_F(PlotPictureTest, PngAndSvgHaveTheSizeAsked) {
+    TwoRecordings(400);
+    PlotPicture p = Build(320, 180);
+    std::string dir = std::getenv("ZEB_TEST_DIR") ? std::getenv("ZEB_TEST_DIR") : "/tmp";
+    for (int scale : {1, 2}) {
+        std::string path = dir + "/plot-" + std::to_string(scale) + ".png";
+        ASSERT_TRUE(SavePlotPicturePng(p, path.c_str(), scale));
+        EXPECT_EQ(PngSize(path), std::make_pair(320 * scale, 180 * scale));
+    }
+    EXPECT_FALSE(SavePlotPicturePng(p, (dir + "/no-such-folder/plot.png").c_str(), 1));
+
+    std::string svg = PlotPictureSvg(p, 2);
+    EXPECT_TRUE(WellFormedXml(svg));
+    EXPECT_NE(svg.find("width=\"640\" height=\"360\" viewBox=\"0 0 320 180\""), std::string::npos);
+    EXPECT_NE(svg.find(">2.00 (V)</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">20.000 (s)</text>"), std::string::npos);
+    size_t curve = svg.find("stroke=\"#00ff00\"");
+    ASSERT_NE(curve, std::string::npos);
+    size_t start = svg.rfind("points=\"", curve);
+    std::string points = svg.substr(start, curve - start);
+    EXPECT_EQ(std::count(points.begin(), points.end(), ','), 320);
 }
 
 }  // namespace

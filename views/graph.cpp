@@ -164,7 +164,7 @@ void HorizontalScrolled(HWindow dialog, uintptr_t wParam, intptr_t sender) {
 
 }  // namespace
 
-void InitGraphView(HWindow dialog) {
+void ComputeGraphScales() {
     // The menu offers the graph only with samples; an empty store still must
     // not make it read past the recording index.
     bool any = currentRecording < recordingIndex.recordingCount;
@@ -174,6 +174,10 @@ void InitGraphView(HWindow dialog) {
                                           (int64_t)ChannelRawValue(recordingStats.maxSample, c))
                             : GraphScale{false, 0, 0};
     }
+}
+
+void InitGraphView(HWindow dialog) {
+    ComputeGraphScales();
     int32_t count = CurrentRecordingCount();
     int32_t full = FullSamplesPerColumn();
     graphState.samplesPerColumn = (uint16_t)full;

@@ -75,13 +75,13 @@ void FormatValueLabel(wchar_t* text, const Sample& s, int row) {
     else FormatScaled(text, ValueTextCapacity, (float)ChannelRawValue(s, row), input.scaleCode, unit);
 }
 
-int CollectValueLabels(ValueLabel* labels, const Sample& centre) {
+int CollectValueLabels(ValueLabel* labels, const Sample& centre, int32_t fullScale) {
     int n = 0;
     for (int c = 0; c < 8; c++) {
         if (!graphScale[c].scaled || !viewSettings.valueShown[c] || !viewSettings.curveShown[c]) continue;
         float difference = (float)(graphScale[c].base - ChannelRawValue(centre, c));
         labels[n].row = (uint8_t)c;
-        labels[n].y = (int32_t)(difference / (float)graphScale[c].span * (float)FullScale());
+        labels[n].y = (int32_t)(difference / (float)graphScale[c].span * (float)fullScale);
         FormatValueLabel(labels[n].text, centre, c);
         n++;
     }
@@ -90,8 +90,7 @@ int CollectValueLabels(ValueLabel* labels, const Sample& centre) {
 
 void DrawValueLabels(DrawContext* dc, const Sample& centre) {
     ValueLabel labels[MaxValueLabels];
-    int n = CollectValueLabels(labels, centre);
-    LayoutValueLabels(labels, n);
+    int n = GraphValueLabels(labels, centre, FullScale());
     SetBackColor(dc, PlotBackground);
     UseFont(dc, graphState.labelFont);
     SetTextAlign(dc, AlignRight);
@@ -113,6 +112,16 @@ void DrawTimeLabel(DrawContext* dc, const Sample& centre) {
 }
 
 }  // namespace
+
+int32_t ColumnYOfRow(int row, const Sample* window, int32_t count, int64_t base, float perPixel) {
+    return columnYOfRow[row](window, count, base, perPixel);
+}
+
+int GraphValueLabels(ValueLabel* labels, const Sample& centre, int32_t fullScale) {
+    int n = CollectValueLabels(labels, centre, fullScale);
+    LayoutValueLabels(labels, n);
+    return n;
+}
 
 ColumnSpan ComputeColumns(int32_t position, int32_t positionMax, int32_t samplesPerColumn) {
     int32_t n = samplesPerColumn < 1 ? 1 : samplesPerColumn;

@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 enum : int { PaletteSize = 14 };
 extern const Color Palette[PaletteSize];
@@ -79,6 +81,8 @@ struct GraphScale {
 extern GraphScale graphScale[8];
 
 GraphScale DecadeScale(int64_t minimum, int64_t maximum);
+// The decade scale of every row for currentRecording.
+void ComputeGraphScales();
 void InitGraphView(HWindow dialog);
 void RedrawPlot(HWindow dialog);
 
@@ -101,4 +105,54 @@ struct ValueLabel {
 // Sorts the labels from top to bottom and spreads them at least 12 pixels
 // apart about the middle, keeping the lowest at or above the zero line.
 void LayoutValueLabels(ValueLabel* labels, int count);
+// The labels of the centre sample's shown rows, laid out, for a plot whose
+// ten steps are fullScale pixels high; returns how many.
+int GraphValueLabels(ValueLabel* labels, const Sample& centre, int32_t fullScale);
+// A column's plot y: the window's values of one row averaged as the paint does.
+int32_t ColumnYOfRow(int row, const Sample* window, int32_t count, int64_t base, float perPixel);
 void DrawGraph(HWindow dialog, DrawContext* dc);
+
+// ---------------------------------------------------------------------------
+// The plot alone as a picture (zeb-cli plot): the graph's rules at any size,
+// over a whole recording or a part of it, kept as a list of what to draw so
+// that it can go to a drawing context (PNG) or be written as SVG.
+
+struct PlotRequest {
+    int recording;       // 1-based; 0: the last
+    int width, height;   // the picture in logical pixels
+    double fromSeconds;  // the part shown, in the time label's seconds; < 0: from the start
+    double toSeconds;    // < 0: to the end
+};
+
+enum PlotItemKind { PlotFill, PlotLine, PlotText };
+struct PlotItem {
+    PlotItemKind kind;
+    Color color;                // fill, pen or text colour
+    Color back;                 // PlotText: its opaque background
+    Rect box;                   // PlotFill
+    std::vector<Point> points;  // PlotLine: drawn as a polyline, the last point left out
+    int x, y;                   // PlotText: anchor and top
+    TextAlign align;            // PlotText
+    int fontHeight;             // PlotText: line height in pixels
+    std::wstring text;          // PlotText
+};
+
+struct PlotPicture {
+    int width, height;
+    Rect plot;                      // the grey plot area
+    uint32_t firstSample;           // the samples shown, first..endSample - 1
+    uint32_t endSample;
+    double firstSeconds, lastSeconds;  // their times
+    std::vector<PlotItem> items;    // in drawing order
+};
+
+// Builds the picture from the store and the view settings; false with a
+// German reason when the request cannot be drawn (no such recording, an empty
+// part).
+bool BuildPlotPicture(const PlotRequest& request, PlotPicture* picture, std::wstring* problem);
+// Draws it through the platform's drawing calls.
+void DrawPlotPicture(DrawContext* dc, const PlotPicture& picture);
+// Saves it as PNG, each logical pixel drawn scale x scale.
+bool SavePlotPicturePng(const PlotPicture& picture, const char* path, int scale);
+// The picture as an SVG document, scale x its logical size.
+std::string PlotPictureSvg(const PlotPicture& picture, int scale);

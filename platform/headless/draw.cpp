@@ -321,13 +321,48 @@ std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height)
     return window->canvas;
 }
 
-bool SaveDeviceScreenPng(const char* path, int scale) {
-    if (!path || scale < 1) return false;
-    std::vector<uint8_t> png = PngOf(DeviceScreenPicture(), scale);
+namespace {
+
+bool WriteFileBytes(const char* path, const std::vector<uint8_t>& png) {
     std::vector<wchar_t> name(std::strlen(path) + 1);
     Utf8ToWide(path, name.data(), (int)name.size());
     PlatformFile* f = FileOpen(name.data(), "wb");
     if (!f) return false;
     bool written = FileWrite(f, png.data(), 1, png.size()) == png.size();
     return FileClose(f) == 0 && written;
+}
+
+}  // namespace
+
+bool SaveDeviceScreenPng(const char* path, int scale) {
+    if (!path || scale < 1) return false;
+    return WriteFileBytes(path, PngOf(DeviceScreenPicture(), scale));
+}
+
+// ---------------------------------------------------------------------------
+// Pictures for files: drawn in logical pixels, each scale x scale in the PNG.
+
+DrawContext* BeginPicture(int width, int height, int scale) {
+    if (width <= 0 || height <= 0 || scale < 1) return nullptr;
+    DrawContext* dc = new DrawContext{};
+    dc->pixels = new std::vector<uint32_t>((size_t)width * (size_t)height, 0xFFFFFFu);
+    dc->width = width;
+    dc->height = height;
+    dc->paintClip = Rect{0, 0, width, height};
+    dc->fontCell = 13;
+    dc->backColor = 0xFFFFFF;
+    dc->align = AlignLeft;
+    dc->pictureScale = scale;
+    return dc;
+}
+
+bool SavePicturePng(DrawContext* dc, const char* path) {
+    if (!dc || !dc->pictureScale || !path) return false;
+    return WriteFileBytes(path, PngOf(Picture{dc->width, dc->height, *dc->pixels}, dc->pictureScale));
+}
+
+void EndPicture(DrawContext* dc) {
+    if (!dc) return;
+    if (dc->pictureScale) delete dc->pixels;
+    delete dc;
 }

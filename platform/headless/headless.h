@@ -77,6 +77,7 @@ struct DrawContext {
     Color textColor;
     Color backColor;
     TextAlign align;
+    int pictureScale;               // a picture's (BeginPicture), which owns its pixels; 0 for a window
 };
 
 enum : uint32_t { HeadlessBackground = 0xFFFFFF };

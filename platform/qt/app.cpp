@@ -143,8 +143,9 @@ void DrawQuietlyOffscreen() {
     SetEnvironment("QT_LOGGING_RULES", "*.warning=false", false);
 }
 
-// The whole device is scaled by a whole factor on the desktop; the screen's
-// own factor is switched off so that one logical pixel is exactly N pixels.
+// The whole device is scaled by the run's factor on the desktop (a fraction
+// too: Qt renders text and controls at that size); the screen's own factor is
+// switched off so that one logical pixel is exactly that many pixels.
 void ChooseDisplay(const ScriptedRun& run) {
     if (run.active) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -159,7 +160,9 @@ void ChooseDisplay(const ScriptedRun& run) {
         }
     }
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    setenv("QT_SCALE_FACTOR", std::to_string(run.scale).c_str(), 1);
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%g", platform.screenScale);
+    setenv("QT_SCALE_FACTOR", factor, 1);
 }
 
 bool IsSet(const char* name) {
@@ -233,20 +236,37 @@ QApplication* ConnectToDisplay(int& argc, char** argv) {
     return app;
 }
 
-// Without --scale the device is shown at 2 when it fits the screen's free
-// area so (a desktop), else at 1 (a small display at the field). The factor
-// is fixed when the application starts, so a screen too small for 2 means
-// starting once more at 1.
+// What a window manager's frame adds to a window: its title bar and edges.
+// Qt learns it only once a window is shown, after the scale is fixed, so a
+// frame of the usual size is assumed.
+enum : int { AssumedFrameWidth = 8, AssumedFrameHeight = 40 };
+
+// The primary screen in its own pixels; Qt gives it in the started factor's.
+ScreenArea MeasureScreen() {
+    ScreenArea area{};
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return area;
+    qreal ratio = screen->devicePixelRatio();
+    QRect whole = screen->geometry(), free = screen->availableGeometry();
+    area.width = qRound(whole.width() * ratio);
+    area.height = qRound(whole.height() * ratio);
+    area.availableWidth = qRound(free.width() * ratio);
+    area.availableHeight = qRound(free.height() * ratio);
+    area.frameWidth = platform.fullScreen ? 0 : AssumedFrameWidth;
+    area.frameHeight = platform.fullScreen ? 0 : AssumedFrameHeight;
+    return area;
+}
+
+// Without --scale the program's rule chooses by the screen. The factor is
+// fixed when the application starts, so another scale than the one tried
+// first (2) means starting once more.
 QApplication* StartApplication(int& argc, char** argv, bool scaleGiven) {
     QApplication* app = ConnectToDisplay(argc, argv);
-    if (scaleGiven || platform.run.active || platform.run.scale == 1 || QGuiApplication::platformName() == "offscreen") {
-        return app;
-    }
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QRect area = screen ? screen->availableGeometry() : QRect();
-    if (area.isEmpty() || (area.width() >= DeviceWidth && area.height() >= DeviceHeight)) return app;
+    if (scaleGiven || platform.run.active || QGuiApplication::platformName() == "offscreen") return app;
+    double scale = platform.scaleRule ? platform.scaleRule(MeasureScreen(), platform.fullScreen) : 2;
+    if (scale == platform.screenScale) return app;
     delete app;
-    platform.run.scale = 1;
+    platform.screenScale = scale;
     ChooseDisplay(platform.run);
     return ConnectToDisplay(argc, argv);
 }
@@ -329,8 +349,10 @@ int RunPlatformHelper(int argc, char** argv) {
 // A scripted run draws at the scale asked; on the screen without a scale the
 // device is tried at 2 (see StartApplication).
 void SetProgramRun(const ProgramRun& run) {
-    platform.run = ScriptedRun{run.scripted, run.scale > 0 ? run.scale : 2, run.noWindows};
+    platform.run = ScriptedRun{run.scripted, run.scale > 0 ? (int)run.scale : 2, run.noWindows};
     platform.scaleGiven = run.scale > 0;
+    platform.screenScale = run.scale > 0 ? run.scale : 2;
+    platform.scaleRule = run.scaleRule;
     platform.fullScreen = run.fullScreen;
 }
 
@@ -338,6 +360,7 @@ bool PlatformInit(int& argc, char** argv) {
     if (platform.app) return true;
     if (platform.run.scale <= 0) platform.run.scale = 2;
     if (platform.run.noWindows) DrawQuietlyOffscreen();
+    if (platform.screenScale <= 0) platform.screenScale = platform.run.scale;
     if (!platform.run.active && !DisplayNamed()) {
         SayNoDisplay();
         return false;

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 struct PlatformPen {
@@ -29,32 +30,72 @@ struct PlatformBitmap {
 
 namespace {
 
+qreal RatioOf(const DrawContext* dc) { return dc->ratio > 0 ? dc->ratio : 1; }
+
+// The first image pixel of a logical coordinate. A logical pixel of a scaled
+// image is the block between the first pixels of it and of its neighbour.
+inline int ImageEdge(qreal ratio, int logical) { return (int)std::floor(logical * ratio + 1e-6); }
+
+// The image in logical pixels.
+QRect LogicalRect(const DrawContext* dc) {
+    qreal ratio = RatioOf(dc);
+    if (ratio == 1) return dc->image->rect();
+    return QRect(0, 0, (int)std::floor(dc->image->width() / ratio + 1e-6), (int)std::floor(dc->image->height() / ratio + 1e-6));
+}
+
 // The part of the client area drawing may touch: the painted part, the
 // clip rectangle and the image itself.
 QRect EffectiveClip(const DrawContext* dc) {
-    QRect r = dc->paintClip & dc->image->rect();
+    QRect r = dc->paintClip & LogicalRect(dc);
     if (dc->userClip) r &= dc->clip;
     return r;
 }
 
+QRgb Opaque(Color color) { return 0xFF000000u | (color & 0xFFFFFFu); }
+
+// Sets the image pixels of logical rectangle r, already clipped.
+void FillImageBlock(DrawContext* dc, const QRect& r, QRgb value) {
+    qreal ratio = RatioOf(dc);
+    int left = ImageEdge(ratio, r.left()), right = ImageEdge(ratio, r.right() + 1);
+    int top = ImageEdge(ratio, r.top()), bottom = ImageEdge(ratio, r.bottom() + 1);
+    right = std::min(right, dc->image->width());
+    bottom = std::min(bottom, dc->image->height());
+    for (int y = top; y < bottom; y++) {
+        QRgb* line = (QRgb*)dc->image->scanLine(y);
+        std::fill(line + left, line + right, value);
+    }
+}
+
 inline void PutPixel(DrawContext* dc, const QRect& clip, int x, int y, QRgb value) {
     if (!clip.contains(x, y)) return;
-    ((QRgb*)dc->image->scanLine(y))[x] = value;
+    if (dc->ratio > 0 && dc->ratio != 1) FillImageBlock(dc, QRect(x, y, 1, 1), value);
+    else ((QRgb*)dc->image->scanLine(y))[x] = value;
 }
 
 void LineWithoutEnd(DrawContext* dc, const QRect& clip, int x0, int y0, int x1, int y1, QRgb value) {
     StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) { PutPixel(dc, clip, x, y, value); });
 }
 
-QRgb Opaque(Color color) { return 0xFF000000u | (color & 0xFFFFFFu); }
-
 void FillClientRect(DrawContext* dc, QRect r, Color color) {
     r &= EffectiveClip(dc);
     if (r.isEmpty()) return;
-    QRgb value = Opaque(color);
-    for (int y = r.top(); y <= r.bottom(); y++) {
-        QRgb* line = (QRgb*)dc->image->scanLine(y);
-        std::fill(line + r.left(), line + r.right() + 1, value);
+    FillImageBlock(dc, r, Opaque(color));
+}
+
+// A bitmap copied onto a scaled image: each image pixel takes the bitmap
+// pixel of the logical pixel it belongs to.
+void CopyScaled(DrawContext* dc, const QImage& from, const QRect& target, const QPoint& shift) {
+    qreal ratio = RatioOf(dc);
+    int left = ImageEdge(ratio, target.left()), right = std::min(ImageEdge(ratio, target.right() + 1), dc->image->width());
+    int top = ImageEdge(ratio, target.top()), bottom = std::min(ImageEdge(ratio, target.bottom() + 1), dc->image->height());
+    for (int y = top; y < bottom; y++) {
+        int ly = std::clamp((int)std::floor((y + 0.5) / ratio), target.top(), target.bottom());
+        const QRgb* source = (const QRgb*)from.constScanLine(ly - shift.y());
+        QRgb* to = (QRgb*)dc->image->scanLine(y);
+        for (int x = left; x < right; x++) {
+            int lx = std::clamp((int)std::floor((x + 0.5) / ratio), target.left(), target.right());
+            to[x] = source[lx - shift.x()];
+        }
     }
 }
 
@@ -198,9 +239,51 @@ void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int he
     QRect source = QRect(srcX, srcY, width, height) & bitmap->image.rect();
     QPoint shift(x + dc->originX - srcX, y + dc->originY - srcY);
     QRect target = source.translated(shift) & EffectiveClip(dc);
+    if (target.isEmpty()) return;
+    if (RatioOf(dc) != 1) {
+        CopyScaled(dc, bitmap->image, target, shift);
+        return;
+    }
     for (int ty = target.top(); ty <= target.bottom(); ty++) {
         const QRgb* from = (const QRgb*)bitmap->image.constScanLine(ty - shift.y());
         QRgb* to = (QRgb*)dc->image->scanLine(ty);
         std::copy(from + target.left() - shift.x(), from + target.right() + 1 - shift.x(), to + target.left());
     }
+}
+
+// ---------------------------------------------------------------------------
+// Pictures for files
+
+DrawContext* BeginPicture(int width, int height, int scale) {
+    if (width <= 0 || height <= 0 || scale < 1) return nullptr;
+    QImage* image = new QImage(width * scale, height * scale, QImage::Format_RGB32);
+    if (image->isNull()) {
+        delete image;
+        return nullptr;
+    }
+    image->fill(Qt::white);
+    image->setDevicePixelRatio(scale);
+    DrawContext* dc = new DrawContext{};
+    dc->image = dc->ownImage = image;
+    dc->ratio = scale;
+    dc->paintClip = QRect(0, 0, width, height);
+    dc->align = AlignLeft;
+    dc->backColor = 0xFFFFFF;
+    HFont font = CreateFontOfHeight(13, L"MS Shell Dlg");
+    UseFont(dc, font);
+    DestroyFont(font);
+    return dc;
+}
+
+bool SavePicturePng(DrawContext* dc, const char* path) {
+    if (!dc || !dc->ownImage || !path) return false;
+    QImage image = *dc->ownImage;
+    image.setDevicePixelRatio(1);
+    return image.save(QString::fromLocal8Bit(path), "PNG");
+}
+
+void EndPicture(DrawContext* dc) {
+    if (!dc) return;
+    delete dc->ownImage;
+    delete dc;
 }

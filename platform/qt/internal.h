@@ -101,6 +101,8 @@ struct PlatformWindow {
 
 struct DrawContext {
     QImage* image;         // nullptr for the colour question of a static control
+    qreal ratio;           // the image's pixels per logical pixel; 0 counts as 1
+    QImage* ownImage;      // a picture's own image (BeginPicture), freed with it
     QRect paintClip;       // the part being painted, client coordinates
     bool userClip;         // SetClipRect gave a rectangle
     QRect clip;            // that rectangle, client coordinates
@@ -127,6 +129,8 @@ struct PlatformState {
     QString fontFamily;        // the shipped Liberation Sans
     ScriptedRun run;
     bool scaleGiven;           // the run asked for its scale: not fitted to the screen
+    double screenScale;        // the device's scale on the screen, fractions allowed
+    ScaleRule scaleRule;       // the program's choice of it by the screen
     bool fullScreen;           // --fullscreen: the device centred on a black full screen
     bool externalDialog;       // a file dialog's process is open: the device takes no input
     // The scale settings of the environment ZEB was started with (name, value

@@ -198,9 +198,15 @@ ClientWidget::ClientWidget(HWindow window, QWidget* parent) : QWidget(parent), w
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+// On a screen the canvas has the screen's pixels, so that the text the
+// procedure draws is rendered at the scaled size; logical pixels of lines and
+// pictures become blocks of them.
 void ClientWidget::resizeEvent(QResizeEvent*) {
-    if (window->canvas.size() == size()) return;
-    window->canvas = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    qreal ratio = devicePixelRatioF();
+    QSize pixels = (QSizeF(size().expandedTo(QSize(1, 1))) * ratio).toSize();
+    if (window->canvas.size() == pixels && window->canvas.devicePixelRatio() == ratio) return;
+    window->canvas = QImage(pixels, QImage::Format_RGB32);
+    window->canvas.setDevicePixelRatio(ratio);
     window->canvas.fill(ToQColor(window->isMain ? WindowBackground : DialogBackground));
     window->dirty = QRegion(rect());
     window->erase = QRegion(rect());
@@ -211,14 +217,21 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
     // procedure paints the rest when the link is done.
     if (!InBlockedWait()) PaintDirtyPart(window);
     QPainter p(this);
-    p.drawImage(event->rect(), window->canvas, event->rect());
+    qreal ratio = window->canvas.devicePixelRatio();
+    if (ratio == 1) {
+        p.drawImage(event->rect(), window->canvas, event->rect());
+    } else {
+        QRectF part(event->rect());
+        p.drawImage(part, window->canvas, QRectF(part.topLeft() * ratio, part.size() * ratio));
+    }
 }
 
 // Lets the procedure paint what was invalidated, clipped to that part, after
 // clearing to the background where erasing was asked for.
 void PaintDirtyPart(HWindow window) {
     if (window->dirty.isEmpty()) return;
-    QRect bounds = window->dirty.boundingRect() & window->canvas.rect();
+    QRect logical(QPoint(0, 0), window->canvas.deviceIndependentSize().toSize());
+    QRect bounds = window->dirty.boundingRect() & logical;
     QRegion erase = window->erase;
     window->dirty = QRegion();
     window->erase = QRegion();
@@ -230,6 +243,7 @@ void PaintDirtyPart(HWindow window) {
     if (bounds.isEmpty() || window->ended || window->destroyed) return;
     DrawContext dc{};
     dc.image = &window->canvas;
+    dc.ratio = window->canvas.devicePixelRatio();
     dc.paintClip = bounds;
     dc.textColor = 0x000000;
     dc.backColor = 0xFFFFFF;
@@ -461,7 +475,7 @@ std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height)
     std::vector<uint32_t> pixels;
     if (!window) return pixels;
     QRect all = ClientQRect(window);
-    if (window->canvas.size() != all.size()) {
+    if (window->canvas.size() != all.size() || window->canvas.devicePixelRatio() != 1) {
         window->canvas = QImage(all.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     }
     window->dirty = QRegion(all);

@@ -270,7 +270,8 @@ int RunPlatformHelper(int argc, char** argv) {
 // without a scale the device is shown by the screen's size (DefaultScale).
 void SetProgramRun(const ProgramRun& run) {
     win.run = ScriptedRun{run.scripted};
-    win.scale = run.scale;
+    // This backend draws whole scales only so far: a fraction keeps its whole part.
+    win.scale = (int)run.scale;
     win.fullScreen = run.fullScreen;
 }
 

@@ -49,4 +49,50 @@ TEST(GraphSnapshot, TheAppShowsTheGraphOfAFile) {
     EXPECT_EQ(image.pixel(6 + 60, 26 + 223) & 0xFFFFFF, green);
 }
 
+// A scaled drawing context renders text at the scaled size, while lines,
+// fills and bitmaps become blocks of whole logical pixels: the device on a
+// screen at 1.5 or 2 keeps the plot's pixels and gets crisp labels.
+TEST(ScaledDrawing, TextAtTheScaledSizeLinesAsBlocks) {
+    std::string dir = std::getenv("ZEB_TEST_DIR");
+    QImage pictures[2];
+    for (int scale : {1, 2}) {
+        DrawContext* dc = BeginPicture(60, 30, scale);
+        ASSERT_NE(dc, nullptr);
+        HPen pen = CreatePen(green);
+        UsePen(dc, pen);
+        Point line[] = {{0, 2}, {59, 20}};
+        DrawPolyline(dc, line, 2);
+        HFont font = CreateFontOfHeight(12, L"Arial");
+        UseFont(dc, font);
+        SetBackColor(dc, grey);
+        SetTextColor(dc, black);
+        DrawTextAt(dc, 30, 15, L"4.56 (V)");
+        std::string path = dir + "/scaled-" + std::to_string(scale) + ".png";
+        ASSERT_TRUE(SavePicturePng(dc, path.c_str()));
+        EndPicture(dc);
+        DestroyFont(font);
+        DestroyPen(pen);
+        pictures[scale - 1] = QImage(QString::fromStdString(path));
+    }
+    ASSERT_EQ(pictures[1].size(), QSize(120, 60));
+    int blocks = 0, finer = 0;
+    for (int y = 0; y < 30; y++) {
+        for (int x = 0; x < 60; x++) {
+            QRgb one = pictures[0].pixel(x, y) & 0xFFFFFF;
+            bool textRow = y >= 15 && y < 27;
+            bool same = true;
+            for (int d = 0; d < 4; d++) same = same && (pictures[1].pixel(2 * x + d % 2, 2 * y + d / 2) & 0xFFFFFF) == one;
+            if (!textRow) {
+                EXPECT_TRUE(same) << x << "," << y;
+                blocks++;
+            } else if (!same) {
+                finer++;
+            }
+        }
+    }
+    EXPECT_GT(blocks, 0);
+    // Glyphs drawn at 24 pixels are not the 12-pixel glyphs stretched.
+    EXPECT_GT(finer, 10);
+}
+
 }  // namespace

@@ -625,6 +625,25 @@ TEST(CommandLineTest, HelpVersionAndUnknownOptionsNeedNoDisplay) {
     EXPECT_EQ(RunWithoutDisplay(ZEB_APP_PATH, "--scale --help").code, 2);
 }
 
+// --scale takes fractions for the screen; pictures stay at whole scales.
+TEST(CommandLineTest, ScaleTakesFractionsWithinOneToEight) {
+    for (const char* scale : {"0", "-1", "0.5", "8.5", "9", "1e1", "1.333", "abc", "1.5.1", "."}) {
+        ProgramRun bad = RunWithoutDisplay(ZEB_APP_PATH, std::string("--scale ") + scale);
+        EXPECT_EQ(bad.code, 2) << scale;
+        EXPECT_EQ(bad.err.rfind("zeb: --scale nimmt eine Zahl von 1 bis 8", 0), 0u) << scale << bad.err;
+    }
+    // A good scale passes the options; without a display the run then ends there.
+    for (const char* scale : {"1", "1.25", "1,5", "1.75", "8"}) {
+        ProgramRun good = RunWithoutDisplay(ZEB_APP_PATH, std::string("--scale ") + scale);
+        EXPECT_EQ(good.code, 2) << scale;
+        EXPECT_EQ(good.err.rfind("zeb: kein Bildschirm erreichbar", 0), 0u) << scale << good.err;
+    }
+    std::string dir = getenv("ZEB_TEST_DIR");
+    ProgramRun picture = RunWithoutDisplay(ZEB_APP_PATH, "--snapshot '" + dir + "/half.png' --scale 1.5");
+    EXPECT_EQ(picture.code, 2);
+    EXPECT_NE(picture.err.find("ganzzahlige"), std::string::npos) << picture.err;
+}
+
 TEST(CommandLineTest, NoDisplayIsOneGermanLine) {
     for (const char* env : {"", "QT_QPA_PLATFORM=xcb", "QT_QPA_PLATFORM=wayland DISPLAY=:0",
                             "QT_QPA_PLATFORM=xcb DISPLAY=:4711"}) {
