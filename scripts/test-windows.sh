@@ -263,11 +263,22 @@ if cmp -s "$WORK/conv-win.csv" "$WORK/conv-again.csv" && ! ls "$WORK" | grep -q 
 else
     fail "replacing a file: $(ls "$WORK" | grep zeb-temp || echo "other bytes")"
 fi
-run_win plot-win plot "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/plot.png")"
-if [ "$(cat "$WORK/plot-win.code")" = 2 ] && grep -q "Qt" "$WORK/plot-win.err" && [ ! -e "$WORK/plot.png" ]; then
-    pass "plot says that it needs the build with Qt: $(head -n 1 "$WORK/plot-win.err")"
+# The plot is drawn without Qt: the SVG is the Linux build's text, and the
+# PNG has the size asked for.
+run_win plot-win plot "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/plot.png")" --size 640x360
+png_size=$(od -An -tu1 -j16 -N8 "$WORK/plot.png" 2>/dev/null | awk '{print $3*256+$4 "x" $7*256+$8}')
+if [ "$(cat "$WORK/plot-win.code")" = 0 ] && [ "$png_size" = 640x360 ]; then
+    pass "plot to PNG: a picture of 640x360"
 else
-    fail "plot: exit $(cat "$WORK/plot-win.code")"; cat "$WORK/plot-win.err" >&2
+    fail "plot to PNG: exit $(cat "$WORK/plot-win.code"), size ${png_size:-none}"; cat "$WORK/plot-win.err" >&2
+fi
+run_win plot-svg-win plot "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/plot-win.svg")"
+run_linux plot-svg-linux plot "$WORK/linux.lov" "$WORK/plot-linux.svg"
+if [ "$(cat "$WORK/plot-svg-win.code")" = 0 ] && cmp -s "$WORK/plot-win.svg" "$WORK/plot-linux.svg"; then
+    pass "plot to SVG equals the Linux file"
+else
+    fail "plot to SVG: exit $(cat "$WORK/plot-svg-win.code")"; cat "$WORK/plot-svg-win.err" >&2
+    diff "$WORK/plot-win.svg" "$WORK/plot-linux.svg" | head -n 10 >&2 || true
 fi
 
 echo "== settings from the registry (HKCU\\Software\\ZEB) =="
@@ -409,9 +420,8 @@ done
 
 if [ -f "$SCREENS" ]; then
     echo "== the screens of zeb.exe ($SCREENS) =="
-    # It finds zeb.exe, the Linux zeb and zeb-sim, the Wine prefix and this
-    # X server through the environment.
-    if ZEB_HOST_BUILD=$HOST ZEB_WINDOWS_BUILD=$WIN bash "$SCREENS"; then pass "the screens of zeb.exe"
+    # The Wine prefix and this X server reach it through the environment.
+    if bash "$SCREENS" "$WIN" "$HOST"; then pass "the screens of zeb.exe"
     else fail "the screens of zeb.exe: exit $?"; fi
 fi
 
