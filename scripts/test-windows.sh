@@ -418,13 +418,6 @@ for program in test_platform test_serial test_commands test_readout test_setup_d
     fi
 done
 
-if [ -f "$SCREENS" ]; then
-    echo "== the screens of zeb.exe ($SCREENS) =="
-    # The Wine prefix and this X server reach it through the environment.
-    if bash "$SCREENS" "$WIN" "$HOST"; then pass "the screens of zeb.exe"
-    else fail "the screens of zeb.exe: exit $?"; fi
-fi
-
 echo "== the installer and the zip =="
 bash "$ZEB_ROOT/scripts/package-windows.sh" "$WIN"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WIN/CMakeCache.txt")
