@@ -20,7 +20,23 @@ enum : int {
 
 uint8_t LastRecording() { return (uint8_t)(recordingIndex.recordingCount - 1); }
 
+// The readout tells its figures every 8 records, some 58 times a second at
+// line speed. Painting them that often costs the line time in a real window
+// (each paint goes to the window system and waits for it) and shows the eye
+// nothing more than a few times a second does; so the dialog paints the
+// running figures at most every FiguresEveryMs, and always at the start and
+// the end.
+enum : uint64_t { FiguresEveryMs = 100 };
+uint64_t figuresShownMs = 0;
+
 void WatchProgress(void* context, ReadoutStage stage, const ReadoutFigures& figures) {
+    uint64_t now = MonotonicMs();
+    if (stage == ReadoutRunning) {
+        if (figuresShownMs != 0 && now - figuresShownMs < FiguresEveryMs) return;
+        figuresShownMs = now;
+    } else {
+        figuresShownMs = 0;
+    }
     ShowReadoutProgress(static_cast<HWindow>(context), stage, figures);
 }
 

@@ -204,6 +204,40 @@ TEST_F(Readout, TheNextRequestIsOutWhileTheFiguresArePainted) {
     EXPECT_EQ(sampleStore.sampleCount, 40);
 }
 
+// What the dialog showed each time the readout told it its running figures.
+struct ShownFigures {
+    ReadoutWatch dialogWatch;
+    HWindow dialog;
+    std::vector<std::pair<uint64_t, std::wstring>> shown;  // when told, and 4002 then
+};
+
+void NoteShownFigures(void* context, ReadoutStage stage, const ReadoutFigures& figures) {
+    ShownFigures* s = static_cast<ShownFigures*>(context);
+    uint64_t told = MonotonicMs();
+    s->dialogWatch.progress(s->dialogWatch.context, stage, figures);
+    if (stage == ReadoutRunning) s->shown.push_back({told, Text(s->dialog, ReadoutSamplesId)});
+}
+
+TEST_F(Readout, TheDialogPaintsItsRunningFiguresOnATimeRhythm) {
+    // Told every 8 records, the dialog paints at most every 100 ms: a fast
+    // line must not spend its time in the window system.
+    ASSERT_TRUE(StartSim(sim, {"--records", "400", "--recordings", "2"}));
+    ShownFigures s = {DialogReadoutWatch(dialog), dialog, {}};
+    const ReadoutWatch watch = {NoteShownFigures, s.dialogWatch.stopRequested, &s};
+    EXPECT_EQ(ReadOutMemory(dialog, watch), ReadoutComplete);
+    ASSERT_EQ(s.shown.size(), 400u / 8);
+    EXPECT_EQ(s.shown[0].second, L"8") << "the first figures show at once";
+    uint64_t changed = s.shown[0].first;
+    for (size_t i = 1; i < s.shown.size(); i++) {
+        if (s.shown[i].second == s.shown[i - 1].second) continue;
+        // MonotonicMs counts whole milliseconds.
+        EXPECT_GE(s.shown[i].first - changed, 99u) << "figures of " << s.shown[i].second;
+        changed = s.shown[i].first;
+    }
+    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"400") << "the end shows the whole count";
+    EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), 100);
+}
+
 TEST_F(Readout, DamagedRepliesAreAskedForAgain) {
     // Every other answer is damaged: the error count must restart at each good
     // one, or the 50th of the 79 damaged answers would end the readout.
