@@ -21,7 +21,8 @@ set(ZEB_PLATFORM_QT
   platform/qt/icon.cpp platform/qt/instance.cpp platform/qt/menu.cpp
   platform/qt/scroll_keys.cpp platform/qt/windows.cpp)
 set(ZEB_PLATFORM_HEADLESS platform/headless/headless.h platform/headless/app.cpp platform/headless/controls.cpp
-  platform/headless/draw.cpp platform/headless/windows.cpp)
+  platform/headless/draw.cpp platform/headless/pixel_font.h platform/headless/pixel_font.cpp
+  platform/headless/windows.cpp)
 
 if(WIN32)
   set(ZEB_PLATFORM_SYSTEM ${ZEB_PLATFORM_WIN32})

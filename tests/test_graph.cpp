@@ -402,6 +402,30 @@ TEST_F(GraphTest, TimeLabelCentredAtTheTop) {
     EXPECT_GT(box.right - box.left, 30);
 }
 
+TEST_F(GraphTest, LabelsShowTheirCharacters) {
+    // The same curve, its samples 100 or 150 ms apart: the time labels
+    // "2.400 (s)" and "3.600 (s)" stand at the same place and are as long,
+    // and must be told apart in the picture, with or without Qt (blocks for
+    // characters would not be).
+    std::vector<Image> plain, timed;
+    for (uint32_t stepMs : {100u, 150u}) {
+        StartStore();
+        AppendRecording(1, 50, [stepMs](int i, RecordValues& v) {
+            v.timeMs = (uint32_t)i * stepMs;
+            v.voltage = 1200;
+        });
+        LabelsOff();
+        Open();
+        plain.push_back(Paint());
+        viewSettings.timeShown = 1;
+        timed.push_back(Paint());
+        Finish(dialog);
+        dialog = nullptr;
+    }
+    ASSERT_EQ(plain[0].px, plain[1].px);
+    EXPECT_NE(timed[0].px, timed[1].px);
+}
+
 // ---------------------------------------------------------------------------
 // Navigation
 

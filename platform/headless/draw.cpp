@@ -1,12 +1,13 @@
 // Drawing of the headless backend: pens, brushes, fonts and bitmaps over a
 // plain buffer of 0x00RRGGBB pixels in logical size. Lines (without their end
 // point), fills and bitmap copies set exactly the pixels the Qt backend sets,
-// through the same clip and origin. Text is not rendered: DrawTextAt fills its
-// opaque line in the background colour and puts a block of the text colour
-// where each visible character stands, half a line high wide. Pictures of
-// what a dialog looks like are the Qt backend's; here they only show where
-// things are.
+// through the same clip and origin. Text is drawn in a pixel font of the
+// backend's own (pixel_font.cpp) on its opaque line, each character half a
+// line high wide; a character the font lacks is a block of the text colour.
+// Controls are drawn as boxes without their texts: pictures of what a dialog
+// looks like are the Qt backend's; here they only show where things are.
 #include "platform/headless/headless.h"
+#include "platform/headless/pixel_font.h"
 #include "platform/line_steps.h"
 
 #include <algorithm>
@@ -49,6 +50,23 @@ void LineWithoutEnd(DrawContext* dc, const Rect& clip, int x0, int y0, int x1, i
 }
 
 int CharWidth(int cell) { return std::max(1, (cell + 1) / 2); }
+
+// One character of the pixel font in the cell of `cellWidth` at `left`,
+// centred in the line; a large font draws each font pixel as a square. What
+// does not fit the line is cut, as a glyph of a real font would be.
+void DrawGlyph(DrawContext* dc, const Rect& line, const uint8_t* glyph, int left, int cellWidth) {
+    int cell = line.bottom - line.top;
+    int size = std::max(1, std::min(cellWidth / (GlyphColumns + 1), cell / (GlyphRows + 2)));
+    int x0 = left + (cellWidth - GlyphColumns * size) / 2;
+    int y0 = line.top + std::max(0, (cell - GlyphRows * size + 1) / 2);
+    for (int row = 0; row < GlyphRows; row++) {
+        for (int column = 0; column < GlyphColumns; column++) {
+            if (!(glyph[row] >> (GlyphColumns - 1 - column) & 1)) continue;
+            int x = x0 + column * size, y = y0 + row * size;
+            FillClientRect(dc, Intersect(Rect{x, y, x + size, y + size}, line), dc->textColor);
+        }
+    }
+}
 
 // A picture of the given size with every pixel of it set.
 struct Picture {
@@ -266,11 +284,18 @@ void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
     int cw = CharWidth(dc->fontCell), n = (int)std::wcslen(text), width = n * cw;
     int left = (dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width) + dc->originX;
     int top = y + dc->originY;
-    FillClientRect(dc, Rect{left, top, left + width, top + dc->fontCell}, dc->backColor);
+    const Rect line{left, top, left + width, top + dc->fontCell};
+    FillClientRect(dc, line, dc->backColor);
     for (int i = 0; i < n; i++) {
         if (text[i] == L' ') continue;
         int l = left + i * cw;
-        FillClientRect(dc, Rect{l, top + dc->fontCell / 4, l + std::max(cw - 1, 1), top + dc->fontCell * 3 / 4}, dc->textColor);
+        const uint8_t* glyph = GlyphOf(text[i]);
+        if (glyph) {
+            DrawGlyph(dc, line, glyph, l, cw);
+        } else {
+            FillClientRect(dc, Rect{l, top + dc->fontCell / 4, l + std::max(cw - 1, 1), top + dc->fontCell * 3 / 4},
+                           dc->textColor);
+        }
     }
 }
 
