@@ -304,13 +304,21 @@ int WindowMain(int argc, char** argv, unsigned records) {
     DispatchMenuCommand(main, CmdReadout);
     SetModalScript(nullptr, nullptr);
     StopSim(sim);
+    // On a loaded machine the line itself is slower than its limit: the
+    // bare paced exchange, measured right after, says what it allowed.
+    unsigned floorRecords = records < 2000 ? records : 2000;
+    double pacedFloor = PtyFloor(floorRecords, true);
     std::printf("Paced readout of %u records in a real window\n\n", records);
     std::printf("%-34s %8s %11s %14s %12s\n", "run", "records", "time", "rate", "CPU/record");
     PrintRun(windowRun, records);
+    std::printf("%-34s %8u %9.3f s %11.0f /s\n", "    floor: bare pty, paced", floorRecords, pacedFloor * floorRecords,
+                1 / pacedFloor);
     double limit = records * 25.0 * 10.0 / 115200.0;
     double ratio = windowRun.seconds > 0 ? limit / windowRun.seconds : 0;
     std::printf("Goal (d): >= 0.97 of the line's limit %.2f s in a real window: %.2f s, %.2f of it -> %s\n", limit,
                 windowRun.seconds, ratio, windowRun.ok && ratio >= 0.97 ? "met" : "NOT met");
+    std::printf("          the bare paced pty reaches %.2f of the limit now: the window reaches %.2f of the bare pty\n",
+                limit / records / pacedFloor, pacedFloor * records / windowRun.seconds);
     PlatformShutdown();
     return windowRun.ok ? 0 : 1;
 }

@@ -49,6 +49,15 @@ def main():
         if rate is not None:
             rows.append((label, f"{rate:,.0f} records/s ({records} records)",
                          f"line limit {LINE_RATE:.1f} records/s", f"{rate / LINE_RATE:.2f} ×"))
+    # The bare paced exchange measured right after the window's readout: what
+    # the line allowed on the machine as it was loaded then.
+    records, rate = readout_rate(text(results, "window.txt"), "(d) paced, real window, scale 2")
+    floor = re.search(r"floor: bare pty, paced\s+\d+\s+[\d.]+ s\s+(\d+) /s", text(results, "window.txt"))
+    if rate is not None and floor:
+        bare = float(floor.group(1))
+        rows.append(("Readout, paced, real X window, against the line then", f"{rate:,.0f} records/s",
+                     f"bare paced pty {bare:,.0f} records/s ({bare / LINE_RATE:.2f} of the limit)",
+                     f"{rate / bare:.2f} ×"))
     for label, run, clean_label, clean_run in (
             ("Readout, unpaced, 1 % damaged answers", "(c) unpaced, 1 % damaged answers",
              "clean unpaced", "(a) unpaced, dialog repainting"),
