@@ -21,11 +21,11 @@ enum : int {
 uint8_t LastRecording() { return (uint8_t)(recordingIndex.recordingCount - 1); }
 
 // The readout tells its figures every 8 records, some 58 times a second at
-// line speed. Painting them that often costs the line time in a real window
-// (each paint goes to the window system and waits for it) and shows the eye
-// nothing more than a few times a second does; so the dialog paints the
-// running figures at most every FiguresEveryMs, and always at the start and
-// the end.
+// line speed. Painting them that often takes, in a window on a desktop, the
+// processor time that the exchange on the line needs (each paint goes to
+// the window system), and shows the eye nothing more than ten paints a
+// second do; so the dialog paints the running figures at most every
+// FiguresEveryMs, the first ones at once and the last ones at the end.
 enum : uint64_t { FiguresEveryMs = 100 };
 uint64_t figuresShownMs = 0;
 
