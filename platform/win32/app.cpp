@@ -217,7 +217,7 @@ void MakeDeviceScreen() {
     win.screen = CreateWindowExW(0, ScreenClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, w, h, win.stage,
                                  nullptr, win.instance, nullptr);
     SendMessageW(win.stage, WM_SIZE, 0, 0);
-    win.captionFont = MakeFont(ScaledFontPixels(13), true);
+    win.captionFont = MakeFont(ScaledLength(13), true);
     win.caption = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS,
                                   Scaled(6), Scaled(2), ScaledSpan(6, DeviceWidth - 6 - 3 - 34 - 6), ScaledSpan(2, 22),
                                   win.screen, nullptr, win.instance, nullptr);

@@ -120,7 +120,7 @@ HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) {
     int cell = std::max(pixelHeight, 1);
     int em = std::max(1, (int)std::lround(cell / linePerEm));
     HFont font = new PlatformFont();
-    font->font = MakeFont(ScaledFontPixels(em), false);
+    font->font = MakeFont(ScaledLength(em), false);
     font->cell = cell;
     font->ascent = (int)std::lround(cell * ascentPerEm / linePerEm);
     return font;

@@ -140,8 +140,9 @@ inline int DeviceEdge(double scale, int logical) { return (int)std::floor(logica
 inline int Scaled(int logical) { return DeviceEdge(win.scale, logical); }
 // The device size of a run of logical pixels that starts at `from`.
 inline int ScaledSpan(int from, int length) { return Scaled(from + length) - Scaled(from); }
-// A font's pixel size at the device scale: fonts are made at the scaled size.
-inline int ScaledFontPixels(int logical) { return std::max(1, (int)std::lround(logical * win.scale)); }
+// A length at the device scale, rounded: fonts and the system's own parts of
+// controls are made at the scaled size.
+inline int ScaledLength(int logical) { return std::max(1, (int)std::lround(logical * win.scale)); }
 // A device length back in logical pixels, rounded up.
 inline int Unscaled(int device) { return (int)std::ceil(device / win.scale - 1e-6); }
 inline COLORREF ToColorRef(Color c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }

@@ -234,7 +234,7 @@ HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWind
     window->client = CreateWindowExW(WS_EX_CONTROLPARENT, ClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                      1, 1, window->frame, nullptr, win.instance, nullptr);
     SetWindowLongPtrW(window->client, GWLP_USERDATA, (LONG_PTR)window);
-    window->font = MakeFont(ScaledFontPixels(tpl && tpl->fontSize == 10 ? 13 : 11), false);
+    window->font = MakeFont(ScaledLength(tpl && tpl->fontSize == 10 ? 13 : 11), false);
     return window;
 }
 
