@@ -232,6 +232,59 @@ if [ -f "$WIN/test_platform_win32.exe" ]; then
     fi
 fi
 
+# ---------------------------------------------------------------------------
+# zeb.exe as a window program rather than a scripted run: a fractional scale
+# sizes the device screen, a second start hands over to the running one and
+# ends, and a start without an X server says so in German and ends with 2.
+echo "== zeb.exe as a window: scale 1.5, started twice, and without a display =="
+install_missing xdotool
+instance_ini=$WORK/instance.ini
+printf '[Defaults]\nComPort=COM5:\n' >"$instance_ini"
+# How long a start takes that ends at once: the second start must end well
+# within it and the five seconds it would look for the first one's window.
+t0=$(date +%s.%N)
+wine "$WIN/zeb.exe" --version >/dev/null 2>&1
+plain=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+ZEB_SETTINGS=$(winpath "$instance_ini") wine "$WIN/zeb.exe" --scale 1.5 >"$WORK/first.out" 2>&1 &
+first=$!
+window=$(timeout 60 xdotool search --sync --all --pid "$first" --name '^ZEB$' 2>/dev/null | head -n 1)
+if [ -z "$window" ]; then
+    fail "a start of zeb.exe showed no window within 60 s"
+    cat "$WORK/first.out" >&2
+else
+    # The window's X window is its client area: the device screen, 240 x 320
+    # logical pixels at 1.5 device pixels each.
+    size=$(xdotool getwindowgeometry "$window" | sed -nE 's/^ *Geometry: ([0-9]+x[0-9]+)$/\1/p')
+    if [ "$size" = 360x480 ]; then
+        pass "zeb.exe --scale 1.5 shows the device screen at 360x480"
+    else
+        fail "zeb.exe --scale 1.5 shows the device screen at ${size:-no size}, not 360x480"
+    fi
+    code=0
+    t0=$(date +%s.%N)
+    ZEB_SETTINGS=$(winpath "$instance_ini") timeout 60 wine "$WIN/zeb.exe" >"$WORK/second.out" 2>&1 || code=$?
+    took=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+    if [ "$code" != 0 ] || [ -s "$WORK/second.out" ]; then
+        fail "second start of zeb.exe: exit $code, said: $(head -c 300 "$WORK/second.out")"
+    elif ! kill -0 "$first" 2>/dev/null || ! xdotool getwindowname "$window" >/dev/null 2>&1; then
+        fail "second start of zeb.exe: the first one has ended"
+    elif awk -v t="$took" -v p="$plain" 'BEGIN { exit !(t > p + 3) }'; then
+        fail "second start of zeb.exe took $took s (a start that ends at once: $plain s): it did not find the first one's window"
+    else
+        pass "a second start of zeb.exe hands over to the first and ends in $took s"
+    fi
+fi
+kill "$first" 2>/dev/null
+wait "$first" 2>/dev/null
+code=0
+env -u DISPLAY timeout 60 wine "$WIN/zeb.exe" >"$WORK/nodisplay.out" 2>"$WORK/nodisplay.err.crlf" || code=$?
+tr -d '\r' <"$WORK/nodisplay.err.crlf" >"$WORK/nodisplay.err"
+if [ "$code" = 2 ] && grep -q '^zeb: kein Bildschirm erreichbar: ' "$WORK/nodisplay.err"; then
+    pass "zeb.exe without a display: $(grep '^zeb: ' "$WORK/nodisplay.err"), exit 2"
+else
+    fail "zeb.exe without a display: exit $code, said: $(head -c 300 "$WORK/nodisplay.err")"
+fi
+
 echo "== took $(($(date +%s) - began)) s =="
 if [ "$failures" -gt 0 ]; then
     echo "$failures screen check(s) failed" >&2

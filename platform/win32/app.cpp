@@ -48,16 +48,34 @@ std::vector<std::string> WideArguments() {
     return args;
 }
 
-// Without --scale the device is shown at 2 when it fits the work area so,
-// else at 1 (a small screen at the field); a scripted run draws at 1.
-int DefaultScale() {
+enum : DWORD { StageStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN };
+
+// The primary screen for the program's scale rule, in its own pixels (the
+// program is DPI aware): the frame a window of the stage's style adds is
+// asked of the system rather than assumed.
+ScreenArea MeasureScreen() {
+    ScreenArea area{};
+    area.width = GetSystemMetrics(SM_CXSCREEN);
+    area.height = GetSystemMetrics(SM_CYSCREEN);
+    RECT work{};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        area.availableWidth = work.right - work.left;
+        area.availableHeight = work.bottom - work.top;
+    }
+    if (!win.fullScreen) {
+        RECT frame{0, 0, 0, 0};
+        AdjustWindowRectEx(&frame, StageStyle, FALSE, 0);
+        area.frameWidth = frame.right - frame.left;
+        area.frameHeight = frame.bottom - frame.top;
+    }
+    return area;
+}
+
+// Without --scale the program's rule chooses by the screen; a scripted run
+// draws at 1.
+double DefaultScale() {
     if (win.run.active) return 1;
-    RECT area{};
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return 2;
-    RECT frame{0, 0, 2 * DeviceWidth, 2 * DeviceHeight};
-    AdjustWindowRectEx(&frame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0);
-    bool fits = area.right - area.left >= frame.right - frame.left && area.bottom - area.top >= frame.bottom - frame.top;
-    return fits ? 2 : 1;
+    return win.scaleRule ? win.scaleRule(MeasureScreen(), win.fullScreen) : 2;
 }
 
 std::wstring fontFace = L"Liberation Sans";
@@ -146,7 +164,7 @@ LRESULT CALLBACK ScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (item->hwndItem != win.done) break;
         bool pressed = (item->itemState & ODS_SELECTED) != 0;
         HBRUSH fill = CreateSolidBrush(pressed ? RGB(0x0A, 0x2A, 0x6A) : RGB(0x1E, 0x5A, 0xB4));
-        HPEN white = ::CreatePen(PS_SOLID, win.scale, RGB(255, 255, 255));
+        HPEN white = ::CreatePen(PS_SOLID, std::max(1, (int)std::lround(win.scale)), RGB(255, 255, 255));
         HGDIOBJ oldBrush = SelectObject(item->hDC, fill);
         HGDIOBJ oldPen = SelectObject(item->hDC, white);
         RECT r = item->rcItem;
@@ -179,7 +197,7 @@ void MakeDeviceScreen() {
     RegisterWindowClasses();
 
     int w = Scaled(DeviceWidth), h = Scaled(DeviceHeight);
-    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    DWORD style = StageStyle;
     RECT frame{0, 0, w, h};
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
     if (win.fullScreen) {
@@ -199,13 +217,14 @@ void MakeDeviceScreen() {
     win.screen = CreateWindowExW(0, ScreenClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, w, h, win.stage,
                                  nullptr, win.instance, nullptr);
     SendMessageW(win.stage, WM_SIZE, 0, 0);
-    win.captionFont = MakeFont(Scaled(13), true);
+    win.captionFont = MakeFont(ScaledLength(13), true);
     win.caption = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS,
-                                  Scaled(6), Scaled(2), Scaled(DeviceWidth - 6 - 3 - 34 - 6), Scaled(22), win.screen,
-                                  nullptr, win.instance, nullptr);
+                                  Scaled(6), Scaled(2), ScaledSpan(6, DeviceWidth - 6 - 3 - 34 - 6), ScaledSpan(2, 22),
+                                  win.screen, nullptr, win.instance, nullptr);
     SendMessageW(win.caption, WM_SETFONT, (WPARAM)win.captionFont, FALSE);
     win.done = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW, Scaled(DeviceWidth - 3 - 34), Scaled(2),
-                               Scaled(34), Scaled(22), win.screen, (HMENU)(UINT_PTR)DoneButtonId, win.instance, nullptr);
+                               ScaledSpan(DeviceWidth - 3 - 34, 34), ScaledSpan(2, 22), win.screen,
+                               (HMENU)(UINT_PTR)DoneButtonId, win.instance, nullptr);
 }
 
 }  // namespace
@@ -270,8 +289,8 @@ int RunPlatformHelper(int argc, char** argv) {
 // without a scale the device is shown by the screen's size (DefaultScale).
 void SetProgramRun(const ProgramRun& run) {
     win.run = ScriptedRun{run.scripted};
-    // This backend draws whole scales only so far: a fraction keeps its whole part.
-    win.scale = (int)run.scale;
+    win.scale = run.scale;
+    win.scaleRule = run.scaleRule;
     win.fullScreen = run.fullScreen;
 }
 

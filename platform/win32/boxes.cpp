@@ -135,8 +135,7 @@ bool IsClass(HWND hwnd, const wchar_t* name) {
     return _wcsicmp(cls, name) == 0;
 }
 
-// Wine prints neither a scroll bar nor the chosen entry of a drop-down list:
-// they are drawn here as the control shows them.
+// Wine prints no scroll bar: it is drawn here as the control shows it.
 void PrintScrollBar(HWND hwnd, HDC dc, int w, int h) {
     bool vertical = (GetWindowLongW(hwnd, GWL_STYLE) & SBS_VERT) != 0;
     RECT all{0, 0, w, h};
@@ -158,23 +157,6 @@ void PrintScrollBar(HWND hwnd, HDC dc, int w, int h) {
     DrawEdge(dc, &box, EDGE_RAISED, BF_RECT);
 }
 
-void PrintComboText(HWND hwnd, HDC dc, int w, int h) {
-    int sel = (int)SendMessageW(hwnd, CB_GETCURSEL, 0, 0);
-    if (sel < 0) return;
-    LRESULT n = SendMessageW(hwnd, CB_GETLBTEXTLEN, (WPARAM)sel, 0);
-    if (n == CB_ERR || n <= 0) return;
-    std::wstring text((size_t)n + 1, L'\0');
-    SendMessageW(hwnd, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)&text[0]);
-    text.resize((size_t)n);
-    int edge = GetSystemMetrics(SM_CXEDGE);
-    RECT field{edge + Scaled(2), edge, w - GetSystemMetrics(SM_CXVSCROLL) - edge, h - edge};
-    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(hwnd, WM_GETFONT, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    DrawTextW(dc, text.c_str(), (int)text.size(), &field, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
-}
-
 // A window's own picture, drawn into a DC of its own at origin 0: the
 // system's controls clip to their client rectangle in device coordinates
 // (under Wine too), so a moved viewport would cut them off. What lies under
@@ -191,17 +173,13 @@ void PrintOne(HWND hwnd, HDC picture, int x, int y, int w, int h) {
     } else if (hwnd == win.screen) {
         SendMessageW(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0);
     } else if (zeb) {
-        if (zeb->border) {
-            int b = Scaled(zeb->border);
-            HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
-            RECT edges[4] = {{0, 0, w, b}, {0, h - b, w, h}, {0, 0, b, h}, {w - b, 0, w, h}};
-            for (RECT& e : edges) ::FillRect(dc, &e, black);
-        }
+        // The client, printed over it, leaves the border.
+        RECT all{0, 0, w, h};
+        if (zeb->border) ::FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
     } else if (IsClass(hwnd, L"ScrollBar")) {
         PrintScrollBar(hwnd, dc, w, h);
     } else {
         SendMessageW(hwnd, WM_PRINT, (WPARAM)dc, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-        if (IsClass(hwnd, L"ComboBox")) PrintComboText(hwnd, dc, w, h);
     }
     BitBlt(picture, x, y, w, h, dc, 0, 0, SRCCOPY);
     SelectObject(dc, old);
@@ -256,13 +234,12 @@ std::vector<uint32_t> Capture(HWND hwnd, int* width, int* height) {
     return pixels;
 }
 
-// Every scale x scale block of device pixels to one logical pixel.
+// Every block of device pixels to one logical pixel: the block's first.
 std::vector<uint32_t> ToLogical(const std::vector<uint32_t>& pixels, int* width, int* height) {
-    int s = win.scale;
-    int w = *width / s, h = *height / s;
+    int w = (int)std::floor(*width / win.scale + 1e-6), h = (int)std::floor(*height / win.scale + 1e-6);
     std::vector<uint32_t> out((size_t)w * h);
     for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) out[(size_t)y * w + x] = pixels[(size_t)(y * s) * *width + x * s];
+        for (int x = 0; x < w; x++) out[(size_t)y * w + x] = pixels[(size_t)Scaled(y) * *width + Scaled(x)];
     }
     *width = w;
     *height = h;
@@ -365,7 +342,7 @@ std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height)
     InvalidateRect(window, &client, true);
     TakeInvalidatedRects(window).pop_back();
     PaintDirtyPart(window);
-    int w = Scaled(window->canvasW), h = Scaled(window->canvasH);
+    int w = window->canvasDeviceW, h = window->canvasDeviceH;
     pixels.assign(window->canvasBits, window->canvasBits + (size_t)w * h);
     for (uint32_t& p : pixels) p &= 0xFFFFFFu;
     pixels = ToLogical(pixels, &w, &h);
@@ -376,6 +353,37 @@ std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+HHOOK boxHook = nullptr;
+
+// A message box comes up in the middle of the screen; it is moved over the
+// device screen, as the file dialogs and the boxes of the Linux build sit
+// over ZEB, and kept inside the work area of the device's monitor.
+LRESULT CALLBACK CentreBoxOverDevice(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && win.stage) {
+        HWND box = (HWND)wParam;
+        UnhookWindowsHookEx(boxHook);
+        boxHook = nullptr;
+        RECT device, r;
+        GetWindowRect(win.screen ? win.screen : win.stage, &device);
+        GetWindowRect(box, &r);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(win.stage, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& work = monitor.rcWork;
+        int w = r.right - r.left, h = r.bottom - r.top;
+        int x = (device.left + device.right - w) / 2, y = (device.top + device.bottom - h) / 2;
+        x = std::max<int>(work.left, std::min<int>(x, work.right - w));
+        y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
+        SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
 int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
     int answer = 0;
     if (TakeScriptedBoxAnswer(owner, caption, text, style, &answer)) return answer;
@@ -383,7 +391,14 @@ int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, u
     flags |= (style & 0xF) == BoxYesNo ? MB_YESNO : MB_OK;
     if ((style & 0xF0) == BoxIconStop) flags |= MB_ICONSTOP;
     if ((style & 0xF0) == BoxIconExclamation) flags |= MB_ICONEXCLAMATION;
+    if (win.stage && IsWindowVisible(win.stage) && !boxHook) {
+        boxHook = SetWindowsHookExW(WH_CBT, CentreBoxOverDevice, nullptr, GetCurrentThreadId());
+    }
     int result = MessageBoxW(win.stage, text ? text : L"", caption ? caption : L"", flags);
+    if (boxHook) {
+        UnhookWindowsHookEx(boxHook);
+        boxHook = nullptr;
+    }
     if ((style & 0xF) == BoxYesNo) return result == IDNO ? AnswerNo : AnswerYes;
     return AnswerOk;
 }

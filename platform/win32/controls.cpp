@@ -45,6 +45,232 @@ void SendCommand(HWindow dialog, int id, int notify) {
     Deliver(dialog, MsgCommand, MakeWParam((uint32_t)id, (uint32_t)notify), 0);
 }
 
+// Framed texts and edit boxes draw their frame themselves, one logical pixel
+// wide as on Linux: the system's WS_BORDER is one device pixel at any scale,
+// and a picture through WM_PRINT leaves it out (under Wine). An edit box's
+// text line sits in the middle of its box, as a line edit's does on Linux;
+// the system's single-line edit puts it at the top.
+enum : UINT_PTR { BoxedSubclass = 1 };
+const DWORD_PTR BoxFramed = 1, BoxEdit = 2;
+
+int FrameWidth() { return std::max(1, Scaled(1)); }
+
+// The client part of a boxed control, in its window's coordinates.
+RECT BoxedClient(HWND hwnd, DWORD_PTR kind, int w, int h) {
+    int b = (kind & BoxFramed) ? FrameWidth() : 0;
+    RECT r{b, b, std::max<int>(w - b, b), std::max<int>(h - b, b)};
+    if (!(kind & BoxEdit)) return r;
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    TEXTMETRICW m{};
+    GetTextMetricsW(dc, &m);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    int line = (int)m.tmHeight;
+    if (line > 0 && line < r.bottom - r.top) {
+        r.top += (r.bottom - r.top - line + 1) / 2;
+        r.bottom = r.top + line;
+    }
+    return r;
+}
+
+void PaintBoxedFrame(HWND hwnd, DWORD_PTR kind, HDC dc, int w, int h) {
+    RECT client = BoxedClient(hwnd, kind, w, h);
+    int saved = SaveDC(dc);
+    ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+    RECT all{0, 0, w, h};
+    if (kind & BoxEdit) ::FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    if (kind & BoxFramed) {
+        int b = FrameWidth();
+        RECT edges[4] = {{0, 0, w, b}, {0, h - b, w, h}, {0, 0, b, h}, {w - b, 0, w, h}};
+        for (RECT& e : edges) ::FillRect(dc, &e, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    }
+    RestoreDC(dc, saved);
+}
+
+LRESULT CALLBACK BoxedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR kind) {
+    switch (message) {
+    case WM_NCCALCSIZE: {
+        RECT* r = wParam ? &((NCCALCSIZE_PARAMS*)lParam)->rgrc[0] : (RECT*)lParam;
+        RECT client = BoxedClient(hwnd, kind, r->right - r->left, r->bottom - r->top);
+        OffsetRect(&client, r->left, r->top);
+        *r = client;
+        return 0;
+    }
+    case WM_NCPAINT: {
+        HDC dc = GetWindowDC(hwnd);
+        RECT w;
+        GetWindowRect(hwnd, &w);
+        PaintBoxedFrame(hwnd, kind, dc, w.right - w.left, w.bottom - w.top);
+        ReleaseDC(hwnd, dc);
+        return 0;
+    }
+    case WM_NCHITTEST: {
+        // The padding of an edit box is the box's; a text lets taps through
+        // unless it tells of them.
+        LRESULT hit = DefSubclassProc(hwnd, message, wParam, lParam);
+        if (hit == HTCLIENT || hit == HTTRANSPARENT || hit == HTNOWHERE) return hit;
+        if (kind & BoxEdit) return HTCLIENT;
+        return (GetWindowLongW(hwnd, GWL_STYLE) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    }
+    case WM_SETFONT: {
+        // The edit's line height follows its font.
+        LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        return result;
+    }
+    case WM_PRINT: {
+        if (!(lParam & PRF_NONCLIENT)) break;
+        RECT w;
+        GetWindowRect(hwnd, &w);
+        int width = w.right - w.left, height = w.bottom - w.top;
+        HDC target = (HDC)wParam;
+        PaintBoxedFrame(hwnd, kind, target, width, height);
+        // The control prints its client at the origin of a DC of its own.
+        RECT client = BoxedClient(hwnd, kind, width, height);
+        int cw = client.right - client.left, ch = client.bottom - client.top;
+        if (cw <= 0 || ch <= 0 || !(lParam & PRF_CLIENT)) return 0;
+        HDC dc = CreateCompatibleDC(target);
+        HBITMAP bitmap = CreateCompatibleBitmap(target, cw, ch);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        BitBlt(dc, 0, 0, cw, ch, target, client.left, client.top, SRCCOPY);
+        DefSubclassProc(hwnd, WM_PRINTCLIENT, (WPARAM)dc, lParam & ~(LPARAM)PRF_NONCLIENT);
+        BitBlt(target, client.left, client.top, cw, ch, dc, 0, 0, SRCCOPY);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return 0;
+    }
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, BoxedProc, BoxedSubclass); break;
+    default: break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+std::wstring WindowText(HWND hwnd);
+std::wstring ListText(HWND hwnd, int index);
+
+// Check boxes and drop-down lists are painted here at the device scale: the
+// system draws their box and arrow button at its own size whatever the
+// scale, a tiny box beside text twice its height. What they do (checking,
+// dropping the list, the keys) stays the system's.
+enum : UINT_PTR { ScaledPaintSubclass = 2 };
+enum : int { CheckBoxSize = 13, CheckTextGap = 4, DropButtonWidth = 17 };
+
+struct PaintTarget {
+    HDC dc;
+    PAINTSTRUCT ps;
+    bool own;
+};
+
+PaintTarget BeginControlPaint(HWND hwnd, UINT message, WPARAM wParam) {
+    PaintTarget t{};
+    if (message == WM_PRINTCLIENT) {
+        t.dc = (HDC)wParam;
+        return t;
+    }
+    t.dc = BeginPaint(hwnd, &t.ps);
+    t.own = true;
+    return t;
+}
+
+void EndControlPaint(HWND hwnd, PaintTarget& t) {
+    if (t.own) EndPaint(hwnd, &t.ps);
+}
+
+void PaintCheckBox(HWND hwnd, HDC dc) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    ::FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    bool enabled = IsWindowEnabled(hwnd) != 0;
+    LRESULT state = SendMessageW(hwnd, BM_GETSTATE, 0, 0);
+    int size = std::min<int>(Scaled(CheckBoxSize), r.bottom - r.top);
+    RECT box{r.left, (r.top + r.bottom - size) / 2, r.left + size, (r.top + r.bottom - size) / 2 + size};
+    UINT look = DFCS_BUTTONCHECK | DFCS_FLAT | ((state & BST_CHECKED) ? DFCS_CHECKED : 0) |
+                ((state & BST_PUSHED) ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE);
+    DrawFrameControl(dc, &box, DFC_BUTTON, look);
+    std::wstring text = WindowText(hwnd);
+    RECT label{box.right + Scaled(CheckTextGap), r.top, r.right, r.bottom};
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    DrawTextW(dc, text.c_str(), (int)text.size(), &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (GetFocus() == hwnd && !(SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+        RECT measured = label;
+        DrawTextW(dc, text.c_str(), (int)text.size(), &measured, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        RECT focus{label.left - 1, (r.top + r.bottom - (measured.bottom - measured.top)) / 2 - 1,
+                   std::min<int>(measured.right + 1, r.right), 0};
+        focus.bottom = focus.top + (measured.bottom - measured.top) + 2;
+        DrawFocusRect(dc, &focus);
+    }
+    SelectObject(dc, old);
+}
+
+void PaintDropList(HWND hwnd, HDC dc) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    bool enabled = IsWindowEnabled(hwnd) != 0;
+    bool dropped = SendMessageW(hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    int b = std::max(1, Scaled(1));
+    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+    ::FillRect(dc, &r, frame);
+    DeleteObject(frame);
+    RECT field{r.left + b, r.top + b, r.right - b, r.bottom - b};
+    ::FillRect(dc, &field, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    RECT button{std::max<int>(field.left, field.right - Scaled(DropButtonWidth)), field.top, field.right, field.bottom};
+    DrawFrameControl(dc, &button, DFC_SCROLL,
+                     DFCS_SCROLLCOMBOBOX | DFCS_FLAT | (dropped ? DFCS_PUSHED : 0) | (enabled ? 0 : DFCS_INACTIVE));
+    RECT text{field.left + Scaled(2), field.top, button.left - Scaled(1), field.bottom};
+    bool focused = GetFocus() == hwnd && !dropped;
+    if (focused) {
+        RECT selected{field.left + Scaled(1), field.top + Scaled(1), button.left - Scaled(1), field.bottom - Scaled(1)};
+        ::FillRect(dc, &selected, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    int sel = (int)SendMessageW(hwnd, CB_GETCURSEL, 0, 0);
+    std::wstring label = sel >= 0 ? ListText(hwnd, sel) : std::wstring();
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextW(dc, label.c_str(), (int)label.size(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
+LRESULT CALLBACK ScaledPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR kind) {
+    switch (message) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+        PaintTarget t = BeginControlPaint(hwnd, message, wParam);
+        if (kind == CtlCheckBox) PaintCheckBox(hwnd, t.dc);
+        else PaintDropList(hwnd, t.dc);
+        EndControlPaint(hwnd, t);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    // The system paints these changes at once, in its own size: they are
+    // painted over again.
+    case BM_SETCHECK:
+    case BM_SETSTATE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+    case WM_SETTEXT:
+    case WM_UPDATEUISTATE:
+    case CB_SETCURSEL:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR: {
+        LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        if (IsWindow(hwnd)) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return result;
+    }
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, ScaledPaintProc, ScaledPaintSubclass); break;
+    default: break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 HWND MakeControl(HWindow dialog, const ControlTemplate& t, const RECT& box) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     DWORD exStyle = 0;
@@ -54,7 +280,6 @@ HWND MakeControl(HWindow dialog, const ControlTemplate& t, const RECT& box) {
     switch (t.kind) {
     case CtlStatic:
         style |= (t.style & StyleCenter) ? SS_CENTER : (t.style & StyleRight) ? SS_RIGHT : SS_LEFT;
-        if (t.style & StyleBorder) style |= WS_BORDER;
         if (t.style & StyleNotify) style |= SS_NOTIFY;
         style |= SS_NOPREFIX;
         break;
@@ -62,7 +287,6 @@ HWND MakeControl(HWindow dialog, const ControlTemplate& t, const RECT& box) {
         cls = L"EDIT";
         style |= WS_TABSTOP | ES_AUTOHSCROLL;
         style |= (t.style & StyleRight) ? ES_RIGHT : (t.style & StyleCenter) ? ES_CENTER : ES_LEFT;
-        if (t.style & StyleBorder) style |= WS_BORDER;
         break;
     case CtlCheckBox:
         cls = L"BUTTON";
@@ -72,7 +296,8 @@ HWND MakeControl(HWindow dialog, const ControlTemplate& t, const RECT& box) {
         cls = L"COMBOBOX";
         style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
         // The template gives the height with the list dropped down.
-        height = std::max(Scaled(DialogUnitsToPixelsY(t.cy, dialog->tpl->fontSize)), Scaled(DropListHeight) * 5);
+        height = std::max(ScaledSpan(box.top, DialogUnitsToPixelsY(t.cy, dialog->tpl->fontSize)),
+                          ScaledSpan(box.top, DropListHeight * 5));
         break;
     case CtlPushButton:
         cls = L"BUTTON";
@@ -104,16 +329,27 @@ HWND MakeControl(HWindow dialog, const ControlTemplate& t, const RECT& box) {
         style |= SBS_VERT;
         break;
     }
-    if (t.kind != CtlDropList) height = Scaled(height);
+    if (t.kind != CtlDropList) height = ScaledSpan(box.top, height);
     HWND hwnd = CreateWindowExW(exStyle, cls, text, style, Scaled(box.left), Scaled(box.top),
-                                Scaled(box.right - box.left), height, dialog->client,
+                                Scaled(box.right) - Scaled(box.left), height, dialog->client,
                                 (HMENU)(INT_PTR)(t.id >= 0 ? t.id : 0xFFFF), win.instance, nullptr);
     if (!hwnd) return nullptr;
+    if (t.kind == CtlCheckBox || t.kind == CtlDropList) {
+        SetWindowSubclass(hwnd, ScaledPaintProc, ScaledPaintSubclass, (DWORD_PTR)t.kind);
+    }
+    DWORD_PTR boxed = (t.kind == CtlEdit ? BoxEdit : 0) | ((t.style & StyleBorder) ? BoxFramed : 0);
+    if (t.kind == CtlEdit || (t.kind == CtlStatic && (t.style & StyleBorder))) {
+        SetWindowSubclass(hwnd, BoxedProc, BoxedSubclass, boxed);
+    }
     SendMessageW(hwnd, WM_SETFONT, (WPARAM)dialog->font, FALSE);
+    // The text keeps two logical pixels from the frame, as on Linux.
+    if (t.kind == CtlEdit) SendMessageW(hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(Scaled(2), Scaled(2)));
     switch (t.kind) {
     case CtlDropList:
         // The closed box is as high as the template's row on Linux.
-        SendMessageW(hwnd, CB_SETITEMHEIGHT, (WPARAM)-1, Scaled(DropListHeight) - 6);
+        SendMessageW(hwnd, CB_SETITEMHEIGHT, (WPARAM)-1, ScaledSpan(box.top, DropListHeight) - 6);
+        // The entries of the open list get a little air, as on Linux.
+        SendMessageW(hwnd, CB_SETITEMHEIGHT, 0, SendMessageW(hwnd, CB_GETITEMHEIGHT, 0, 0) + Scaled(4));
         break;
     case CtlProgress: SendMessageW(hwnd, PBM_SETRANGE32, 0, 100); break;
     case CtlTrackBar:
@@ -214,7 +450,7 @@ void LayoutStatic(HWindow dialog, Control& c) {
     GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
     SelectObject(dc, old);
     ReleaseDC(c.hwnd, dc);
-    int boxW = Scaled(c.box.right - c.box.left), boxH = Scaled(c.box.bottom - c.box.top);
+    int boxW = Scaled(c.box.right) - Scaled(c.box.left), boxH = Scaled(c.box.bottom) - Scaled(c.box.top);
     bool oneLine = boxH < 2 * m.tmHeight;
     if (!oneLine || (c.style & (StyleBorder | StyleNotify))) {
         MoveWindow(c.hwnd, Scaled(c.box.left), Scaled(c.box.top), boxW, boxH, TRUE);
@@ -318,9 +554,10 @@ LRESULT ControlColor(HWindow dialog, HWND hwnd, HDC dc) {
 }
 
 void ControlCommand(HWindow dialog, HWND hwnd, int code) {
-    if (programChange > 0) return;
     Control* c = ControlOfHandle(dialog, hwnd);
-    if (!c) return;
+    // A list that closed or changed its entry painted itself at its own size.
+    if (c && c->kind == CtlDropList) RedrawWindow(c->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    if (programChange > 0 || !c) return;
     switch (c->kind) {
     case CtlStatic:
         if (code == STN_CLICKED && (c->style & StyleNotify)) SendCommand(dialog, c->id, NotifyClicked);

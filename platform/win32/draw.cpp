@@ -1,8 +1,9 @@
 // The drawing context over a window's canvas: the core draws in logical
-// pixels, the canvas holds scale x scale device pixels for each. Lines, fills
-// and bitmap copies set whole logical pixels, so a picture is the one the
-// Linux build draws, only larger; text goes through GDI with a font made at
-// the device scale, so it is sharp at any scale.
+// pixels, the canvas holds a block of device pixels for each (scale x scale,
+// or at a fractional scale the block between the pixel's edge and its
+// neighbour's). Lines, fills and bitmap copies set whole logical pixels, so a
+// picture is the one the Linux build draws, only larger; text goes through
+// GDI with a font made at the device scale, so it is sharp at any scale.
 #include "platform/line_steps.h"
 #include "platform/win32/gui.h"
 
@@ -33,29 +34,42 @@ namespace {
 RECT EffectiveClip(const DrawContext* dc) {
     RECT r = dc->paintClip;
     if (dc->userClip) IntersectRect(&r, &r, &dc->clip);
-    RECT canvas{0, 0, dc->width / dc->scale, dc->height / dc->scale};
+    RECT canvas{0, 0, dc->logicalWidth, dc->logicalHeight};
     IntersectRect(&r, &r, &canvas);
     return r;
+}
+
+// The first canvas pixel of a logical coordinate; the last logical pixel
+// reaches to the canvas's edge.
+inline int EdgeX(const DrawContext* dc, int x) {
+    return x >= dc->logicalWidth ? dc->width : std::min(DeviceEdge(dc->scale, x), dc->width);
+}
+inline int EdgeY(const DrawContext* dc, int y) {
+    return y >= dc->logicalHeight ? dc->height : std::min(DeviceEdge(dc->scale, y), dc->height);
+}
+
+RECT DeviceRect(const DrawContext* dc, const RECT& r) {
+    return RECT{EdgeX(dc, r.left), EdgeY(dc, r.top), EdgeX(dc, r.right), EdgeY(dc, r.bottom)};
+}
+
+// Sets the canvas pixels of logical rectangle r, already clipped.
+void FillBlock(DrawContext* dc, const RECT& r, uint32_t value) {
+    RECT device = DeviceRect(dc, r);
+    for (int y = device.top; y < device.bottom; y++) {
+        uint32_t* line = dc->bits + (size_t)y * dc->width;
+        std::fill(line + device.left, line + device.right, value);
+    }
 }
 
 void FillLogicalRect(DrawContext* dc, RECT r, Color color) {
     RECT clip = EffectiveClip(dc);
     if (!IntersectRect(&r, &r, &clip)) return;
-    int s = dc->scale;
-    uint32_t value = color & 0xFFFFFFu;
-    for (int y = r.top * s; y < r.bottom * s; y++) {
-        uint32_t* line = dc->bits + (size_t)y * dc->width;
-        std::fill(line + r.left * s, line + r.right * s, value);
-    }
+    FillBlock(dc, r, color & 0xFFFFFFu);
 }
 
 inline void PutPixel(DrawContext* dc, const RECT& clip, int x, int y, uint32_t value) {
     if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
-    int s = dc->scale;
-    for (int dy = 0; dy < s; dy++) {
-        uint32_t* line = dc->bits + (size_t)(y * s + dy) * dc->width + x * s;
-        std::fill(line, line + s, value);
-    }
+    FillBlock(dc, RECT{x, y, x + 1, y + 1}, value);
 }
 
 // GDI leaves a line's end point out, as the seam's stepping does.
@@ -106,7 +120,7 @@ HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) {
     int cell = std::max(pixelHeight, 1);
     int em = std::max(1, (int)std::lround(cell / linePerEm));
     HFont font = new PlatformFont();
-    font->font = MakeFont(Scaled(em), false);
+    font->font = MakeFont(ScaledLength(em), false);
     font->cell = cell;
     font->ascent = (int)std::lround(cell * ascentPerEm / linePerEm);
     return font;
@@ -198,7 +212,7 @@ void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
     HGDIOBJ old = SelectObject(dc->dc, dc->font->font);
     SIZE size{};
     GetTextExtentPoint32W(dc->dc, text, length, &size);
-    int width = (size.cx + dc->scale - 1) / dc->scale;
+    int width = (int)std::ceil(size.cx / dc->scale - 1e-6);
     int left = dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width;
     RECT box{left + dc->originX, y + dc->originY, left + dc->originX + width, y + dc->originY + dc->font->cell};
     GdiFlush();
@@ -206,12 +220,12 @@ void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
     // Glyphs stay on their line, so labels stacked a line apart never touch.
     RECT clip = EffectiveClip(dc);
     if (IntersectRect(&clip, &clip, &box)) {
-        RECT device{Scaled(clip.left), Scaled(clip.top), Scaled(clip.right), Scaled(clip.bottom)};
+        RECT device = DeviceRect(dc, clip);
         SetBkMode(dc->dc, TRANSPARENT);
         ::SetTextColor(dc->dc, ToColorRef(dc->textColor));
         ::SetTextAlign(dc->dc, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
-        ExtTextOutW(dc->dc, Scaled(box.left), Scaled(box.top + dc->font->ascent), ETO_CLIPPED, &device, text,
-                    (UINT)length, nullptr);
+        ExtTextOutW(dc->dc, DeviceEdge(dc->scale, box.left), DeviceEdge(dc->scale, box.top + dc->font->ascent),
+                    ETO_CLIPPED, &device, text, (UINT)length, nullptr);
         GdiFlush();
     }
     SelectObject(dc->dc, old);

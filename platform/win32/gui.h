@@ -22,6 +22,8 @@
 #include "platform/scroll_input.h"
 #include "platform/testing.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +82,7 @@ struct PlatformWindow {
     HGDIOBJ canvasOld;
     uint32_t* canvasBits;
     int canvasW, canvasH;  // logical
+    int canvasDeviceW, canvasDeviceH;  // device pixels: the client window's size
     HRGN dirty;            // logical client coordinates
     HRGN erase;
     std::vector<Rect> invalidated;
@@ -93,7 +96,7 @@ struct PlatformWindow {
 
 struct DrawContext {
     HDC dc;            // device pixels of the canvas; null for a colour question
-    int scale;
+    double scale;      // device pixels per logical pixel, fractions allowed
     RECT paintClip;    // logical client coordinates
     bool userClip;
     RECT clip;
@@ -106,12 +109,14 @@ struct DrawContext {
     TextAlign align;
     uint32_t* bits;    // top-down 0x00RRGGBB of the canvas
     int width, height; // device pixels of the canvas
+    int logicalWidth, logicalHeight;  // the canvas in logical pixels; its last ones reach its edge
 };
 
 struct PlatformState {
     bool started;
     HINSTANCE instance;
-    int scale;
+    double scale;      // device pixels per logical pixel: 1 to 8, fractions allowed
+    ScaleRule scaleRule;  // the program's rule for the scale when none was given
     bool fullScreen;
     HWND stage;        // the top-level window: the device screen's frame on the desktop
     HWND screen;       // the device screen, a child of the stage
@@ -128,7 +133,18 @@ extern PlatformState win;
 
 enum : uint32_t { DialogBackground = 0xFFFFFF, WindowBackground = 0xFFFFFF, TaskBarColor = 0x103C8C };
 
-inline int Scaled(int logical) { return logical * win.scale; }
+// The first device pixel of a logical coordinate: at a fractional scale a
+// logical pixel is the block between its first device pixel and its
+// neighbour's, so neighbours never overlap or leave a gap.
+inline int DeviceEdge(double scale, int logical) { return (int)std::floor(logical * scale + 1e-6); }
+inline int Scaled(int logical) { return DeviceEdge(win.scale, logical); }
+// The device size of a run of logical pixels that starts at `from`.
+inline int ScaledSpan(int from, int length) { return Scaled(from + length) - Scaled(from); }
+// A length at the device scale, rounded: fonts and the system's own parts of
+// controls are made at the scaled size.
+inline int ScaledLength(int logical) { return std::max(1, (int)std::lround(logical * win.scale)); }
+// A device length back in logical pixels, rounded up.
+inline int Unscaled(int device) { return (int)std::ceil(device / win.scale - 1e-6); }
 inline COLORREF ToColorRef(Color c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 // app.cpp

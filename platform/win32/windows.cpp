@@ -17,8 +17,6 @@ void* modalScriptContext = nullptr;
 
 HWindow WindowOf(HWND hwnd) { return hwnd ? (HWindow)GetWindowLongPtrW(hwnd, GWLP_USERDATA) : nullptr; }
 
-RECT ScaledRect(const RECT& r) { return RECT{Scaled(r.left), Scaled(r.top), Scaled(r.right), Scaled(r.bottom)}; }
-
 void FreeCanvas(HWindow w) {
     if (!w->canvasDc) return;
     SelectObject(w->canvasDc, w->canvasOld);
@@ -29,30 +27,44 @@ void FreeCanvas(HWindow w) {
     w->canvasBits = nullptr;
 }
 
+// The canvas pixels of logical rectangle r: the last logical pixel reaches
+// to the canvas's edge, which the client's device size sets.
+RECT CanvasRect(HWindow w, const RECT& r) {
+    auto edge = [](int logical, int logicalSize, int deviceSize) {
+        return logical >= logicalSize ? deviceSize : std::min(DeviceEdge(win.scale, logical), deviceSize);
+    };
+    return RECT{edge(r.left, w->canvasW, w->canvasDeviceW), edge(r.top, w->canvasH, w->canvasDeviceH),
+                edge(r.right, w->canvasW, w->canvasDeviceW), edge(r.bottom, w->canvasH, w->canvasDeviceH)};
+}
+
 void FillLogical(HWindow w, HRGN region, Color color) {
-    HRGN scaled = nullptr;
     DWORD size = GetRegionData(region, 0, nullptr);
     std::vector<char> data(size);
     if (!size || !GetRegionData(region, size, (RGNDATA*)data.data())) return;
-    XFORM scale{(float)win.scale, 0, 0, (float)win.scale, 0, 0};
-    scaled = ExtCreateRegion(&scale, size, (RGNDATA*)data.data());
-    if (!scaled) return;
+    const RGNDATA* rgn = (const RGNDATA*)data.data();
+    const RECT* rects = (const RECT*)rgn->Buffer;
     HBRUSH brush = CreateSolidBrush(ToColorRef(color));
-    FillRgn(w->canvasDc, scaled, brush);
+    for (DWORD i = 0; i < rgn->rdh.nCount; i++) {
+        RECT device = CanvasRect(w, rects[i]);
+        FillRect(w->canvasDc, &device, brush);
+    }
     DeleteObject(brush);
-    DeleteObject(scaled);
 }
 
-// The canvas follows the client's size; a new one is all dirty.
+// The canvas follows the client's size; a new one is all dirty. Its device
+// size is the client window's, which at a fractional scale can be a pixel
+// more than the logical size times the scale.
 void FitCanvas(HWindow w) {
     int cw = std::max<int>(w->rect.right - w->rect.left - 2 * w->border, 1);
     int ch = std::max<int>(w->rect.bottom - w->rect.top - 2 * w->border, 1);
-    if (w->canvasDc && cw == w->canvasW && ch == w->canvasH) return;
+    int dw = std::max(ScaledSpan(w->rect.left + w->border, cw), 1);
+    int dh = std::max(ScaledSpan(w->rect.top + w->border, ch), 1);
+    if (w->canvasDc && cw == w->canvasW && ch == w->canvasH && dw == w->canvasDeviceW && dh == w->canvasDeviceH) return;
     FreeCanvas(w);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = Scaled(cw);
-    info.bmiHeader.biHeight = -Scaled(ch);
+    info.bmiHeader.biWidth = dw;
+    info.bmiHeader.biHeight = -dh;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -65,7 +77,9 @@ void FitCanvas(HWindow w) {
     w->canvasBits = (uint32_t*)bits;
     w->canvasW = cw;
     w->canvasH = ch;
-    RECT all{0, 0, Scaled(cw), Scaled(ch)};
+    w->canvasDeviceW = dw;
+    w->canvasDeviceH = dh;
+    RECT all{0, 0, dw, dh};
     HBRUSH white = CreateSolidBrush(ToColorRef(w->isMain ? WindowBackground : DialogBackground));
     FillRect(w->canvasDc, &all, white);
     DeleteObject(white);
@@ -82,13 +96,8 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         HDC dc = BeginPaint(hwnd, &ps);
         RECT r;
         GetClientRect(hwnd, &r);
-        if (w && w->border) {
-            HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
-            int b = Scaled(w->border);
-            RECT edges[4] = {{0, 0, r.right, b}, {0, r.bottom - b, r.right, r.bottom}, {0, 0, b, r.bottom},
-                             {r.right - b, 0, r.right, r.bottom}};
-            for (RECT& e : edges) FillRect(dc, &e, black);
-        }
+        // The client covers all but the border (the frame clips its children).
+        if (w && w->border) FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -225,7 +234,7 @@ HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWind
     window->client = CreateWindowExW(WS_EX_CONTROLPARENT, ClientClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                                      1, 1, window->frame, nullptr, win.instance, nullptr);
     SetWindowLongPtrW(window->client, GWLP_USERDATA, (LONG_PTR)window);
-    window->font = MakeFont(Scaled(tpl && tpl->fontSize == 10 ? 13 : 11), false);
+    window->font = MakeFont(ScaledLength(tpl && tpl->fontSize == 10 ? 13 : 11), false);
     return window;
 }
 
@@ -353,8 +362,10 @@ void PaintDirtyPart(HWindow window) {
     dc.backColor = 0xFFFFFF;
     dc.align = AlignLeft;
     dc.bits = window->canvasBits;
-    dc.width = Scaled(window->canvasW);
-    dc.height = Scaled(window->canvasH);
+    dc.width = window->canvasDeviceW;
+    dc.height = window->canvasDeviceH;
+    dc.logicalWidth = window->canvasW;
+    dc.logicalHeight = window->canvasH;
     HFont font = CreateFontOfHeight(13, L"MS Shell Dlg");
     UseFont(&dc, font);
     Deliver(window, MsgPaint, 0, (intptr_t)&dc);
@@ -366,7 +377,7 @@ void PaintDirtyPart(HWindow window) {
 void DrawPixelsOf(HWindow window, HDC target) {
     if (!InBlockedWait()) PaintDirtyPart(window);
     FitCanvas(window);
-    BitBlt(target, 0, 0, Scaled(window->canvasW), Scaled(window->canvasH), window->canvasDc, 0, 0, SRCCOPY);
+    BitBlt(target, 0, 0, window->canvasDeviceW, window->canvasDeviceH, window->canvasDc, 0, 0, SRCCOPY);
 }
 
 // ---------------------------------------------------------------------------
@@ -401,7 +412,8 @@ HWindow MainWindow() { return win.mainWindow; }
 bool CreateMenuBar(HWindow window, const MenuTemplate* menu) {
     if (!window || !window->isMain || !menu || window->menuBar) return false;
     HWND bar = CreateWindowExW(0, MenuBarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
-                               Scaled(DeviceHeight - MenuBarHeight), Scaled(DeviceWidth), Scaled(MenuBarHeight),
+                               Scaled(DeviceHeight - MenuBarHeight), Scaled(DeviceWidth),
+                               ScaledSpan(DeviceHeight - MenuBarHeight, MenuBarHeight),
                                win.screen, nullptr, win.instance, nullptr);
     if (!bar) return false;
     SetWindowLongPtrW(bar, GWLP_USERDATA, (LONG_PTR)window);
@@ -427,10 +439,10 @@ bool CreateMenuBar(HWindow window, const MenuTemplate* menu) {
         window->menus.push_back(popup);
         SIZE size{};
         GetTextExtentPoint32W(dc, p.title, (int)wcslen(p.title), &size);
-        int width = (size.cx + win.scale - 1) / win.scale + 14;
+        int width = Unscaled(size.cx) + 14;
         HWND button = CreateWindowExW(0, L"BUTTON", p.title, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_PUSHBUTTON | BS_FLAT, Scaled(x),
-                                      Scaled(2), Scaled(width), Scaled(MenuBarHeight - 4), bar, nullptr, win.instance,
-                                      nullptr);
+                                      Scaled(2), ScaledSpan(x, width), ScaledSpan(2, MenuBarHeight - 4), bar, nullptr,
+                                      win.instance, nullptr);
         SendMessageW(button, WM_SETFONT, (WPARAM)window->font, FALSE);
         window->menuButtons.push_back(button);
         x += width + 2;
@@ -500,9 +512,11 @@ void MoveWindow(HWindow window, int x, int y, int width, int height, bool repain
     height = std::max(height, 0);
     window->rect = RECT{x, y, x + width, y + height};
     int b = window->border;
-    ::MoveWindow(window->frame, Scaled(x), Scaled(y), Scaled(width), Scaled(height), repaint);
-    ::MoveWindow(window->client, Scaled(b), Scaled(b), Scaled(std::max(width - 2 * b, 0)),
-                 Scaled(std::max(height - 2 * b, 0)), repaint);
+    // Edges where the device's own lie, so that windows side by side meet
+    // at any scale.
+    ::MoveWindow(window->frame, Scaled(x), Scaled(y), ScaledSpan(x, width), ScaledSpan(y, height), repaint);
+    ::MoveWindow(window->client, ScaledSpan(x, b), ScaledSpan(y, b), ScaledSpan(x + b, std::max(width - 2 * b, 0)),
+                 ScaledSpan(y + b, std::max(height - 2 * b, 0)), repaint);
     FitCanvas(window);
 }
 
@@ -525,7 +539,7 @@ void InvalidateRect(HWindow window, const Rect* rect, bool erase) {
     CombineRgn(window->dirty, window->dirty, part, RGN_OR);
     if (erase) CombineRgn(window->erase, window->erase, part, RGN_OR);
     DeleteObject(part);
-    RECT device = ScaledRect(r);
+    RECT device = CanvasRect(window, r);
     RedrawWindow(window->client, &device, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     AskStaticColors(window, r);
 }
