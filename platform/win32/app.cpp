@@ -377,6 +377,22 @@ void RunLoopUntil(HWindow dialog) {
     }
 }
 
+// What the loop has to do now (paints, ticks that are due, what was posted),
+// without waiting for more.
+void ProcessPendingEvents() {
+    MSG msg;
+    while (!win.quitRequested && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // Left for the loop that runs the program.
+            win.quitRequested = true;
+            win.quitCode = (int)msg.wParam;
+            PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        DispatchOne(&msg);
+    }
+}
+
 int RunMessageLoop() {
     if (!win.quitRequested) RunLoopUntil(nullptr);
     return win.quitCode;

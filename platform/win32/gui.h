@@ -49,6 +49,7 @@ struct Control {
     Color background;
     Color textColor;
     HBRUSH brush;        // the native brush of that background
+    std::wstring editText;  // an edit box's text as the procedure last heard of it
 };
 
 struct PlatformMenu {

@@ -245,6 +245,8 @@ HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
     UpdateTaskBar();
     intptr_t focus = Deliver(dialog, MsgInitDialog, 0, param);
     if (dialog->ended) return dialog;
+    // The colours are known from the start, painted or not.
+    AskStaticColors(dialog, RECT{0, 0, dialog->canvasW, dialog->canvasH});
     ShowWindow(dialog->frame, SW_SHOW);
     RaiseDeviceLayers();
     if (!win.run.active) {
@@ -539,6 +541,9 @@ void InvalidateWindow(HWindow window, bool frame) {
 void RedrawControlNow(HWindow dialog, int id) {
     if (!dialog) return;
     if (id == 0) {
+        // The canvas first: a window not on the desktop (a scripted run's)
+        // gets no WM_PAINT, and its picture must not lag behind.
+        if (!InBlockedWait()) PaintDirtyPart(dialog);
         RedrawWindow(dialog->client, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         return;
     }
@@ -658,19 +663,38 @@ bool HandleDialogKey(MSG* msg) {
     return true;
 }
 
+// Bars, track bars, lists and the tab strip keep the wheel to themselves;
+// the body of a tab control lies behind the controls drawn over it. Found
+// by the controls' places rather than by the desktop's windows, which a
+// device screen that is not shown has none of.
+namespace {
+bool KeepsWheel(HWindow dialog, POINT at) {
+    for (const Control& c : dialog->controls) {
+        bool keeps = c.kind == CtlHScrollBar || c.kind == CtlVScrollBar || c.kind == CtlTrackBar ||
+                     c.kind == CtlDropList || c.kind == CtlTab;
+        if (!keeps || !(GetWindowLongW(c.hwnd, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT r;
+        GetWindowRect(c.hwnd, &r);
+        MapWindowPoints(HWND_DESKTOP, dialog->client, (POINT*)&r, 2);
+        if (c.kind == CtlTab) {
+            RECT item{};
+            r.bottom = SendMessageW(c.hwnd, TCM_GETITEMRECT, 0, (LPARAM)&item) ? r.top + item.bottom : r.top;
+        }
+        if (PtInRect(&r, at)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 // One line per whole notch; Shift, or a sideways turn, works the other bar.
-// Bars, track bars, lists and the tab strip keep the wheel to themselves.
 bool HandleWheel(MSG* msg) {
     HWindow top = TopmostWindow();
     if (!top || top->isMain || top->ended || top->keyBar == 0) return false;
     POINT at{(short)LOWORD(msg->lParam), (short)HIWORD(msg->lParam)};
-    HWND under = WindowFromPoint(at);
-    if (!(under == top->frame || IsChild(top->frame, under))) return false;
-    Control* c = ControlOfHandle(top, under);
-    if (c && (c->kind == CtlHScrollBar || c->kind == CtlVScrollBar || c->kind == CtlTrackBar ||
-              c->kind == CtlDropList || c->kind == CtlTab)) {
-        return false;
-    }
+    ScreenToClient(top->client, &at);
+    RECT client;
+    ::GetClientRect(top->client, &client);
+    if (!PtInRect(&client, at) || KeepsWheel(top, at)) return false;
     bool other = (GET_KEYSTATE_WPARAM(msg->wParam) & MK_SHIFT) != 0;
     StepBarByWheel(top, other ? top->otherBar : top->keyBar, &top->wheelRest, GET_WHEEL_DELTA_WPARAM(msg->wParam),
                    ScrollBarByUser);
