@@ -7,6 +7,7 @@
 // what a dialog looks like are the Qt backend's; here they only show where
 // things are.
 #include "platform/headless/headless.h"
+#include "platform/draw_objects.h"
 #include "platform/line_steps.h"
 
 #include <algorithm>
@@ -14,12 +15,6 @@
 #include <cstring>
 #include <cwchar>
 
-struct PlatformPen {
-    Color color;
-};
-struct PlatformBrush {
-    Color color;
-};
 struct PlatformFont {
     int cell;  // height of a text line: the opaque background of DrawTextAt
 };
@@ -192,11 +187,6 @@ DrawContext PaintContext(HWindow window, const Rect& clip) {
 // ---------------------------------------------------------------------------
 // Drawing objects
 
-HPen CreatePen(Color color) { return new PlatformPen{color}; }
-void DestroyPen(HPen pen) { delete pen; }
-HBrush CreateBrush(Color color) { return new PlatformBrush{color}; }
-void DestroyBrush(HBrush brush) { delete brush; }
-Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
 HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) { return new PlatformFont{std::max(pixelHeight, 1)}; }
 void DestroyFont(HFont font) { delete font; }
 

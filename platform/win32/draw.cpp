@@ -3,6 +3,7 @@
 // and bitmap copies set whole logical pixels, so a picture is the one the
 // Linux build draws, only larger; text goes through GDI with a font made at
 // the device scale, so it is sharp at any scale.
+#include "platform/draw_objects.h"
 #include "platform/line_steps.h"
 #include "platform/win32/gui.h"
 
@@ -12,12 +13,6 @@
 #include <cwchar>
 #include <vector>
 
-struct PlatformPen {
-    Color color;
-};
-struct PlatformBrush {
-    Color color;
-};
 struct PlatformFont {
     HFONT font;  // at the device scale
     int cell;    // height of a text line in logical pixels: DrawText's background
@@ -90,12 +85,6 @@ void FaceMetrics(double* ascentPerEm, double* linePerEm) {
 
 // ---------------------------------------------------------------------------
 // Drawing objects
-
-HPen CreatePen(Color color) { return new PlatformPen{color}; }
-void DestroyPen(HPen pen) { delete pen; }
-HBrush CreateBrush(Color color) { return new PlatformBrush{color}; }
-void DestroyBrush(HBrush brush) { delete brush; }
-Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
 
 // The height is that of a whole text line (ascent and descent), as the font
 // heights of the dialog templates and the graph mean it; the glyphs get the

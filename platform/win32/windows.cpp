@@ -12,9 +12,6 @@ const wchar_t* const FrameClass = L"ZEBFrame";
 const wchar_t* const ClientClass = L"ZEBClient";
 const wchar_t* const MenuBarClass = L"ZEBMenuBar";
 
-ModalScript modalScript = nullptr;
-void* modalScriptContext = nullptr;
-
 HWindow WindowOf(HWND hwnd) { return hwnd ? (HWindow)GetWindowLongPtrW(hwnd, GWLP_USERDATA) : nullptr; }
 
 RECT ScaledRect(const RECT& r) { return RECT{Scaled(r.left), Scaled(r.top), Scaled(r.right), Scaled(r.bottom)}; }
@@ -235,6 +232,8 @@ void RaiseDeviceLayers() {
     for (HWindow d : win.dialogs) SetWindowPos(d->frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+}  // namespace
+
 HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
     if (!tpl || !proc || !win.screen) return nullptr;
     HWindow dialog = NewWindow(proc, false, tpl, parent);
@@ -260,6 +259,8 @@ HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
     Deliver(dialog, MsgShown, 0, 0);
     return dialog;
 }
+
+namespace {
 
 void RemoveDialog(HWindow dialog) {
     auto& list = win.dialogs;
@@ -455,35 +456,8 @@ void DestroyMenuBar(HWindow window) {
     window->menus.clear();
 }
 
-void EnableMenuItem(HMenu menu, int id, bool enabled) {
-    if (!menu) return;
-    for (auto& item : menu->items) {
-        if (item.first == id) item.second = enabled;
-    }
+void ShowMenuItemEnabled(HMenu menu, int id, bool enabled) {
     ::EnableMenuItem(menu->menu, (UINT)id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
-
-bool IsMenuItemEnabled(HMenu menu, int id) {
-    if (!menu) return false;
-    for (auto& item : menu->items) {
-        if (item.first == id) return item.second;
-    }
-    return false;
-}
-
-HMenu FindMenuOfItem(HWindow window, int id) {
-    if (!window) return nullptr;
-    for (PlatformMenu* m : window->menus) {
-        for (auto& item : m->items) {
-            if (item.first == id) return m;
-        }
-    }
-    return nullptr;
-}
-
-void OpenMenuPopup(HWindow window, int index) {
-    if (!window || index < 0 || index >= (int)window->menus.size()) return;
-    Deliver(window, MsgInitMenuPopup, (uintptr_t)window->menus[(size_t)index], 0);
 }
 
 int MenuBarHeightOf(HWindow window) { return window && window->menuBar ? MenuBarHeight : 0; }
@@ -559,7 +533,7 @@ void RunLoopUntil(HWindow dialog);
 intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
     HWindow dialog = OpenDialog(tpl, parent, proc, param);
     if (!dialog) return -1;
-    if (!dialog->ended && modalScript) modalScript(dialog, tpl->id, modalScriptContext);
+    RunModalScript(dialog);
     RunLoopUntil(dialog);
     intptr_t result = dialog->ended ? dialog->result : 0;
     HWindow back = dialog->parent ? dialog->parent : win.mainWindow;
@@ -582,14 +556,6 @@ intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, in
     return Deliver(window, message, wParam, lParam);
 }
 
-// As a dialog manager does, a close request the procedure leaves alone
-// becomes the Cancel command.
-void RequestClose(HWindow window) {
-    if (!window) return;
-    if (Deliver(window, MsgClose, 0, 0) != 0 || window->isMain || window->ended) return;
-    Deliver(window, MsgCommand, MakeWParam(2, NotifyClicked), 0);
-}
-
 void MakeDialogFullScreen(HWindow dialog) {
     if (!dialog || dialog->isMain) return;
     dialog->border = 0;
@@ -598,8 +564,6 @@ void MakeDialogFullScreen(HWindow dialog) {
     ::InvalidateRect(dialog->frame, nullptr, FALSE);
     UpdateTaskBar();
 }
-
-HWindow ParentOf(HWindow window) { return window ? window->parent : nullptr; }
 
 HWindow TopmostWindow() {
     for (auto it = win.dialogs.rbegin(); it != win.dialogs.rend(); ++it) {
@@ -733,42 +697,11 @@ bool TimerRunning(HWindow window, int id) {
     return it != window->timers.end() && it->second;
 }
 
-bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t param, const char* path, int scale) {
-    HWindow dialog = OpenDialog(tpl, nullptr, proc, param);
-    if (!dialog) return false;
-    bool saved = SaveDeviceScreenPng(path, scale);
-    Deliver(dialog, MsgClose, 0, 0);
-    DestroyPlatformWindow(dialog);
-    return saved;
-}
-
 // ---------------------------------------------------------------------------
-// Test seams of dialogs
+// The records as the code that every backend shares reads them
 
-HWindow OpenDialogForTest(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
-    return OpenDialog(tpl, parent, proc, param);
-}
-
-const DialogTemplate* TemplateOf(HWindow window) { return window ? window->tpl : nullptr; }
-
-bool DialogHasEnded(HWindow dialog, intptr_t* result) {
-    if (!dialog || !dialog->ended) return false;
-    if (result) *result = dialog->result;
-    return true;
-}
-
-void CloseTestDialog(HWindow dialog) { DestroyPlatformWindow(dialog); }
-
-void SetModalScript(ModalScript script, void* context) {
-    modalScript = script;
-    modalScriptContext = context;
-}
-
-std::vector<Rect> TakeInvalidatedRects(HWindow window) {
-    std::vector<Rect> rects;
-    if (window) rects.swap(window->invalidated);
-    return rects;
-}
+WindowRecord* RecordOf(HWindow window) { return window; }
+MenuRecord* RecordOf(HMenu menu) { return menu; }
 
 // ---------------------------------------------------------------------------
 // The popup menus' items: the text lives in the template, which outlives the
