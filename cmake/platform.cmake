@@ -21,7 +21,7 @@ set(ZEB_PLATFORM_QT
   platform/qt/boxes.cpp platform/qt/controls.cpp platform/qt/draw.cpp
   platform/qt/icon.cpp platform/qt/instance.cpp platform/qt/menu.cpp
   platform/qt/scroll_keys.cpp platform/qt/windows.cpp)
-set(ZEB_PLATFORM_HEADLESS platform/headless/headless.h platform/headless/app.cpp platform/headless/controls.cpp
+set(ZEB_PLATFORM_HEADLESS platform/pixel_bitmap.h platform/pixel_bitmap.cpp platform/headless/headless.h platform/headless/app.cpp platform/headless/controls.cpp
   platform/headless/draw.cpp platform/headless/windows.cpp)
 
 if(WIN32)

@@ -8,7 +8,7 @@
 set(ZEB_PLATFORM_WIN32_GUI
   platform/win32/gui.h platform/win32/app.cpp platform/win32/windows.cpp
   platform/win32/controls.cpp platform/win32/draw.cpp platform/win32/boxes.cpp
-  platform/win32/blocked.cpp)
+  platform/win32/blocked.cpp platform/pixel_bitmap.h platform/pixel_bitmap.cpp)
 
 # The resources: icon, version, manifest (common controls 6, per-monitor DPI
 # aware, UTF-8 code page) and the files the program reads from itself. The

@@ -5,6 +5,7 @@
 // the device scale, so it is sharp at any scale.
 #include "platform/draw_objects.h"
 #include "platform/line_steps.h"
+#include "platform/pixel_bitmap.h"
 #include "platform/win32/gui.h"
 
 #include <algorithm>
@@ -17,10 +18,6 @@ struct PlatformFont {
     HFONT font;  // at the device scale
     int cell;    // height of a text line in logical pixels: DrawText's background
     int ascent;  // baseline below the line's top, logical pixels
-};
-struct PlatformBitmap {
-    int width, height;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
 };
 
 namespace {
@@ -107,14 +104,6 @@ void DestroyFont(HFont font) {
     delete font;
 }
 
-HBitmap CreateBitmap(int width, int height, const uint32_t* pixels) {
-    if (width <= 0 || height <= 0 || !pixels) return nullptr;
-    HBitmap bitmap = new PlatformBitmap{width, height, {}};
-    bitmap->pixels.assign(pixels, pixels + (size_t)width * height);
-    for (uint32_t& p : bitmap->pixels) p &= 0xFFFFFFu;
-    return bitmap;
-}
-
 HBitmap LoadBitmapResource(int id) {
     if (id != 1010) return nullptr;
     const void* data = nullptr;
@@ -128,9 +117,6 @@ HBitmap LoadBitmapResource(int id) {
     return bitmap;
 }
 
-void DestroyBitmap(HBitmap bitmap) { delete bitmap; }
-int BitmapWidth(HBitmap bitmap) { return bitmap ? bitmap->width : 0; }
-int BitmapHeight(HBitmap bitmap) { return bitmap ? bitmap->height : 0; }
 
 // ---------------------------------------------------------------------------
 // Context state
