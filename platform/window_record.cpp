@@ -1,4 +1,4 @@
-// The test seams and rules of windows that read only what every backend
+// The test seams and rules of windows that need only what every backend
 // keeps alike (platform/window_record.h).
 #include "platform/window_record.h"
 
@@ -48,6 +48,15 @@ bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t para
     Deliver(dialog, MsgClose, 0, 0);
     DestroyPlatformWindow(dialog);
     return saved;
+}
+
+void BindScrollKeys(HWindow dialog, int keyBar, int arrowBar, int otherBar) {
+    WindowRecord* d = RecordOf(dialog);
+    if (!d || d->isMain) return;
+    d->keyBar = keyBar;
+    d->arrowBar = arrowBar;
+    d->otherBar = otherBar;
+    d->wheelRest = 0;
 }
 
 std::vector<Rect> TakeInvalidatedRects(HWindow window) {

@@ -665,14 +665,6 @@ bool HandleWheel(MSG* msg) {
     return true;
 }
 
-void BindScrollKeys(HWindow dialog, int keyBar, int arrowBar, int otherBar) {
-    if (!dialog || dialog->isMain) return;
-    dialog->keyBar = keyBar;
-    dialog->arrowBar = arrowBar;
-    dialog->otherBar = otherBar;
-    dialog->wheelRest = 0;
-}
-
 // ---------------------------------------------------------------------------
 // Timers: Windows posts a tick only when none is waiting, so a tick that came
 // due while the loop was busy arrives once.
