@@ -192,7 +192,6 @@ HBitmap LoadBitmapResource(int id) {
     return new PlatformBitmap{LoggerWidth, LoggerHeight, std::vector<uint32_t>((size_t)LoggerWidth * LoggerHeight, LoggerGrey)};
 }
 
-
 // ---------------------------------------------------------------------------
 // Context state
 

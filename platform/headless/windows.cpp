@@ -318,7 +318,6 @@ void MakeDialogFullScreen(HWindow dialog) {
     MoveWindow(dialog, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight - MenuBarHeight, false);
 }
 
-
 HWindow TopmostWindow() {
     for (auto it = headless.dialogs.rbegin(); it != headless.dialogs.rend(); ++it) {
         if (!(*it)->ended) return *it;

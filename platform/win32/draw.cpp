@@ -117,7 +117,6 @@ HBitmap LoadBitmapResource(int id) {
     return bitmap;
 }
 
-
 // ---------------------------------------------------------------------------
 // Context state
 
