@@ -10,7 +10,8 @@ set(ZEB_PLATFORM_SEAM
   platform/dialog_units.h platform/line_steps.h
   platform/serial_system.h platform/port_name.cpp
   platform/file_system.h platform/files.cpp platform/instance_system.h
-  platform/ini_store.h platform/ini_store.cpp)
+  platform/ini_store.h platform/ini_store.cpp
+  platform/window_record.h platform/window_record.cpp platform/draw_objects.h platform/draw_objects.cpp)
 set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp
   platform/posix/settings_file.cpp platform/posix/instance.cpp)
 set(ZEB_PLATFORM_WIN32 platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp
@@ -20,7 +21,7 @@ set(ZEB_PLATFORM_QT
   platform/qt/boxes.cpp platform/qt/controls.cpp platform/qt/draw.cpp
   platform/qt/icon.cpp platform/qt/instance.cpp platform/qt/menu.cpp
   platform/qt/scroll_keys.cpp platform/qt/windows.cpp)
-set(ZEB_PLATFORM_HEADLESS platform/headless/headless.h platform/headless/app.cpp platform/headless/controls.cpp
+set(ZEB_PLATFORM_HEADLESS platform/pixel_bitmap.h platform/pixel_bitmap.cpp platform/headless/headless.h platform/headless/app.cpp platform/headless/controls.cpp
   platform/headless/draw.cpp platform/headless/pixel_font.h platform/headless/pixel_font.cpp
   platform/headless/windows.cpp)
 

@@ -8,7 +8,7 @@
 set(ZEB_PLATFORM_WIN32_GUI
   platform/win32/gui.h platform/win32/app.cpp platform/win32/windows.cpp
   platform/win32/controls.cpp platform/win32/draw.cpp platform/win32/boxes.cpp
-  platform/win32/blocked.cpp)
+  platform/win32/blocked.cpp platform/pixel_bitmap.h platform/pixel_bitmap.cpp)
 
 # The resources: icon, version, manifest (common controls 6, per-monitor DPI
 # aware, UTF-8 code page) and the files the program reads from itself. The
@@ -27,7 +27,14 @@ set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/zeb.rc APPEND PROPERTY OBJECT_DE
   ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts/LiberationSans-Regular.ttf
   ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts/LiberationSans-Bold.ttf)
 
+# The backend with its resources, compiled once for zeb.exe and for the
+# platform's conformance suite that runs on it (test_platform_win32.exe): the
+# suite draws with the same fonts and manifest as the program.
+add_library(zeb_win32_gui OBJECT ${ZEB_PLATFORM_WIN32_GUI} ${CMAKE_CURRENT_BINARY_DIR}/zeb.rc)
+target_compile_definitions(zeb_win32_gui PRIVATE UNICODE _UNICODE)
+target_link_libraries(zeb_win32_gui PUBLIC zeb_platform comctl32 comdlg32 gdi32 user32 ole32 windowscodecs uuid shell32)
+
 file(GLOB ZEB_APP_SOURCES CONFIGURE_DEPENDS app/*.cpp app/*.h)
-add_executable(zeb WIN32 ${ZEB_APP_SOURCES} ${ZEB_PLATFORM_WIN32_GUI} ${CMAKE_CURRENT_BINARY_DIR}/zeb.rc)
+add_executable(zeb WIN32 ${ZEB_APP_SOURCES})
 target_compile_definitions(zeb PRIVATE ZEB_VERSION="${PROJECT_VERSION}" UNICODE _UNICODE)
-target_link_libraries(zeb PRIVATE zeb_views comctl32 comdlg32 gdi32 user32 ole32 windowscodecs uuid shell32)
+target_link_libraries(zeb PRIVATE zeb_views zeb_win32_gui)

@@ -224,8 +224,9 @@ if [ -f "$WIN/test_platform_win32.exe" ]; then
     timeout 600 wine "$WIN/test_platform_win32.exe" >"$log.crlf" 2>&1 || code=$?
     tr -d '\r' <"$log.crlf" >"$log"
     passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$log")
+    skipped=$(sed -nE 's/^\[  SKIPPED \] ([0-9]+) tests?, listed below:$/\1/p' "$log")
     if [ "$code" = 0 ] && [ -n "$passed" ] && ! grep -q '^\[  FAILED  \]' "$log"; then
-        pass "test_platform_win32.exe: $passed passed"
+        pass "test_platform_win32.exe: $passed passed, ${skipped:-0} skipped"
     else
         fail "test_platform_win32.exe: exit $code"
         grep -E '^\[  FAILED  \]|Failure|^Expected|^  (Actual|Which is)' "$log" | head -n 40 >&2 || tail -n 20 "$log" >&2

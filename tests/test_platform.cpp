@@ -417,13 +417,14 @@ TEST_F(PlatformTest, BoundKeysAndWheelSendWhatTheBarsSend) {
 
     // A line per whole notch, in the direction of the turn; Shift: the other bar.
     Rect label = ControlRect(dialog, IdLabel);
-    auto wheel = [&](int eighths, bool shift) {
+    auto wheelAt = [&](int x, int y, int eighths, bool shift) {
         messages.clear();
-        TurnWheel(dialog, label.left + 2, label.top + 2, eighths, shift);
+        TurnWheel(dialog, x, y, eighths, shift);
         std::vector<uint32_t> seen;
         for (const Message& m : messages) seen.push_back(MakeWParam(LowWord(m.wParam), (uint32_t)m.lParam));
         return seen;
     };
+    auto wheel = [&](int eighths, bool shift) { return wheelAt(label.left + 2, label.top + 2, eighths, shift); };
     EXPECT_EQ(wheel(240, false), (std::vector<uint32_t>{MakeWParam(ScrollLineUp, IdVScroll),
                                                        MakeWParam(ScrollLineUp, IdVScroll)}));
     EXPECT_EQ(wheel(-120, false), (std::vector<uint32_t>{MakeWParam(ScrollLineDown, IdVScroll)}));
@@ -431,6 +432,13 @@ TEST_F(PlatformTest, BoundKeysAndWheelSendWhatTheBarsSend) {
     EXPECT_TRUE(wheel(-60, false).empty());  // half a notch waits for the other half
     EXPECT_EQ(wheel(-60, false), (std::vector<uint32_t>{MakeWParam(ScrollLineDown, IdVScroll)}));
     EXPECT_EQ(messages.back().kind, MsgVScroll);
+
+    // A tab's strip keeps the wheel; its body lies behind what is drawn over it.
+    TabInsert(dialog, IdTab, 0, L"A");
+    Rect tab = ControlRect(dialog, IdTab);
+    EXPECT_TRUE(wheelAt(tab.left + 10, tab.top + 5, -120, false).empty());
+    EXPECT_EQ(wheelAt(tab.left + 10, tab.bottom - 10, -120, false),
+              (std::vector<uint32_t>{MakeWParam(ScrollLineDown, IdVScroll)}));
 }
 
 TEST_F(PlatformTest, EscapeIsCancelOrTheDoneButton) {

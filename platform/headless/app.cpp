@@ -86,7 +86,7 @@ void PlatformShutdown() {
     if (headless.mainWindow) windows.push_back(headless.mainWindow);
     for (HWindow w : windows) {
         w->destroyed = true;
-        DestroyHeadlessWindow(w);
+        DestroyPlatformWindow(w);
     }
     headless.quitRequested = false;
 }

@@ -309,14 +309,6 @@ void TrackSetTickFrequency(HWindow dialog, int id, int frequency) {
     if (c) c->tickFrequency = std::max(frequency, 0);
 }
 
-void BindScrollKeys(HWindow dialog, int keyBar, int arrowBar, int otherBar) {
-    if (!dialog || dialog->isMain) return;
-    dialog->keyBar = keyBar;
-    dialog->arrowBar = arrowBar;
-    dialog->otherBar = otherBar;
-    dialog->wheelRest = 0;
-}
-
 // What the bar itself sends for a line or page step, or for its thumb
 // dragged to one end and let go (ScrollTop, ScrollBottom).
 void ScrollBarByUser(HWindow dialog, int id, int code) {

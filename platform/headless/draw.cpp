@@ -7,26 +7,18 @@
 // Controls are drawn as boxes without their texts: pictures of what a dialog
 // looks like are the Qt backend's; here they only show where things are.
 #include "platform/headless/headless.h"
+#include "platform/draw_objects.h"
 #include "platform/headless/pixel_font.h"
 #include "platform/line_steps.h"
+#include "platform/pixel_bitmap.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
-struct PlatformPen {
-    Color color;
-};
-struct PlatformBrush {
-    Color color;
-};
 struct PlatformFont {
     int cell;  // height of a text line: the opaque background of DrawTextAt
-};
-struct PlatformBitmap {
-    int width, height;
-    std::vector<uint32_t> pixels;
 };
 
 namespace {
@@ -210,29 +202,13 @@ DrawContext PaintContext(HWindow window, const Rect& clip) {
 // ---------------------------------------------------------------------------
 // Drawing objects
 
-HPen CreatePen(Color color) { return new PlatformPen{color}; }
-void DestroyPen(HPen pen) { delete pen; }
-HBrush CreateBrush(Color color) { return new PlatformBrush{color}; }
-void DestroyBrush(HBrush brush) { delete brush; }
-Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
 HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) { return new PlatformFont{std::max(pixelHeight, 1)}; }
 void DestroyFont(HFont font) { delete font; }
-
-HBitmap CreateBitmap(int width, int height, const uint32_t* pixels) {
-    if (width <= 0 || height <= 0 || !pixels) return nullptr;
-    HBitmap bitmap = new PlatformBitmap{width, height, std::vector<uint32_t>(pixels, pixels + (size_t)width * height)};
-    for (uint32_t& p : bitmap->pixels) p &= 0xFFFFFFu;
-    return bitmap;
-}
 
 HBitmap LoadBitmapResource(int id) {
     if (id != 1010) return nullptr;
     return new PlatformBitmap{LoggerWidth, LoggerHeight, std::vector<uint32_t>((size_t)LoggerWidth * LoggerHeight, LoggerGrey)};
 }
-
-void DestroyBitmap(HBitmap bitmap) { delete bitmap; }
-int BitmapWidth(HBitmap bitmap) { return bitmap ? bitmap->width : 0; }
-int BitmapHeight(HBitmap bitmap) { return bitmap ? bitmap->height : 0; }
 
 // ---------------------------------------------------------------------------
 // Context state

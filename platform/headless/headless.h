@@ -8,6 +8,7 @@
 #include "platform/dialog_units.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
+#include "platform/window_record.h"
 
 #include <cstdint>
 #include <string>
@@ -33,36 +34,20 @@ struct Control {
     Color textColor = 0x000000;
 };
 
-struct PlatformMenu {
-    HWindow owner;
-    std::vector<std::pair<int, bool>> items;  // id, enabled (separators left out)
-};
+struct PlatformMenu : MenuRecord {};
 
-struct PlatformWindow {
-    WindowProc proc = nullptr;
-    bool isMain = false;
-    const DialogTemplate* tpl = nullptr;  // nullptr for the main window
-    HWindow parent = nullptr;
+struct PlatformWindow : WindowRecord {
     Rect frame{0, 0, 0, 0};   // device pixels
     int border = 0;           // frame around the client area: 0 or 1
-    std::wstring title;
     std::vector<Control> controls;
-    bool fullScreen = false;
     bool shown = false;
-    bool ended = false;
-    intptr_t result = 0;
-    bool destroyed = false;   // the procedure has had MsgDestroy
     std::vector<uint32_t> canvas;  // client pixels as the procedure painted them
     int canvasWidth = 0, canvasHeight = 0;
     bool dirty = false;       // a part still to be painted by MsgPaint
     Rect dirtyRect{0, 0, 0, 0};
     bool erase = false;       // part of it to clear to the background first
     Rect eraseRect{0, 0, 0, 0};
-    std::vector<Rect> invalidated;  // for TakeInvalidatedRects
-    int keyBar = 0, arrowBar = 0, otherBar = 0;
-    int wheelRest = 0;        // wheel turn short of a whole notch, in eighths of a degree
     bool hasMenuBar = false;
-    std::vector<PlatformMenu*> menus;
 };
 
 struct DrawContext {
@@ -91,10 +76,7 @@ struct HeadlessState {
 extern HeadlessState headless;
 
 // windows.cpp
-intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
-void RequestClose(HWindow window);
 void PaintDirtyPart(HWindow window);
-void DestroyHeadlessWindow(HWindow window);
 void RemoveTimersOf(HWindow window);
 Rect Intersect(const Rect& a, const Rect& b);
 bool IsEmptyRect(const Rect& r);

@@ -20,9 +20,6 @@ HeadlessState headless;
 
 namespace {
 
-ModalScript modalScript = nullptr;
-void* modalScriptContext = nullptr;
-
 struct Timer {
     HWindow window;
     int id;
@@ -80,6 +77,8 @@ void PlaceDialog(HWindow dialog) {
     MoveWindow(dialog, x, y, w, h, false);
 }
 
+}  // namespace
+
 HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
     if (!tpl || !proc) return nullptr;
     HWindow dialog = NewWindow(proc, false, tpl, parent);
@@ -97,6 +96,8 @@ HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
     Deliver(dialog, MsgShown, 0, 0);
     return dialog;
 }
+
+namespace {
 
 // Paints what was invalidated and delivers the ticks that are due, each once.
 // True when anything happened.
@@ -166,20 +167,12 @@ intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t
     return window->proc(window, message, wParam, lParam);
 }
 
-// As a dialog manager does, a close request the procedure leaves alone
-// becomes the Cancel command.
-void RequestClose(HWindow window) {
-    if (!window) return;
-    if (Deliver(window, MsgClose, 0, 0) != 0 || window->isMain || window->ended) return;
-    Deliver(window, MsgCommand, MakeWParam(2, NotifyClicked), 0);
-}
-
 void RemoveTimersOf(HWindow window) {
     timers.erase(std::remove_if(timers.begin(), timers.end(), [window](const Timer& t) { return t.window == window; }),
                  timers.end());
 }
 
-void DestroyHeadlessWindow(HWindow window) {
+void DestroyPlatformWindow(HWindow window) {
     if (!window) return;
     RemoveTimersOf(window);
     if (!window->destroyed) {
@@ -223,7 +216,7 @@ HWindow CreateMainWindow(const wchar_t* title, WindowProc proc) {
     MoveWindow(window, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight, false);
     if (Deliver(window, MsgCreate, 0, 0) == -1) {
         window->destroyed = true;  // a refused creation gets no MsgDestroy
-        DestroyHeadlessWindow(window);
+        DestroyPlatformWindow(window);
         return nullptr;
     }
     return window;
@@ -241,7 +234,7 @@ int RunMessageLoop() {
         HWindow top = TopmostWindow();
         if (!top) break;
         RequestClose(top);
-        if (top->isMain && headless.mainWindow == top) DestroyHeadlessWindow(top);
+        if (top->isMain && headless.mainWindow == top) DestroyPlatformWindow(top);
         if (!headless.quitRequested && !LoopPass()) break;
     }
     return headless.quitRequested ? headless.quitCode : 0;
@@ -295,14 +288,14 @@ void RedrawControlNow(HWindow dialog, int id) {
 intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
     HWindow dialog = OpenDialog(tpl, parent, proc, param);
     if (!dialog) return -1;
-    if (!dialog->ended && modalScript) modalScript(dialog, tpl->id, modalScriptContext);
+    RunModalScript(dialog);
     while (!dialog->ended && !headless.quitRequested) {
         if (LoopPass()) continue;
         RequestClose(dialog);
         if (!dialog->ended && !LoopPass()) break;
     }
     intptr_t result = dialog->ended ? dialog->result : 0;
-    DestroyHeadlessWindow(dialog);
+    DestroyPlatformWindow(dialog);
     return result;
 }
 
@@ -324,8 +317,6 @@ void MakeDialogFullScreen(HWindow dialog) {
     dialog->fullScreen = true;
     MoveWindow(dialog, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight - MenuBarHeight, false);
 }
-
-HWindow ParentOf(HWindow window) { return window ? window->parent : nullptr; }
 
 HWindow TopmostWindow() {
     for (auto it = headless.dialogs.rbegin(); it != headless.dialogs.rend(); ++it) {
@@ -360,7 +351,8 @@ bool TimerRunning(HWindow window, int id) {
 bool CreateMenuBar(HWindow window, const MenuTemplate* menu) {
     if (!window || !window->isMain || !menu || window->hasMenuBar) return false;
     for (int p = 0; p < menu->popupCount; p++) {
-        PlatformMenu* popup = new PlatformMenu{window, {}};
+        PlatformMenu* popup = new PlatformMenu();
+        popup->owner = window;
         const MenuPopupTemplate& tpl = menu->popups[p];
         for (int i = 0; i < tpl.itemCount; i++) {
             if (tpl.items[i].id != 0) popup->items.emplace_back(tpl.items[i].id, true);
@@ -378,78 +370,20 @@ void DestroyMenuBar(HWindow window) {
     window->hasMenuBar = false;
 }
 
-void EnableMenuItem(HMenu menu, int id, bool enabled) {
-    if (!menu) return;
-    for (auto& item : menu->items) {
-        if (item.first == id) item.second = enabled;
-    }
-}
-
-bool IsMenuItemEnabled(HMenu menu, int id) {
-    if (!menu) return false;
-    for (const auto& item : menu->items) {
-        if (item.first == id) return item.second;
-    }
-    return false;
-}
-
-HMenu FindMenuOfItem(HWindow window, int id) {
-    if (!window) return nullptr;
-    for (PlatformMenu* m : window->menus) {
-        for (const auto& item : m->items) {
-            if (item.first == id) return m;
-        }
-    }
-    return nullptr;
-}
-
-void OpenMenuPopup(HWindow window, int index) {
-    if (!window || index < 0 || index >= (int)window->menus.size()) return;
-    Deliver(window, MsgInitMenuPopup, (uintptr_t)window->menus[(size_t)index], 0);
-}
+void ShowMenuItemEnabled(HMenu, int, bool) {}
 
 int MenuBarHeightOf(HWindow window) { return window && window->hasMenuBar ? MenuBarHeight : 0; }
 
 // ---------------------------------------------------------------------------
-// Test seams of dialogs
+// The records as the code that every backend shares reads them
 
-HWindow OpenDialogForTest(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
-    return OpenDialog(tpl, parent, proc, param);
-}
-
-const DialogTemplate* TemplateOf(HWindow window) { return window ? window->tpl : nullptr; }
-
-bool DialogHasEnded(HWindow dialog, intptr_t* result) {
-    if (!dialog || !dialog->ended) return false;
-    if (result) *result = dialog->result;
-    return true;
-}
-
-void CloseTestDialog(HWindow dialog) { DestroyHeadlessWindow(dialog); }
-
-void SetModalScript(ModalScript script, void* context) {
-    modalScript = script;
-    modalScriptContext = context;
-}
-
-std::vector<Rect> TakeInvalidatedRects(HWindow window) {
-    std::vector<Rect> rects;
-    if (window) rects.swap(window->invalidated);
-    return rects;
-}
+WindowRecord* RecordOf(HWindow window) { return window; }
+MenuRecord* RecordOf(HMenu menu) { return menu; }
 
 void ClickCloseButton() {
     HWindow top = TopmostWindow();
     if (!top) return;
     RequestClose(top);
-    if (top->isMain && headless.mainWindow == top) DestroyHeadlessWindow(top);
+    if (top->isMain && headless.mainWindow == top) DestroyPlatformWindow(top);
 }
 
-bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t param, const char* path, int scale) {
-    HWindow dialog = OpenDialog(tpl, nullptr, proc, param);
-    if (!dialog) return false;
-    bool saved = SaveDeviceScreenPng(path, scale);
-    Deliver(dialog, MsgClose, 0, 0);
-    DestroyHeadlessWindow(dialog);
-    return saved;
-}

@@ -2,6 +2,7 @@
 // logical pixels. Lines, fills and bitmap copies set pixels directly, so every
 // picture is the same on every machine; text goes through QPainter without
 // antialiasing.
+#include "platform/draw_objects.h"
 #include "platform/line_steps.h"
 #include "platform/qt/internal.h"
 
@@ -13,12 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 
-struct PlatformPen {
-    Color color;
-};
-struct PlatformBrush {
-    Color color;
-};
 struct PlatformFont {
     QFont font;
     int cell;    // height of a text line: the opaque background of DrawTextAt
@@ -103,12 +98,6 @@ void CopyScaled(DrawContext* dc, const QImage& from, const QRect& target, const 
 
 // ---------------------------------------------------------------------------
 // Drawing objects
-
-HPen CreatePen(Color color) { return new PlatformPen{color}; }
-void DestroyPen(HPen pen) { delete pen; }
-HBrush CreateBrush(Color color) { return new PlatformBrush{color}; }
-void DestroyBrush(HBrush brush) { delete brush; }
-Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
 
 // The height is that of a whole text line (ascent and descent), as the font
 // heights of the dialog templates and the graph mean it; the glyphs get the

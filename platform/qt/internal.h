@@ -6,6 +6,7 @@
 #include "platform/dialog_units.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
+#include "platform/window_record.h"
 
 #include <QFont>
 #include <QImage>
@@ -65,38 +66,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-struct PlatformMenu {
-    QMenu* menu;
-    HWindow owner;
-    std::vector<std::pair<int, QAction*>> items;  // id, action (separators left out)
+struct PlatformMenu : MenuRecord {
+    QMenu* menu = nullptr;
+    std::vector<std::pair<int, QAction*>> actions;  // id, action (separators left out)
 };
 
-struct PlatformWindow {
-    WindowProc proc;
-    bool isMain;
-    const DialogTemplate* tpl;    // nullptr for the main window
-    HWindow parent;
-    QWidget* frame;               // its geometry is the window rectangle (device px)
-    ClientWidget* client;         // child of frame at (border, border)
-    int border;                   // frame width around the client: 0 or 1
-    std::wstring title;           // caption shown in the task bar; empty: none
+struct PlatformWindow : WindowRecord {
+    QWidget* frame = nullptr;     // its geometry is the window rectangle (device px)
+    ClientWidget* client = nullptr;  // child of frame at (border, border)
+    int border = 0;               // frame width around the client: 0 or 1
     std::vector<Control> controls;
-    bool fullScreen;              // has the Done button in the task bar
-    bool ended;                   // EndDialog was called
-    intptr_t result;              // EndDialog's result
-    bool destroyed;               // the procedure has had MsgDestroy
-    QEventLoop* loop;             // the nested loop while RunDialog waits
+    QEventLoop* loop = nullptr;   // the nested loop while RunDialog waits
     QImage canvas;                // client pixels as the procedure painted them
     QRegion dirty;                // still to be painted by MsgPaint
     QRegion erase;                // part of dirty to clear to the background first
-    std::vector<Rect> invalidated;  // for TakeInvalidatedRects
     std::map<int, QTimer*> timers;
-    int keyBar;                   // bar of Up/Down, Page Up/Down, Home/End and the wheel; 0: none
-    int otherBar;                 // bar of Shift+wheel
-    int arrowBar;                 // bar of Left/Right
-    int wheelRest;                // wheel turn short of a whole notch, in eighths of a degree
-    QWidget* menuBar;             // main window only
-    std::vector<PlatformMenu*> menus;
+    QWidget* menuBar = nullptr;   // main window only
 };
 
 struct DrawContext {
@@ -161,10 +146,7 @@ QFileDialog* NewFileDialog(const QString& title, bool save, const QStringList& f
 void FitFileDialog(QWidget* dialog, const QRect& area);
 
 // windows.cpp
-intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
-void RequestClose(HWindow window);  // the close button of the device screen
 HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWindow parent);
-void DestroyPlatformWindow(HWindow window);
 void PaintDirtyPart(HWindow window);
 QFont DialogFont(int size);
 QColor ToQColor(Color color);

@@ -35,7 +35,8 @@ PlatformMenu* MakePopup(HWindow window, const MenuPopupTemplate& tpl, QWidget* p
         QAction* action = menu->menu->addAction(FromWide(item.text));
         int id = item.id;
         QObject::connect(action, &QAction::triggered, [id]() { SendMenuCommandLater(id); });
-        menu->items.push_back({id, action});
+        menu->items.push_back({id, true});
+        menu->actions.push_back({id, action});
     }
     QObject::connect(menu->menu, &QMenu::aboutToShow, [window, menu]() {
         Deliver(window, MsgInitMenuPopup, (uintptr_t)menu, 0);
@@ -113,34 +114,12 @@ void DestroyMenuBar(HWindow window) {
     window->menus.clear();
 }
 
-void EnableMenuItem(HMenu menu, int id, bool enabled) {
-    if (!menu) return;
-    for (auto& item : menu->items) {
-        if (item.first == id) item.second->setEnabled(enabled);
+void ShowMenuItemEnabled(HMenu menu, int id, bool enabled) {
+    for (auto& action : menu->actions) {
+        if (action.first == id) action.second->setEnabled(enabled);
     }
 }
 
-bool IsMenuItemEnabled(HMenu menu, int id) {
-    if (!menu) return false;
-    for (auto& item : menu->items) {
-        if (item.first == id) return item.second->isEnabled();
-    }
-    return false;
-}
-
-HMenu FindMenuOfItem(HWindow window, int id) {
-    if (!window) return nullptr;
-    for (PlatformMenu* m : window->menus) {
-        for (auto& item : m->items) {
-            if (item.first == id) return m;
-        }
-    }
-    return nullptr;
-}
-
-void OpenMenuPopup(HWindow window, int index) {
-    if (!window || index < 0 || index >= (int)window->menus.size()) return;
-    Deliver(window, MsgInitMenuPopup, (uintptr_t)window->menus[(size_t)index], 0);
-}
+MenuRecord* RecordOf(HMenu menu) { return menu; }
 
 int MenuBarHeightOf(HWindow window) { return window && window->menuBar ? MenuBarHeight : 0; }

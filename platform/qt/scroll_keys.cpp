@@ -72,14 +72,6 @@ Qt::Key QtKey(TestKey key) {
 
 }  // namespace
 
-void BindScrollKeys(HWindow dialog, int keyBar, int arrowBar, int otherBar) {
-    if (!dialog || dialog->isMain) return;
-    dialog->keyBar = keyBar;
-    dialog->arrowBar = arrowBar;
-    dialog->otherBar = otherBar;
-    dialog->wheelRest = 0;
-}
-
 // Called for input on its way to the topmost dialog; true when it was used here.
 bool HandleScrollInput(HWindow dialog, QWidget* target, QEvent* event) {
     if (dialog->keyBar == 0 || dialog->ended) return false;

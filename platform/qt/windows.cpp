@@ -16,9 +16,6 @@ PlatformState platform;
 
 namespace {
 
-ModalScript modalScript = nullptr;
-void* modalScriptContext = nullptr;
-
 // The outer widget of a window: draws the thin frame of popup dialogs and turns
 // Enter and Escape into the commands a dialog gets from them.
 class FrameWidget : public QWidget {
@@ -92,6 +89,8 @@ void GiveDefaultFocus(HWindow dialog) {
     dialog->frame->setFocus(Qt::OtherFocusReason);
 }
 
+}  // namespace
+
 HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
     if (!tpl || !proc) return nullptr;
     HWindow dialog = NewWindow(proc, false, tpl, parent);
@@ -121,6 +120,8 @@ HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
     Deliver(dialog, MsgShown, 0, 0);
     return dialog;
 }
+
+namespace {
 
 void RemoveDialog(HWindow dialog) {
     auto& list = platform.dialogs;
@@ -349,7 +350,7 @@ void BringToFront(HWindow window) {
 intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
     HWindow dialog = OpenDialog(tpl, parent, proc, param);
     if (!dialog) return -1;
-    if (!dialog->ended && modalScript) modalScript(dialog, tpl->id, modalScriptContext);
+    RunModalScript(dialog);
     while (!dialog->ended && !platform.quitRequested) {
         QEventLoop loop;
         dialog->loop = &loop;
@@ -377,15 +378,6 @@ intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, in
     return Deliver(window, message, wParam, lParam);
 }
 
-// As a dialog manager does, a close request the procedure leaves alone
-// becomes the Cancel command, so a dialog that only knows its buttons closes
-// the way its Cancel (or OK, where both end it alike) does.
-void RequestClose(HWindow window) {
-    if (!window) return;
-    if (Deliver(window, MsgClose, 0, 0) != 0 || window->isMain || window->ended) return;
-    Deliver(window, MsgCommand, MakeWParam(2, NotifyClicked), 0);
-}
-
 void MakeDialogFullScreen(HWindow dialog) {
     if (!dialog || dialog->isMain) return;
     dialog->border = 0;
@@ -394,8 +386,6 @@ void MakeDialogFullScreen(HWindow dialog) {
     dialog->frame->update();
     UpdateTaskBar();
 }
-
-HWindow ParentOf(HWindow window) { return window ? window->parent : nullptr; }
 
 HWindow TopmostWindow() {
     for (auto it = platform.dialogs.rbegin(); it != platform.dialogs.rend(); ++it) {
@@ -434,42 +424,10 @@ bool TimerRunning(HWindow window, int id) {
 
 void ProcessPendingEvents() { QCoreApplication::processEvents(); }
 
-bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t param, const char* path, int scale) {
-    HWindow dialog = OpenDialog(tpl, nullptr, proc, param);
-    if (!dialog) return false;
-    bool saved = SaveDeviceScreenPng(path, scale);
-    Deliver(dialog, MsgClose, 0, 0);
-    DestroyPlatformWindow(dialog);
-    return saved;
-}
-
 // ---------------------------------------------------------------------------
-// Test seams of dialogs
+// The records as the code that every backend shares reads them
 
-HWindow OpenDialogForTest(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
-    return OpenDialog(tpl, parent, proc, param);
-}
-
-const DialogTemplate* TemplateOf(HWindow window) { return window ? window->tpl : nullptr; }
-
-bool DialogHasEnded(HWindow dialog, intptr_t* result) {
-    if (!dialog || !dialog->ended) return false;
-    if (result) *result = dialog->result;
-    return true;
-}
-
-void CloseTestDialog(HWindow dialog) { DestroyPlatformWindow(dialog); }
-
-void SetModalScript(ModalScript script, void* context) {
-    modalScript = script;
-    modalScriptContext = context;
-}
-
-std::vector<Rect> TakeInvalidatedRects(HWindow window) {
-    std::vector<Rect> rects;
-    if (window) rects.swap(window->invalidated);
-    return rects;
-}
+WindowRecord* RecordOf(HWindow window) { return window; }
 
 std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height) {
     std::vector<uint32_t> pixels;

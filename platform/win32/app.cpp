@@ -396,6 +396,29 @@ void RunLoopUntil(HWindow dialog) {
     }
 }
 
+// What the loop has to do now (paints, ticks that are due, what was posted),
+// without waiting for more. A timer that comes due again while this is
+// served has ticked already: each ticks once, as after any busy spell.
+void ProcessPendingEvents() {
+    std::vector<std::pair<HWND, WPARAM>> ticked;
+    MSG msg;
+    while (!win.quitRequested && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // Left for the loop that runs the program.
+            win.quitRequested = true;
+            win.quitCode = (int)msg.wParam;
+            PostQuitMessage((int)msg.wParam);
+            break;
+        }
+        if (msg.message == WM_TIMER) {
+            std::pair<HWND, WPARAM> timer{msg.hwnd, msg.wParam};
+            if (std::find(ticked.begin(), ticked.end(), timer) != ticked.end()) continue;
+            ticked.push_back(timer);
+        }
+        DispatchOne(&msg);
+    }
+}
+
 int RunMessageLoop() {
     if (!win.quitRequested) RunLoopUntil(nullptr);
     return win.quitCode;

@@ -492,6 +492,7 @@ void CreateControls(HWindow dialog) {
             ProgramChange change;
             c.hwnd = MakeControl(dialog, t, c.box);
         }
+        if (c.kind == CtlEdit) c.editText = WindowText(c.hwnd);
         dialog->controls.push_back(c);
         if (IsScrollBar(dialog->controls.back())) ShowBarState(dialog->controls.back());
         LayoutStatic(dialog, dialog->controls.back());
@@ -563,7 +564,11 @@ void ControlCommand(HWindow dialog, HWND hwnd, int code) {
         if (code == STN_CLICKED && (c->style & StyleNotify)) SendCommand(dialog, c->id, NotifyClicked);
         break;
     case CtlEdit:
-        if (code == EN_CHANGE) SendCommand(dialog, c->id, NotifyEditChange);
+        // A key the full box refused changes nothing, whatever the box says.
+        if (code == EN_CHANGE && WindowText(hwnd) != c->editText) {
+            c->editText = WindowText(hwnd);
+            SendCommand(dialog, c->id, NotifyEditChange);
+        }
         break;
     case CtlCheckBox:
     case CtlPushButton:
@@ -634,6 +639,7 @@ void SetControlText(HWindow dialog, int id, const wchar_t* text) {
     case CtlPushButton: SetWindowTextW(c->hwnd, text ? text : L""); break;
     default: break;
     }
+    if (c->kind == CtlEdit) c->editText = WindowText(c->hwnd);
     LayoutStatic(dialog, *c);
 }
 
@@ -938,17 +944,26 @@ void TypeText(HWindow dialog, int id, const wchar_t* text) {
     Control* c = ControlOfKind<CtlEdit>(dialog, id);
     if (!c) return;
     {
+        // What the user types or pastes stops at the box's limit; the
+        // window text itself would take any length.
+        std::wstring typed = text ? text : L"";
+        size_t limit = (size_t)SendMessageW(c->hwnd, EM_GETLIMITTEXT, 0, 0);
+        if (typed.size() > limit) typed.resize(limit);
         ProgramChange change;
-        SetWindowTextW(c->hwnd, text ? text : L"");
+        SetWindowTextW(c->hwnd, typed.c_str());
+        c->editText = WindowText(c->hwnd);
     }
     SendCommand(dialog, id, NotifyEditChange);
 }
 
-// Each character goes to the edit box as WM_CHAR, so the limit holds.
+// Each character goes to the edit box as WM_CHAR, so the limit holds; they
+// follow what the box holds, as on the other systems.
 void TypeKeys(HWindow dialog, int id, const wchar_t* text) {
     Control* c = ControlOfKind<CtlEdit>(dialog, id);
     if (!c || !text) return;
     SetFocus(c->hwnd);
+    int end = GetWindowTextLengthW(c->hwnd);
+    SendMessageW(c->hwnd, EM_SETSEL, (WPARAM)end, (LPARAM)end);
     for (const wchar_t* p = text; *p; p++) SendMessageW(c->hwnd, WM_CHAR, (WPARAM)*p, 1);
 }
 

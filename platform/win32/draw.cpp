@@ -4,7 +4,9 @@
 // neighbour's). Lines, fills and bitmap copies set whole logical pixels, so a
 // picture is the one the Linux build draws, only larger; text goes through
 // GDI with a font made at the device scale, so it is sharp at any scale.
+#include "platform/draw_objects.h"
 #include "platform/line_steps.h"
+#include "platform/pixel_bitmap.h"
 #include "platform/win32/gui.h"
 
 #include <algorithm>
@@ -13,20 +15,10 @@
 #include <cwchar>
 #include <vector>
 
-struct PlatformPen {
-    Color color;
-};
-struct PlatformBrush {
-    Color color;
-};
 struct PlatformFont {
     HFONT font;  // at the device scale
     int cell;    // height of a text line in logical pixels: DrawText's background
     int ascent;  // baseline below the line's top, logical pixels
-};
-struct PlatformBitmap {
-    int width, height;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
 };
 
 namespace {
@@ -105,12 +97,6 @@ void FaceMetrics(double* ascentPerEm, double* linePerEm) {
 // ---------------------------------------------------------------------------
 // Drawing objects
 
-HPen CreatePen(Color color) { return new PlatformPen{color}; }
-void DestroyPen(HPen pen) { delete pen; }
-HBrush CreateBrush(Color color) { return new PlatformBrush{color}; }
-void DestroyBrush(HBrush brush) { delete brush; }
-Color BrushColor(HBrush brush) { return brush ? brush->color : 0; }
-
 // The height is that of a whole text line (ascent and descent), as the font
 // heights of the dialog templates and the graph mean it; the glyphs get the
 // em size that fills such a line.
@@ -132,14 +118,6 @@ void DestroyFont(HFont font) {
     delete font;
 }
 
-HBitmap CreateBitmap(int width, int height, const uint32_t* pixels) {
-    if (width <= 0 || height <= 0 || !pixels) return nullptr;
-    HBitmap bitmap = new PlatformBitmap{width, height, {}};
-    bitmap->pixels.assign(pixels, pixels + (size_t)width * height);
-    for (uint32_t& p : bitmap->pixels) p &= 0xFFFFFFu;
-    return bitmap;
-}
-
 HBitmap LoadBitmapResource(int id) {
     if (id != 1010) return nullptr;
     const void* data = nullptr;
@@ -152,10 +130,6 @@ HBitmap LoadBitmapResource(int id) {
     }
     return bitmap;
 }
-
-void DestroyBitmap(HBitmap bitmap) { delete bitmap; }
-int BitmapWidth(HBitmap bitmap) { return bitmap ? bitmap->width : 0; }
-int BitmapHeight(HBitmap bitmap) { return bitmap ? bitmap->height : 0; }
 
 // ---------------------------------------------------------------------------
 // Context state

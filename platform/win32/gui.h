@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/scroll_input.h"
 #include "platform/testing.h"
+#include "platform/window_record.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,29 +52,19 @@ struct Control {
     Color background;
     Color textColor;
     HBRUSH brush;        // the native brush of that background
+    std::wstring editText;  // an edit box's text as the procedure last heard of it
 };
 
-struct PlatformMenu {
-    HMENU menu;
-    HWindow owner;
-    std::vector<std::pair<int, bool>> items;  // id, enabled (separators left out)
+struct PlatformMenu : MenuRecord {
+    HMENU menu = nullptr;
 };
 
-struct PlatformWindow {
-    WindowProc proc;
-    bool isMain;
-    const DialogTemplate* tpl;
-    HWindow parent;
+struct PlatformWindow : WindowRecord {
     HWND frame;       // child of the device screen; its rectangle is the window's
     HWND client;      // child of frame at (border, border); the controls' parent
     int border;       // frame width around the client: 0 or 1 logical pixel
     RECT rect;        // the window's rectangle in logical device pixels
-    std::wstring title;
     std::vector<Control> controls;
-    bool fullScreen;
-    bool ended;
-    intptr_t result;
-    bool destroyed;
     // The client as the procedure painted it, scale x scale device pixels
     // per logical pixel, kept so that the window repaints without asking
     // the procedure (while the link blocks) and redraws only what changed.
@@ -85,12 +76,9 @@ struct PlatformWindow {
     int canvasDeviceW, canvasDeviceH;  // device pixels: the client window's size
     HRGN dirty;            // logical client coordinates
     HRGN erase;
-    std::vector<Rect> invalidated;
     std::map<int, bool> timers;  // id -> running
-    int keyBar, arrowBar, otherBar, wheelRest;
     HWND menuBar;
     std::vector<HWND> menuButtons;
-    std::vector<PlatformMenu*> menus;
     HFONT font;        // the dialog's font at the device scale
 };
 
@@ -158,9 +146,6 @@ bool LoadResourceBytes(int id, const void** data, DWORD* size);
 // windows.cpp
 void RegisterPlainClass(const wchar_t* name, WNDPROC proc, HICON icon);
 bool ShowBusyCursor();  // answers WM_SETCURSOR while the link blocks
-intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam);
-void RequestClose(HWindow window);
-void DestroyPlatformWindow(HWindow window);
 void PaintDirtyPart(HWindow window);
 HWindow WindowOfFrame(HWND frame);
 // Input for a window below the topmost dialog is dropped; true when `hwnd`

@@ -12,9 +12,6 @@ const wchar_t* const FrameClass = L"ZEBFrame";
 const wchar_t* const ClientClass = L"ZEBClient";
 const wchar_t* const MenuBarClass = L"ZEBMenuBar";
 
-ModalScript modalScript = nullptr;
-void* modalScriptContext = nullptr;
-
 HWindow WindowOf(HWND hwnd) { return hwnd ? (HWindow)GetWindowLongPtrW(hwnd, GWLP_USERDATA) : nullptr; }
 
 void FreeCanvas(HWindow w) {
@@ -244,6 +241,8 @@ void RaiseDeviceLayers() {
     for (HWindow d : win.dialogs) SetWindowPos(d->frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+}  // namespace
+
 HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
     if (!tpl || !proc || !win.screen) return nullptr;
     HWindow dialog = NewWindow(proc, false, tpl, parent);
@@ -254,6 +253,8 @@ HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
     UpdateTaskBar();
     intptr_t focus = Deliver(dialog, MsgInitDialog, 0, param);
     if (dialog->ended) return dialog;
+    // The colours are known from the start, painted or not.
+    AskStaticColors(dialog, RECT{0, 0, dialog->canvasW, dialog->canvasH});
     ShowWindow(dialog->frame, SW_SHOW);
     RaiseDeviceLayers();
     if (!win.run.active) {
@@ -267,6 +268,8 @@ HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, i
     Deliver(dialog, MsgShown, 0, 0);
     return dialog;
 }
+
+namespace {
 
 void RemoveDialog(HWindow dialog) {
     auto& list = win.dialogs;
@@ -465,35 +468,8 @@ void DestroyMenuBar(HWindow window) {
     window->menus.clear();
 }
 
-void EnableMenuItem(HMenu menu, int id, bool enabled) {
-    if (!menu) return;
-    for (auto& item : menu->items) {
-        if (item.first == id) item.second = enabled;
-    }
+void ShowMenuItemEnabled(HMenu menu, int id, bool enabled) {
     ::EnableMenuItem(menu->menu, (UINT)id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
-
-bool IsMenuItemEnabled(HMenu menu, int id) {
-    if (!menu) return false;
-    for (auto& item : menu->items) {
-        if (item.first == id) return item.second;
-    }
-    return false;
-}
-
-HMenu FindMenuOfItem(HWindow window, int id) {
-    if (!window) return nullptr;
-    for (PlatformMenu* m : window->menus) {
-        for (auto& item : m->items) {
-            if (item.first == id) return m;
-        }
-    }
-    return nullptr;
-}
-
-void OpenMenuPopup(HWindow window, int index) {
-    if (!window || index < 0 || index >= (int)window->menus.size()) return;
-    Deliver(window, MsgInitMenuPopup, (uintptr_t)window->menus[(size_t)index], 0);
 }
 
 int MenuBarHeightOf(HWindow window) { return window && window->menuBar ? MenuBarHeight : 0; }
@@ -553,6 +529,9 @@ void InvalidateWindow(HWindow window, bool frame) {
 void RedrawControlNow(HWindow dialog, int id) {
     if (!dialog) return;
     if (id == 0) {
+        // The canvas first: a window not on the desktop (a scripted run's)
+        // gets no WM_PAINT, and its picture must not lag behind.
+        if (!InBlockedWait()) PaintDirtyPart(dialog);
         RedrawWindow(dialog->client, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         return;
     }
@@ -568,7 +547,7 @@ void RunLoopUntil(HWindow dialog);
 intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
     HWindow dialog = OpenDialog(tpl, parent, proc, param);
     if (!dialog) return -1;
-    if (!dialog->ended && modalScript) modalScript(dialog, tpl->id, modalScriptContext);
+    RunModalScript(dialog);
     RunLoopUntil(dialog);
     intptr_t result = dialog->ended ? dialog->result : 0;
     HWindow back = dialog->parent ? dialog->parent : win.mainWindow;
@@ -591,14 +570,6 @@ intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, in
     return Deliver(window, message, wParam, lParam);
 }
 
-// As a dialog manager does, a close request the procedure leaves alone
-// becomes the Cancel command.
-void RequestClose(HWindow window) {
-    if (!window) return;
-    if (Deliver(window, MsgClose, 0, 0) != 0 || window->isMain || window->ended) return;
-    Deliver(window, MsgCommand, MakeWParam(2, NotifyClicked), 0);
-}
-
 void MakeDialogFullScreen(HWindow dialog) {
     if (!dialog || dialog->isMain) return;
     dialog->border = 0;
@@ -607,8 +578,6 @@ void MakeDialogFullScreen(HWindow dialog) {
     ::InvalidateRect(dialog->frame, nullptr, FALSE);
     UpdateTaskBar();
 }
-
-HWindow ParentOf(HWindow window) { return window ? window->parent : nullptr; }
 
 HWindow TopmostWindow() {
     for (auto it = win.dialogs.rbegin(); it != win.dialogs.rend(); ++it) {
@@ -672,31 +641,42 @@ bool HandleDialogKey(MSG* msg) {
     return true;
 }
 
+// Bars, track bars, lists and the tab strip keep the wheel to themselves;
+// the body of a tab control lies behind the controls drawn over it. Found
+// by the controls' places rather than by the desktop's windows, which a
+// device screen that is not shown has none of.
+namespace {
+bool KeepsWheel(HWindow dialog, POINT at) {
+    for (const Control& c : dialog->controls) {
+        bool keeps = c.kind == CtlHScrollBar || c.kind == CtlVScrollBar || c.kind == CtlTrackBar ||
+                     c.kind == CtlDropList || c.kind == CtlTab;
+        if (!keeps || !(GetWindowLongW(c.hwnd, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT r;
+        GetWindowRect(c.hwnd, &r);
+        MapWindowPoints(HWND_DESKTOP, dialog->client, (POINT*)&r, 2);
+        if (c.kind == CtlTab) {
+            RECT item{};
+            r.bottom = SendMessageW(c.hwnd, TCM_GETITEMRECT, 0, (LPARAM)&item) ? r.top + item.bottom : r.top;
+        }
+        if (PtInRect(&r, at)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 // One line per whole notch; Shift, or a sideways turn, works the other bar.
-// Bars, track bars, lists and the tab strip keep the wheel to themselves.
 bool HandleWheel(MSG* msg) {
     HWindow top = TopmostWindow();
     if (!top || top->isMain || top->ended || top->keyBar == 0) return false;
     POINT at{(short)LOWORD(msg->lParam), (short)HIWORD(msg->lParam)};
-    HWND under = WindowFromPoint(at);
-    if (!(under == top->frame || IsChild(top->frame, under))) return false;
-    Control* c = ControlOfHandle(top, under);
-    if (c && (c->kind == CtlHScrollBar || c->kind == CtlVScrollBar || c->kind == CtlTrackBar ||
-              c->kind == CtlDropList || c->kind == CtlTab)) {
-        return false;
-    }
+    ScreenToClient(top->client, &at);
+    RECT client;
+    ::GetClientRect(top->client, &client);
+    if (!PtInRect(&client, at) || KeepsWheel(top, at)) return false;
     bool other = (GET_KEYSTATE_WPARAM(msg->wParam) & MK_SHIFT) != 0;
     StepBarByWheel(top, other ? top->otherBar : top->keyBar, &top->wheelRest, GET_WHEEL_DELTA_WPARAM(msg->wParam),
                    ScrollBarByUser);
     return true;
-}
-
-void BindScrollKeys(HWindow dialog, int keyBar, int arrowBar, int otherBar) {
-    if (!dialog || dialog->isMain) return;
-    dialog->keyBar = keyBar;
-    dialog->arrowBar = arrowBar;
-    dialog->otherBar = otherBar;
-    dialog->wheelRest = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -723,42 +703,11 @@ bool TimerRunning(HWindow window, int id) {
     return it != window->timers.end() && it->second;
 }
 
-bool SaveDialogPicture(const DialogTemplate* tpl, WindowProc proc, intptr_t param, const char* path, int scale) {
-    HWindow dialog = OpenDialog(tpl, nullptr, proc, param);
-    if (!dialog) return false;
-    bool saved = SaveDeviceScreenPng(path, scale);
-    Deliver(dialog, MsgClose, 0, 0);
-    DestroyPlatformWindow(dialog);
-    return saved;
-}
-
 // ---------------------------------------------------------------------------
-// Test seams of dialogs
+// The records as the code that every backend shares reads them
 
-HWindow OpenDialogForTest(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
-    return OpenDialog(tpl, parent, proc, param);
-}
-
-const DialogTemplate* TemplateOf(HWindow window) { return window ? window->tpl : nullptr; }
-
-bool DialogHasEnded(HWindow dialog, intptr_t* result) {
-    if (!dialog || !dialog->ended) return false;
-    if (result) *result = dialog->result;
-    return true;
-}
-
-void CloseTestDialog(HWindow dialog) { DestroyPlatformWindow(dialog); }
-
-void SetModalScript(ModalScript script, void* context) {
-    modalScript = script;
-    modalScriptContext = context;
-}
-
-std::vector<Rect> TakeInvalidatedRects(HWindow window) {
-    std::vector<Rect> rects;
-    if (window) rects.swap(window->invalidated);
-    return rects;
-}
+WindowRecord* RecordOf(HWindow window) { return window; }
+MenuRecord* RecordOf(HMenu menu) { return menu; }
 
 // ---------------------------------------------------------------------------
 // The popup menus' items: the text lives in the template, which outlives the
