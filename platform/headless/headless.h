@@ -59,6 +59,7 @@ struct PlatformWindow {
     bool erase = false;       // part of it to clear to the background first
     Rect eraseRect{0, 0, 0, 0};
     std::vector<Rect> invalidated;  // for TakeInvalidatedRects
+    uint64_t timerTicks = 0;  // ticks delivered so far, for RunLoopFor
     int keyBar = 0, arrowBar = 0, otherBar = 0;
     int wheelRest = 0;        // wheel turn short of a whole notch, in eighths of a degree
     bool hasMenuBar = false;

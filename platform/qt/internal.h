@@ -91,6 +91,7 @@ struct PlatformWindow {
     QRegion erase;                // part of dirty to clear to the background first
     std::vector<Rect> invalidated;  // for TakeInvalidatedRects
     std::map<int, QTimer*> timers;
+    uint64_t timerTicks;          // ticks delivered so far, for RunLoopFor
     int keyBar;                   // bar of Up/Down, Page Up/Down, Home/End and the wheel; 0: none
     int otherBar;                 // bar of Shift+wheel
     int arrowBar;                 // bar of Left/Right

@@ -84,6 +84,7 @@ struct PlatformWindow {
     HRGN erase;
     std::vector<Rect> invalidated;
     std::map<int, bool> timers;  // id -> running
+    uint64_t timerTicks;         // ticks delivered so far, for RunLoopFor
     int keyBar, arrowBar, otherBar, wheelRest;
     HWND menuBar;
     std::vector<HWND> menuButtons;
