@@ -167,6 +167,9 @@ screen about - "1120"
 screen options - "1140"
 screen setup "" "1170"
 screen live "" "1180 2501"
+# Live after three polls: the logger's values follow the polls, not the
+# clock, so both builds see the same ones.
+screen live-polls "--live-by-poll" "1180 2501 ticks:3"
 screen readout "$MEMORY" "1210 4016"
 
 echo "== a readout saved as .lov and CSV: the Linux build's files =="
@@ -189,6 +192,7 @@ if [ -s "$LOV" ]; then
     screen minmax - "1100 1220" "$LOV"
     screen details - "1100 1230" "$LOV"
     screen graph - "1100 1240" "$LOV"
+    screen graph-zoom - "1100 1240 5505=1 5504=3" "$LOV"
     screen display-options - "1100 1240 5501" "$LOV"
     screen colour-picker - "1100 1240 5501 6020" "$LOV"
     screen menu-display-options - "1100 1150" "$LOV"
@@ -197,23 +201,47 @@ else
 fi
 
 echo "== paced readout (115200 baud) in zeb.exe =="
+# The line allows 115200 / 250 = 460.8 records/s. The simulator times the
+# readout on the line, from 'r' to the last byte of the last record, which
+# leaves out starting the program; beside it the whole run with the start,
+# and the Linux build on this machine now, for what the machine allows.
 records=${ZEB_PACED_RECORDS:-2000}
-start_sim --paced --records "$records" --recordings 1 && {
+# paced_run SIDE: one paced readout of the build; PACED becomes
+# "SECONDS-ON-THE-LINE SECONDS-WAITING SECONDS-WHOLE-RUN".
+paced_run() {
+    local side=$1 t0 t1
+    PACED=
+    start_sim --paced --timing --records "$records" --recordings 1 || { fail "paced readout: no simulator"; return 1; }
     t0=$(date +%s.%N)
-    run_win paced --snapshot "$(winpath "$WORK/paced.png")" --steps "1210 4016"
+    if [ "$side" = win ]; then
+        run_win paced --snapshot "$(winpath "$WORK/paced.png")" --steps "1210 4016"
+    else
+        run_linux paced --snapshot "$WORK/paced-linux.png" --steps "1210 4016"
+    fi
     t1=$(date +%s.%N)
     stop_sim
-    if [ "$(cat "$WORK/paced.win.code")" = 0 ]; then
-        # The time includes starting zeb.exe (about a second with the server
-        # running); the line allows 115200 / 250 = 460.8 records/s.
-        awk -v n="$records" -v a="$t0" -v b="$t1" 'BEGIN {
-            s = b - a; r = n / s
-            printf "paced readout in zeb.exe: %d records in %.2f s = %.1f records/s, ratio %.3f of the line limit 460.8/s\n", n, s, r, r / 460.8 }'
-    else
-        fail "paced readout: zeb.exe ended with $(cat "$WORK/paced.win.code")"
-        cat "$WORK/paced.win.err" >&2
+    if [ "$(cat "$WORK/paced.$side.code")" != 0 ]; then
+        fail "paced readout: the $side build ended with $(cat "$WORK/paced.$side.code")"
+        quiet_err "$WORK/paced.$side.err" >&2
+        return 1
     fi
+    PACED=$(sed -nE "s/^zeb-sim: readout: $records records in ([0-9.]+) s on the line, ([0-9.]+) s .*/\\1 \\2/p" \
+        "$WORK/sim-$SIM_COUNT.err")
+    if [ -z "$PACED" ]; then
+        fail "paced readout: the simulator timed no readout of $records records in the $side build"
+        return 1
+    fi
+    PACED="$PACED $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')"
 }
+if paced_run win; then
+    win_paced=$PACED
+    paced_run linux
+    awk -v n="$records" -v w="$win_paced" -v l="$PACED" 'BEGIN {
+        split(w, a, " "); split(l, b, " ")
+        printf "paced readout in zeb.exe: %d records in %.3f s on the line = %.1f records/s, ratio %.3f of the line limit 460.8/s\n", n, a[1], n / a[1], n / a[1] / 460.8
+        printf "  of it %.3f s waiting for requests; the whole run with the start %.2f s, ratio %.3f\n", a[2], a[3], n / a[3] / 460.8
+        if (b[1] > 0) printf "  the Linux build on this machine now: %.3f s on the line, ratio %.3f (%.3f s waiting)\n", b[1], n / b[1] / 460.8, b[2] }'
+fi
 
 # The conformance suite on the backend that shows windows, where the cross
 # build made it (with its test programs).

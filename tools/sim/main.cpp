@@ -15,6 +15,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -612,6 +615,11 @@ int main(int argc, char** argv) {
         }
     }
     InstallSignals();
+#if defined(__linux__) && defined(PR_SET_TIMERSLACK)
+    // The kernel may wake a sleeper up to 50 us late by default; a paced
+    // answer would then end that much after the line's own time.
+    if (sim.options.paced) (void)prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     if (!OpenTerminal()) return 1;
     Serve();
     FlushPartialFrame();
