@@ -18,6 +18,7 @@
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,7 +54,8 @@ const char* const Usage =
     "\n"
     "Timing:\n"
     "  --delay-ms MS          wait MS before every answer\n"
-    "  --paced                send at the real line rate (10 bits per byte at 115200 baud)\n"
+    "  --paced                send at the real line rate (10 bits per byte at 115200 baud),\n"
+    "                         before the machine's other work where allowed (root)\n"
     "  --byte-gap-ms MS       pause MS between the bytes of an answer\n"
     "  --live-by-poll         the n-th live record is the flight n x 200 ms after its\n"
     "                         start, whatever the clock says: runs that poll alike\n"
@@ -600,6 +602,18 @@ void Serve() {
     }
 }
 
+// A logger has a processor of its own. Playing one at the line's rate, the
+// simulator must not send late because the machine is busy with other work:
+// it asks to be served first (allowed to root; otherwise it runs as it is),
+// and to be woken on time, where the kernel may wake a sleeper up to 50 us
+// late by default.
+void KeepLinePace() {
+    (void)setpriority(PRIO_PROCESS, 0, -10);
+#if defined(__linux__) && defined(PR_SET_TIMERSLACK)
+    (void)prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -615,11 +629,7 @@ int main(int argc, char** argv) {
         }
     }
     InstallSignals();
-#if defined(__linux__) && defined(PR_SET_TIMERSLACK)
-    // The kernel may wake a sleeper up to 50 us late by default; a paced
-    // answer would then end that much after the line's own time.
-    if (sim.options.paced) (void)prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
+    if (sim.options.paced) KeepLinePace();
     if (!OpenTerminal()) return 1;
     Serve();
     FlushPartialFrame();
