@@ -18,7 +18,7 @@ namespace {
 
 size_t nextStep;  // index into scriptedRun.steps
 
-// A wait longer than an hour is a typing error, not a plan.
+// Beyond these (an hour of waiting, a million ticks) a step is a typing error.
 enum : long { MaxStepTicks = 1000000, MaxStepWaitMs = 3600000 };
 
 // One box a line, its line breaks written as \n.
