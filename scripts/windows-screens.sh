@@ -233,14 +233,30 @@ paced_run() {
     fi
     PACED="$PACED $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')"
 }
-if paced_run win; then
-    win_paced=$PACED
-    paced_run linux
-    awk -v n="$records" -v w="$win_paced" -v l="$PACED" 'BEGIN {
+# The best of a few runs of each build: what the program can do, with less
+# of what the machine's other work takes from it by chance.
+runs=${ZEB_PACED_RUNS:-3}
+# best_paced SIDE: BEST becomes the run with the shortest time on the line,
+# ALL the ratios of every run.
+best_paced() {
+    local side=$1 i
+    BEST= ALL=
+    for i in $(seq "$runs"); do
+        paced_run "$side" || return 1
+        ALL="$ALL $(awk -v n="$records" -v p="$PACED" 'BEGIN { split(p, a, " "); printf "%.3f", n / a[1] / 460.8 }')"
+        if [ -z "$BEST" ] || awk -v p="$PACED" -v b="$BEST" 'BEGIN { split(p, x, " "); split(b, y, " "); exit !(x[1] < y[1]) }'; then
+            BEST=$PACED
+        fi
+    done
+}
+if best_paced win; then
+    win_paced=$BEST win_all=$ALL
+    best_paced linux
+    awk -v n="$records" -v w="$win_paced" -v l="$BEST" -v runs="$runs" -v wa="$win_all" -v la="$ALL" 'BEGIN {
         split(w, a, " "); split(l, b, " ")
-        printf "paced readout in zeb.exe: %d records in %.3f s on the line = %.1f records/s, ratio %.3f of the line limit 460.8/s\n", n, a[1], n / a[1], n / a[1] / 460.8
-        printf "  of it %.3f s waiting for requests; the whole run with the start %.2f s, ratio %.3f\n", a[2], a[3], n / a[3] / 460.8
-        if (b[1] > 0) printf "  the Linux build on this machine now: %.3f s on the line, ratio %.3f (%.3f s waiting)\n", b[1], n / b[1] / 460.8, b[2] }'
+        printf "paced readout in zeb.exe, best of %d: %d records in %.3f s on the line = %.1f records/s, ratio %.3f of the line limit 460.8/s\n", runs, n, a[1], n / a[1], n / a[1] / 460.8
+        printf "  of it %.3f s waiting for requests; the whole run with the start %.2f s, ratio %.3f; every run:%s\n", a[2], a[3], n / a[3] / 460.8, wa
+        if (b[1] > 0) printf "  the Linux build on this machine now: %.3f s on the line, ratio %.3f (%.3f s waiting); every run:%s\n", b[1], n / b[1] / 460.8, b[2], la }'
 fi
 
 # The conformance suite on the backend that shows windows, where the cross
