@@ -17,13 +17,27 @@ struct MainWindowState {
 };
 extern MainWindowState mainWindowState;
 
+// One step of a scripted run, given to the window then active: "ID" a menu
+// or control command, "ID=POS" a track bar moved to POS as a user's drag
+// does, "ticks:N" the loop run until the window has had N timer ticks (the
+// Live view polls once a tick), "wait:MS" the loop run for MS milliseconds.
+enum ScriptStepKind { StepCommand, StepTrackBar, StepTicks, StepWait };
+struct ScriptStep {
+    ScriptStepKind kind;
+    int id;     // the command or control; 0 for the loop's steps
+    int value;  // the track bar's position, the ticks or the milliseconds
+};
+// Reads the steps of --steps, separated by spaces or commas; false on any
+// step it does not know, or a number out of its range.
+bool ParseScriptSteps(const char* text, std::vector<ScriptStep>* steps);
+
 // zeb's scripted run (--snapshot): the steps, the file dialogs' answers and
 // the picture, as the options gave them (app/scripted_run.cpp).
 struct ScriptedRun {
     bool active;                      // --snapshot given
     std::string snapshotPath;         // where the picture goes (PNG)
     int scale;                        // of the picture
-    std::vector<int> steps;           // menu and control commands given in turn to the active window
+    std::vector<ScriptStep> steps;    // given in turn to the active window
     std::vector<std::wstring> files;  // the answers of the file dialogs, in order
     bool dump;                        // prints every control of the topmost window at the end
 };

@@ -37,7 +37,10 @@ const char* const UsageText =
     "  --snapshot AUS.png    Ablauf ohne Bildschirm: das Gerätebild als PNG speichern\n"
     "                        und enden (Maßstab ganzzahlig, ohne --scale: 1)\n"
     "  --steps \"ID ID ...\"   mit --snapshot: Menü- und Steuerbefehle der Reihe nach an\n"
-    "                        das aktive Fenster (1 ist die Schaltfläche \"OK\")\n"
+    "                        das aktive Fenster (1 ist die Schaltfläche \"OK\"); dazu\n"
+    "                        ID=POS: Schieberegler ID auf POS ziehen, ticks:N: warten,\n"
+    "                        bis das Fenster N Timer-Takte hatte (Live: N Abfragen),\n"
+    "                        wait:MS: MS Millisekunden warten\n"
     "  --file PFAD           mit --snapshot: Antwort des nächsten Dateidialogs (mehrfach)\n"
     "  --dump                mit --snapshot: jedes Steuerelement des obersten Fensters\n"
     "                        mit seinem Inhalt ausgeben\n"
@@ -63,20 +66,6 @@ std::string Usage() {
 }
 
 void Usage(const std::string& problem) { std::fprintf(stderr, "zeb: %s\n%s", problem.c_str(), Usage().c_str()); }
-
-bool ParseSteps(const char* text, std::vector<int>* steps) {
-    const char* p = text;
-    while (*p) {
-        while (*p == ' ' || *p == '\t' || *p == ',') p++;
-        if (!*p) break;
-        char* end = nullptr;
-        long id = std::strtol(p, &end, 10);
-        if (end == p || id < -32768 || id > 65535) return false;
-        steps->push_back((int)id);
-        p = end;
-    }
-    return true;
-}
 
 // The ports of --port that name this run's port wait for the settings
 // (ApplyProgramPorts); an override ("COM1:=/dev/pts/7") needs none.
@@ -139,8 +128,8 @@ bool ParseOptions(int& argc, char** argv, Options* o) {
             o->script.files.push_back(WideOf(argv[++i]));
             o->scriptOnly = true;
         } else if (a == "--steps") {
-            if (!ParseSteps(argv[++i], &o->script.steps)) {
-                Usage("--steps nimmt Zahlen, durch Leerzeichen getrennt");
+            if (!ParseScriptSteps(argv[++i], &o->script.steps)) {
+                Usage("--steps nimmt Befehle (ID), ID=POSITION, ticks:N und wait:MS, durch Leerzeichen getrennt");
                 return false;
             }
             o->scriptOnly = true;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 ScriptedRun scriptedRun;
@@ -16,6 +17,9 @@ ScriptedRun scriptedRun;
 namespace {
 
 size_t nextStep;  // index into scriptedRun.steps
+
+// Beyond these (an hour of waiting, a million ticks) a step is a typing error.
+enum : long { MaxStepTicks = 1000000, MaxStepWaitMs = 3600000 };
 
 // One box a line, its line breaks written as \n.
 void PrintBox(const wchar_t* caption, const wchar_t* text, uint32_t) {
@@ -56,9 +60,7 @@ void GiveMenuCommand(HWindow main, int id) {
     SendMessageTo(main, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
 }
 
-void GiveStep(int id) {
-    HWindow top = TopmostWindow();
-    if (!top) return;
+void GiveCommand(HWindow top, int id) {
     if (top == MainWindow()) {
         GiveMenuCommand(top, id);
         return;
@@ -69,6 +71,66 @@ void GiveStep(int id) {
     }
     if (!IsControlEnabled(top, id)) std::fprintf(stderr, "zeb: step %d: the control is disabled\n", id);
     TapControl(top, id);
+}
+
+// As the user's drag does: the bar takes the position (within its range)
+// and tells its dialog.
+void SlideTrackBar(HWindow top, int id, int pos) {
+    const ControlTemplate* c = ControlOf(top, id);
+    if (!c || c->kind != CtlTrackBar) {
+        std::fprintf(stderr, "zeb: step %d=%d: the window has no such track bar\n", id, pos);
+        return;
+    }
+    if (!IsControlEnabled(top, id)) std::fprintf(stderr, "zeb: step %d=%d: the control is disabled\n", id, pos);
+    MoveTrackBar(top, id, pos);
+}
+
+void RunForTicks(HWindow top, int ticks) {
+    int had = RunLoopFor(top, ticks, 0);
+    if (had < ticks) std::fprintf(stderr, "zeb: step ticks:%d: only %d came\n", ticks, had);
+}
+
+void GiveStep(const ScriptStep& step) {
+    HWindow top = TopmostWindow();
+    if (!top) return;
+    switch (step.kind) {
+    case StepCommand: GiveCommand(top, step.id); break;
+    case StepTrackBar: SlideTrackBar(top, step.id, step.value); break;
+    case StepTicks: RunForTicks(top, step.value); break;
+    case StepWait: RunLoopFor(top, 0, step.value); break;
+    }
+}
+
+bool IsStepGap(char c) { return c == ' ' || c == '\t' || c == ','; }
+
+// A whole number within [low, high] at *p, which moves past it.
+bool TakeNumber(const char** p, long low, long high, int* value) {
+    char* end = nullptr;
+    long n = std::strtol(*p, &end, 10);
+    if (end == *p || n < low || n > high) return false;
+    *p = end;
+    *value = (int)n;
+    return true;
+}
+
+// One step at *p, which moves past it.
+bool TakeStep(const char** p, ScriptStep* step) {
+    *step = ScriptStep{StepCommand, 0, 0};
+    if (std::strncmp(*p, "ticks:", 6) == 0) {
+        *p += 6;
+        step->kind = StepTicks;
+        return TakeNumber(p, 1, MaxStepTicks, &step->value);
+    }
+    if (std::strncmp(*p, "wait:", 5) == 0) {
+        *p += 5;
+        step->kind = StepWait;
+        return TakeNumber(p, 1, MaxStepWaitMs, &step->value);
+    }
+    if (!TakeNumber(p, -32768, 65535, &step->id)) return false;
+    if (**p != '=') return true;
+    ++*p;
+    step->kind = StepTrackBar;
+    return TakeNumber(p, -32768, 32767, &step->value);
 }
 
 // Gives the steps in order, each to the then active window. Inside a dialog
@@ -110,6 +172,17 @@ void GiveStepsToDialog(HWindow dialog, int, void*) {
 }
 
 }  // namespace
+
+bool ParseScriptSteps(const char* text, std::vector<ScriptStep>* steps) {
+    const char* p = text;
+    for (;;) {
+        while (IsStepGap(*p)) p++;
+        if (!*p) return true;
+        ScriptStep step;
+        if (!TakeStep(&p, &step) || (*p && !IsStepGap(*p))) return false;
+        steps->push_back(step);
+    }
+}
 
 void PrepareScriptedRun() {
     SetMessageBoxSink(PrintBox);

@@ -34,6 +34,14 @@ bool TimerRunning(HWindow window, int id);
 // Serves once, without waiting, what the loop has to do now: paints what was
 // invalidated and delivers each timer tick that is due.
 void ProcessPendingEvents();
+// Runs the loop as the program's own loop runs it (paints, timer ticks, the
+// window system's messages) until `ticks` timer ticks have reached the
+// window, or for `ms` milliseconds; either may be 0 for no such limit. It
+// also ends when the window ends, and a wait for ticks when the window has
+// no timer running. Returns the ticks the window had meanwhile. The
+// headless backend, whose clock skips what nobody waits for, takes no real
+// time for it.
+int RunLoopFor(HWindow window, int ticks, int ms);
 int BitmapWidth(HBitmap bitmap);
 int BitmapHeight(HBitmap bitmap);
 void FillRect(DrawContext* dc, const Rect* rect, Color color);

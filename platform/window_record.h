@@ -28,6 +28,7 @@ struct WindowRecord {
     intptr_t result = 0;        // EndDialog's result
     bool destroyed = false;     // the procedure has had MsgDestroy
     std::vector<Rect> invalidated;  // for TakeInvalidatedRects
+    uint64_t timerTicks = 0;    // ticks delivered so far, for RunLoopFor
     int keyBar = 0;             // bar of Up/Down, Page Up/Down, Home/End and the wheel; 0: none
     int arrowBar = 0;           // bar of Left/Right
     int otherBar = 0;           // bar of Shift+wheel

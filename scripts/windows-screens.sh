@@ -167,6 +167,9 @@ screen about - "1120"
 screen options - "1140"
 screen setup "" "1170"
 screen live "" "1180 2501"
+# Live after three polls: the logger's values follow the polls, not the
+# clock, so both builds see the same ones.
+screen live-polls "--live-by-poll" "1180 2501 ticks:3"
 screen readout "$MEMORY" "1210 4016"
 
 echo "== a readout saved as .lov and CSV: the Linux build's files =="
@@ -189,6 +192,7 @@ if [ -s "$LOV" ]; then
     screen minmax - "1100 1220" "$LOV"
     screen details - "1100 1230" "$LOV"
     screen graph - "1100 1240" "$LOV"
+    screen graph-zoom - "1100 1240 5505=1 5504=3" "$LOV"
     screen display-options - "1100 1240 5501" "$LOV"
     screen colour-picker - "1100 1240 5501 6020" "$LOV"
     screen menu-display-options - "1100 1150" "$LOV"
@@ -197,23 +201,63 @@ else
 fi
 
 echo "== paced readout (115200 baud) in zeb.exe =="
+# The line allows 115200 / 250 = 460.8 records/s. The simulator times the
+# readout on the line, from 'r' to the last byte of the last record, which
+# leaves out starting the program; beside it the whole run with the start,
+# and the Linux build on this machine now, for what the machine allows.
 records=${ZEB_PACED_RECORDS:-2000}
-start_sim --paced --records "$records" --recordings 1 && {
+# paced_run SIDE: one paced readout of the build; PACED becomes
+# "SECONDS-ON-THE-LINE SECONDS-WAITING SECONDS-WHOLE-RUN".
+paced_run() {
+    local side=$1 t0 t1
+    PACED=
+    start_sim --paced --timing --records "$records" --recordings 1 || { fail "paced readout: no simulator"; return 1; }
     t0=$(date +%s.%N)
-    run_win paced --snapshot "$(winpath "$WORK/paced.png")" --steps "1210 4016"
+    if [ "$side" = win ]; then
+        run_win paced --snapshot "$(winpath "$WORK/paced.png")" --steps "1210 4016"
+    else
+        run_linux paced --snapshot "$WORK/paced-linux.png" --steps "1210 4016"
+    fi
     t1=$(date +%s.%N)
     stop_sim
-    if [ "$(cat "$WORK/paced.win.code")" = 0 ]; then
-        # The time includes starting zeb.exe (about a second with the server
-        # running); the line allows 115200 / 250 = 460.8 records/s.
-        awk -v n="$records" -v a="$t0" -v b="$t1" 'BEGIN {
-            s = b - a; r = n / s
-            printf "paced readout in zeb.exe: %d records in %.2f s = %.1f records/s, ratio %.3f of the line limit 460.8/s\n", n, s, r, r / 460.8 }'
-    else
-        fail "paced readout: zeb.exe ended with $(cat "$WORK/paced.win.code")"
-        cat "$WORK/paced.win.err" >&2
+    if [ "$(cat "$WORK/paced.$side.code")" != 0 ]; then
+        fail "paced readout: the $side build ended with $(cat "$WORK/paced.$side.code")"
+        quiet_err "$WORK/paced.$side.err" >&2
+        return 1
     fi
+    PACED=$(sed -nE "s/^zeb-sim: readout: $records records in ([0-9.]+) s on the line, ([0-9.]+) s .*/\\1 \\2/p" \
+        "$WORK/sim-$SIM_COUNT.err")
+    if [ -z "$PACED" ]; then
+        fail "paced readout: the simulator timed no readout of $records records in the $side build"
+        return 1
+    fi
+    PACED="$PACED $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')"
 }
+# The best of a few runs of each build: what the program can do, with less
+# of what the machine's other work takes from it by chance.
+runs=${ZEB_PACED_RUNS:-3}
+# best_paced SIDE: BEST becomes the run with the shortest time on the line,
+# ALL the ratios of every run.
+best_paced() {
+    local side=$1 i
+    BEST= ALL=
+    for i in $(seq "$runs"); do
+        paced_run "$side" || return 1
+        ALL="$ALL $(awk -v n="$records" -v p="$PACED" 'BEGIN { split(p, a, " "); printf "%.3f", n / a[1] / 460.8 }')"
+        if [ -z "$BEST" ] || awk -v p="$PACED" -v b="$BEST" 'BEGIN { split(p, x, " "); split(b, y, " "); exit !(x[1] < y[1]) }'; then
+            BEST=$PACED
+        fi
+    done
+}
+if best_paced win; then
+    win_paced=$BEST win_all=$ALL
+    best_paced linux
+    awk -v n="$records" -v w="$win_paced" -v l="$BEST" -v runs="$runs" -v wa="$win_all" -v la="$ALL" 'BEGIN {
+        split(w, a, " "); split(l, b, " ")
+        printf "paced readout in zeb.exe, best of %d: %d records in %.3f s on the line = %.1f records/s, ratio %.3f of the line limit 460.8/s\n", runs, n, a[1], n / a[1], n / a[1] / 460.8
+        printf "  of it %.3f s waiting for requests; the whole run with the start %.2f s, ratio %.3f; every run:%s\n", a[2], a[3], n / a[3] / 460.8, wa
+        if (b[1] > 0) printf "  the Linux build on this machine now: %.3f s on the line, ratio %.3f (%.3f s waiting); every run:%s\n", b[1], n / b[1] / 460.8, b[2], la }'
+fi
 
 # The conformance suite on the backend that shows windows, where the cross
 # build made it (with its test programs).

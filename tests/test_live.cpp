@@ -165,6 +165,36 @@ TEST_F(Live, StopAndStartResetTheCountersButNotTheLabels) {
     EXPECT_EQ(Text(dialog, LiveFirstLabel + 2), L"A3 Temp");
 }
 
+// The loop's own timer drives the view: each tick that the loop delivers is
+// one poll, and a stopped view has no tick to wait for.
+TEST_F(Live, TheLoopPollsOnceATick) {
+    ASSERT_TRUE(StartSim(sim, {"--live-by-poll"}));
+    TapControl(dialog, LiveButton);
+    ClearSimRequests(sim);
+    EXPECT_EQ(RunLoopFor(dialog, 3, 0), 3);
+    EXPECT_EQ(Text(dialog, LiveStatus), L"3. Satz (0% Fehler)");
+    EXPECT_EQ(SimRequests(sim, 3), (std::vector<std::string>{"76", "76", "76"}));
+    std::vector<std::wstring> third = Values(dialog);
+
+    // Half a second at five polls a second: the status counts what came.
+    int more = RunLoopFor(dialog, 0, 500);
+    EXPECT_GE(more, 1);
+    EXPECT_LE(more, 3);
+    EXPECT_EQ(Text(dialog, LiveStatus), std::to_wstring(3 + more) + L". Satz (0% Fehler)");
+
+    // A logger that follows the polls shows the third poll's values again
+    // at its third poll, however long the way there took.
+    TapControl(dialog, LiveButton);
+    SwapLogger({"--live-by-poll"});
+    SleepMs(300);
+    TapControl(dialog, LiveButton);
+    EXPECT_EQ(RunLoopFor(dialog, 3, 0), 3);
+    EXPECT_EQ(Values(dialog), third);
+
+    TapControl(dialog, LiveButton);
+    EXPECT_EQ(RunLoopFor(dialog, 3, 0), 0) << "stopped: no tick will come";
+}
+
 TEST_F(Live, UnreachableLoggerLeavesTheViewStopped) {
     UseLinkTiming(20, 1);
     ASSERT_TRUE(StartSim(sim, {"--silent"}));

@@ -128,6 +128,7 @@ bool ServeDueWork() {
         });
         if (it == timers.end()) continue;
         it->due = TimerClock() + (uint64_t)it->periodMs;
+        d.window->timerTicks++;
         Deliver(d.window, MsgTimer, (uintptr_t)d.id, 0);
         worked = true;
     }
@@ -246,6 +247,30 @@ void QuitLoop(int code) {
 }
 
 void ProcessPendingEvents() { ServeDueWork(); }
+
+// The clock jumps to the next tick, or to the end of the wait, as the loop's
+// own passes do: nothing here ever waits in real time.
+int RunLoopFor(HWindow window, int ticks, int ms) {
+    if (!window) return 0;
+    const uint64_t first = window->timerTicks;
+    const uint64_t end = TimerClock() + (uint64_t)std::max(ms, 0);
+    auto ticking = [window]() {
+        return std::any_of(timers.begin(), timers.end(), [window](const Timer& t) { return t.window == window; });
+    };
+    for (;;) {
+        uint64_t had = window->timerTicks - first;
+        if (window->ended || headless.quitRequested || (ticks > 0 && (had >= (uint64_t)ticks || !ticking()))) break;
+        if (ms > 0 && TimerClock() >= end) break;
+        if (ticks <= 0 && ms <= 0) break;
+        if (ServeDueWork()) continue;
+        uint64_t next = ms > 0 ? end : UINT64_MAX;
+        for (const Timer& t : timers) next = std::min(next, t.due);
+        if (next == UINT64_MAX) break;
+        uint64_t now = TimerClock();
+        if (next > now) skippedMs += next - now;
+    }
+    return (int)(window->timerTicks - first);
+}
 
 // ---------------------------------------------------------------------------
 // Geometry and redraw

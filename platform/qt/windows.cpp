@@ -4,6 +4,7 @@
 #include "platform/qt/internal.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -404,7 +405,9 @@ void StartTimer(HWindow window, int id, int periodMs) {
     if (!timer) {
         timer = new QTimer(window->frame);
         QObject::connect(timer, &QTimer::timeout, [window, id]() {
-            if (!window->ended) Deliver(window, MsgTimer, (uintptr_t)id, 0);
+            if (window->ended || InBlockedWait()) return;
+            window->timerTicks++;
+            Deliver(window, MsgTimer, (uintptr_t)id, 0);
         });
     }
     timer->start(std::max(periodMs, 1));
@@ -423,6 +426,26 @@ bool TimerRunning(HWindow window, int id) {
 }
 
 void ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+int RunLoopFor(HWindow window, int ticks, int ms) {
+    if (!window || (ticks <= 0 && ms <= 0)) return 0;
+    const uint64_t first = window->timerTicks;
+    QElapsedTimer clock;
+    clock.start();
+    // Wakes the wait now and then to look at the clock.
+    QTimer watch;
+    watch.start(5);
+    auto ticking = [window]() {
+        return std::any_of(window->timers.begin(), window->timers.end(), [](const auto& t) { return t.second->isActive(); });
+    };
+    for (;;) {
+        uint64_t had = window->timerTicks - first;
+        if (window->ended || (ticks > 0 && (had >= (uint64_t)ticks || !ticking()))) break;
+        if (ms > 0 && clock.elapsed() >= ms) break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return (int)(window->timerTicks - first);
+}
 
 // ---------------------------------------------------------------------------
 // The records as the code that every backend shares reads them

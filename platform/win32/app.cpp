@@ -419,6 +419,36 @@ void ProcessPendingEvents() {
     }
 }
 
+int RunLoopFor(HWindow window, int ticks, int ms) {
+    if (!window || (ticks <= 0 && ms <= 0)) return 0;
+    const uint64_t first = window->timerTicks;
+    const uint64_t end = MonotonicMs() + (uint64_t)std::max(ms, 0);
+    auto ticking = [window]() {
+        return std::any_of(window->timers.begin(), window->timers.end(), [](const auto& t) { return t.second; });
+    };
+    for (;;) {
+        uint64_t had = window->timerTicks - first;
+        if (window->ended || win.quitRequested || (ticks > 0 && (had >= (uint64_t)ticks || !ticking()))) break;
+        uint64_t now = MonotonicMs();
+        if (ms > 0 && now >= end) break;
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // Timer ticks count as input here: the wait ends when one is due.
+            MsgWaitForMultipleObjectsEx(0, nullptr, ms > 0 ? (DWORD)(end - now) : INFINITE, QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE);
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
+            win.quitRequested = true;
+            win.quitCode = (int)msg.wParam;
+            PostQuitMessage((int)msg.wParam);  // for the loop of the dialog around the wait
+            break;
+        }
+        DispatchOne(&msg);
+    }
+    return (int)(window->timerTicks - first);
+}
+
 int RunMessageLoop() {
     if (!win.quitRequested) RunLoopUntil(nullptr);
     return win.quitCode;

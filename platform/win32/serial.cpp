@@ -2,11 +2,17 @@
 // rules are exactly what COMMTIMEOUTS express (an interval that starts with
 // the first byte, and a total of multiplier × bytes + constant), so the
 // driver enforces them; only the one case the driver reads differently, no
-// total limit at all, is translated (see ApplyTimeouts).
+// total limit at all, is translated (see ApplyTimeouts). Where a window
+// must stay alive while the link waits (a blocked-wait hook is installed),
+// the driver's total is cut into slices and the window is served between
+// them; the read's own limits are then kept here, as the POSIX port keeps
+// them.
+#include "platform/blocked_wait.h"
 #include "platform/platform.h"
 #include "platform/serial.h"
 #include "platform/serial_system.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -18,6 +24,8 @@ struct PlatformSerial {
     bool haveOriginal;        // the device answered GetCommState at open
     DCB original;             // its line settings as found, restored on close
     SerialTimeouts timeouts;  // as the caller set them
+    bool sliced;              // the driver's read total is a slice (see SlicedTimeouts)
+    DWORD sliceMs;            // ... of this length
 };
 
 namespace {
@@ -55,9 +63,60 @@ COMMTIMEOUTS ApplicableTimeouts(const SerialTimeouts& t) {
     return c;
 }
 
-bool ApplyTimeouts(HANDLE handle, const SerialTimeouts& t) {
+// A read in slices: the driver keeps the interval between bytes and ends
+// each call after `sliceMs`; SerialRead keeps the total.
+COMMTIMEOUTS SlicedTimeouts(const SerialTimeouts& t, DWORD sliceMs) {
     COMMTIMEOUTS c = ApplicableTimeouts(t);
-    return SetCommTimeouts(handle, &c) != 0;
+    if (c.ReadIntervalTimeout == MAXDWORD) return c;  // takes what is there: returns at once anyway
+    c.ReadTotalTimeoutMultiplier = 0;
+    c.ReadTotalTimeoutConstant = sliceMs;
+    return c;
+}
+
+bool ApplyTimeouts(PlatformSerial* port) {
+    COMMTIMEOUTS c = port->sliced ? SlicedTimeouts(port->timeouts, port->sliceMs) : ApplicableTimeouts(port->timeouts);
+    return SetCommTimeouts(port->handle, &c) != 0;
+}
+
+// Puts the driver into whole or sliced reads; a change costs a call to the
+// driver, so it happens only when the mode or the slice changes.
+bool UseSlices(PlatformSerial* port, bool sliced, DWORD sliceMs) {
+    if (port->sliced == sliced && (!sliced || port->sliceMs == sliceMs)) return true;
+    port->sliced = sliced;
+    port->sliceMs = sliceMs;
+    return ApplyTimeouts(port);
+}
+
+DWORD ReadOnce(PlatformSerial* port, uint8_t* data, int count, bool* ok) {
+    DWORD got = 0;
+    *ok = ReadFile(port->handle, data, (DWORD)count, &got, nullptr) != 0;
+    return got;
+}
+
+// The read rules of serial.h while the window is served between calls of
+// a slice at most: the total from the start, and once a byte has come the
+// interval after the last one. The driver cannot say when within a call
+// the last byte came, so that end may fall up to one slice late.
+bool ReadInSlices(PlatformSerial* port, uint8_t* data, int count, int* received) {
+    const SerialTimeouts& t = port->timeouts;
+    const uint64_t totalMs = (uint64_t)t.readTotalMultiplier * (uint64_t)count + t.readTotalConstant;
+    const uint64_t deadline = MonotonicMs() + totalMs;
+    uint64_t end = deadline;
+    int got = 0;
+    while (got < count) {
+        ServeBlockedWait();
+        uint64_t now = MonotonicMs();
+        if (now >= end) break;
+        DWORD slice = (DWORD)std::min<uint64_t>(end - now, BlockedWaitSliceMs);
+        if (!UseSlices(port, true, slice)) return false;
+        bool ok = false;
+        DWORD n = ReadOnce(port, data + got, count - got, &ok);
+        got += (int)n;
+        if (received) *received = got;
+        if (!ok) return false;
+        if (n > 0 && t.readInterval > 0) end = std::min(deadline, MonotonicMs() + t.readInterval);
+    }
+    return true;
 }
 
 }  // namespace
@@ -112,7 +171,7 @@ bool SerialGetTimeouts(HSerial port, SerialTimeouts* timeouts) {
 bool SerialSetTimeouts(HSerial port, const SerialTimeouts* timeouts) {
     if (!port || !timeouts) return false;
     port->timeouts = *timeouts;
-    return !port->haveOriginal || ApplyTimeouts(port->handle, *timeouts);
+    return !port->haveOriginal || ApplyTimeouts(port);
 }
 
 bool SerialSetLine115200_8N1(HSerial port) {
@@ -136,14 +195,19 @@ bool SerialSetLine115200_8N1(HSerial port) {
     dcb.fNull = FALSE;
     dcb.fAbortOnError = FALSE;
     if (!SetCommState(port->handle, &dcb)) return false;
-    return ApplyTimeouts(port->handle, port->timeouts);
+    return ApplyTimeouts(port);
 }
 
 bool SerialRead(HSerial port, uint8_t* data, int count, int* received) {
     if (received) *received = 0;
     if (!port || !data || count <= 0) return port != nullptr && count == 0;
-    DWORD got = 0;
-    bool ok = ReadFile(port->handle, data, (DWORD)count, &got, nullptr) != 0;
+    const SerialTimeouts& t = port->timeouts;
+    // Without a total the driver returns at once: nothing to cut.
+    bool noTotal = t.readTotalMultiplier == 0 && t.readTotalConstant == 0;
+    if (BlockedWaitHooked() && port->haveOriginal && !noTotal) return ReadInSlices(port, data, count, received);
+    if (!UseSlices(port, false, 0)) return false;
+    bool ok = false;
+    DWORD got = ReadOnce(port, data, count, &ok);
     if (received) *received = (int)got;
     return ok;
 }
@@ -164,8 +228,11 @@ bool SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs) {
     for (;;) {
         DWORD errors = 0;
         COMSTAT status;
-        if (ClearCommError(port->handle, &errors, &status) && status.cbInQue > 0) thrown = true;
-        (void)PurgeComm(port->handle, PURGE_RXCLEAR);
+        // Before each request of a readout: the purge only when there is
+        // something to throw away.
+        bool known = ClearCommError(port->handle, &errors, &status) != 0;
+        if (known && status.cbInQue > 0) thrown = true;
+        if (!known || status.cbInQue > 0) (void)PurgeComm(port->handle, PURGE_RXCLEAR);
         if (quietMs == 0) return thrown;
         uint64_t now = MonotonicMs();
         if (now >= end) return thrown;
@@ -175,7 +242,7 @@ bool SerialDiscardInput(HSerial port, uint32_t quietMs, uint32_t limitMs) {
         uint8_t scratch[256];
         DWORD got = 0;
         bool ok = SetCommTimeouts(port->handle, &listen) && ReadFile(port->handle, scratch, sizeof scratch, &got, nullptr);
-        (void)ApplyTimeouts(port->handle, port->timeouts);
+        (void)ApplyTimeouts(port);
         // Quiet for the whole wait, or a device that has gone: nothing more will come.
         if (!ok || got == 0) return thrown;
         thrown = true;

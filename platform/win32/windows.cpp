@@ -119,7 +119,8 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     case WM_TIMER:
-        if (w->timers.count((int)wParam) && w->timers[(int)wParam] && !w->ended) {
+        if (w->timers.count((int)wParam) && w->timers[(int)wParam] && !w->ended && !InBlockedWait()) {
+            w->timerTicks++;
             Deliver(w, MsgTimer, (uintptr_t)wParam, 0);
         }
         return 0;

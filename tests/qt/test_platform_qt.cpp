@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/qt/internal.h"
 #include "platform/testing.h"
+#include "files/files.h"
 #include "link/dialogs.h"
 #include "link/readout.h"
 #include "link/serial_link.h"
@@ -562,6 +563,44 @@ TEST(ScriptedRunTest, StepsDumpAndPicture) {
     EXPECT_NE(status, 0);
     RunApp("--dump", &status);
     EXPECT_NE(status, 0);
+}
+
+// The steps that run the loop and move a track bar: Live after three polls
+// of a logger, the graph after the user's zoom; steps it cannot read stop
+// the run before it starts.
+TEST(ScriptedRunTest, LoopAndTrackBarSteps) {
+    std::string dir = getenv("ZEB_TEST_DIR");
+    SimRun sim;
+    ASSERT_TRUE(StartSim(sim, {"--live-by-poll"}));
+    int status = -1;
+    std::string out = RunApp("--snapshot '" + dir + "/live.png' --port COM1:=" + sim.device +
+                             " --steps '1180 2501 ticks:3' --dump", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("2502\t3. Satz (0% Fehler)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("2501\tStop\n"), std::string::npos) << out;
+    StopSim(sim);
+
+    std::string lov = dir + "/zoom.lov";
+    StartStore();
+    AppendRecording(1, 300, [](int i, RecordValues& v) { v.altitude = (int16_t)(i * 3); });
+    ASSERT_TRUE(WriteLovFile(std::wstring(lov.begin(), lov.end()).c_str(), nullptr));
+    struct Case { const char* steps; const char* shown[3]; };
+    const Case cases[] = {
+        {"1100 1240 5505=2", {"5505\t2 0..2\n", "5507\t5\n", "5503\t888 0..888\n"}},
+        {"1100 1240 5505=1 wait:50", {"5505\t1 0..2\n", "5507\t2\n", "5503\t222 0..222\n"}},
+        {"1100 1240 5505=9", {"5505\t2 0..2\n", "5507\t5\n", "5503\t888 0..888\n"}},  // the bar's end
+        {"1100 1240 5504=1", {"5504\t1 0..1\n", "5506\t1\n", "5505\t0 0..2\n"}},
+    };
+    for (const Case& c : cases) {
+        out = RunApp("--snapshot '" + dir + "/zoom.png' --file '" + lov + "' --steps '" + c.steps + "' --dump", &status);
+        EXPECT_EQ(status, 0) << c.steps;
+        for (const char* line : c.shown) EXPECT_NE(out.find(line), std::string::npos) << c.steps << ": " << line << out;
+    }
+
+    for (const char* bad : {"ticks:0", "ticks:", "ticks:3x", "tick:3", "wait:-5", "5505=", "5505=x", "=2", "1100 12ab"}) {
+        RunApp("--snapshot '" + dir + "/bad.png' --steps '" + bad + "'", &status);
+        EXPECT_NE(status, 0) << bad;
+    }
 }
 
 // ---------------------------------------------------------------------------

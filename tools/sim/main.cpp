@@ -15,6 +15,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -50,8 +54,16 @@ const char* const Usage =
     "\n"
     "Timing:\n"
     "  --delay-ms MS          wait MS before every answer\n"
-    "  --paced                send at the real line rate (10 bits per byte at 115200 baud)\n"
+    "  --paced                send at the real line rate (10 bits per byte at 115200 baud),\n"
+    "                         before the machine's other work where allowed (root)\n"
     "  --byte-gap-ms MS       pause MS between the bytes of an answer\n"
+    "  --live-by-poll         the n-th live record is the flight n x 200 ms after its\n"
+    "                         start, whatever the clock says: runs that poll alike\n"
+    "                         get the same values\n"
+    "  --timing               at the end, print on standard error how long the last\n"
+    "                         readout kept the line busy (from 'r' to the last byte of\n"
+    "                         the last record sent) and how much of that time passed\n"
+    "                         between the end of an answer and the next request\n"
     "\n"
     "Faults (WHAT is handshake, status, ack, live, records or a memory position I,\n"
     "which strikes only the first answer for that position; may be repeated):\n"
@@ -101,8 +113,20 @@ struct SimState {
     int pendingCount;
     int64_t lastByteMs;
     int64_t startMs;
+    long liveAnswers;                   // answers to 'v' so far
+    int64_t readoutStartUs;             // when the last 'r' came (0: none yet)
+    int64_t readoutEndUs;               // when the record answer in flight ended (0: a request came since)
+    int64_t readoutLastUs;              // when the last record answer's last byte went
+    long readoutRecords;                // record answers since that 'r'
+    int64_t readoutWaitUs;              // since that 'r': from each record answer's end to the next request
 };
 SimState sim;
+
+int64_t NowUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
+}
 
 int64_t NowMs() {
     timespec ts;
@@ -239,6 +263,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o) {
             used = false;
             bool* flag = a == "--once" ? &o.once : a == "--answer-w" ? &o.answerW : a == "--silent" ? &o.silent
                        : a == "--paced" ? &o.paced : a == "--zero-frames" ? &o.zeroFrames
+                       : a == "--live-by-poll" ? &o.liveByPoll : a == "--timing" ? &o.timing
                        : a == "--status-byte9" ? &o.statusByte9 : nullptr;
             ok = flag != nullptr;
             if (flag) *flag = true;
@@ -397,10 +422,15 @@ void AnswerRecord(int position) {
     if (o.zeroFrames) std::memset(r.bytes, 0, sizeof r.bytes);
     else if (damaged) r.bytes[23]++;
     Answer(KindRecords, position, r.bytes, SimRecordSize);
+    sim.readoutEndUs = NowUs();
+    sim.readoutLastUs = sim.readoutEndUs;
+    sim.readoutRecords++;
 }
 
 void AnswerLive() {
-    SimRecord r = MakeLiveRecord((uint32_t)(NowMs() - sim.startMs), sim.options.sensorFlags);
+    int64_t ms = sim.options.liveByPoll ? sim.liveAnswers * 200 : NowMs() - sim.startMs;
+    sim.liveAnswers++;
+    SimRecord r = MakeLiveRecord((uint32_t)ms, sim.options.sensorFlags);
     Answer(KindLive, -1, r.bytes, SimRecordSize);
 }
 
@@ -449,6 +479,11 @@ void HandleLetter(uint8_t letter) {
     case 'r':
         sim.cursor = 0;
         sim.last = -1;
+        sim.readoutStartUs = NowUs();
+        sim.readoutEndUs = 0;
+        sim.readoutLastUs = sim.readoutStartUs;
+        sim.readoutRecords = 0;
+        sim.readoutWaitUs = 0;
         break;
     case 'l':
         if (sim.cursor < (int)sim.memory.size()) {
@@ -472,6 +507,10 @@ void FlushPartialFrame() {
 
 void HandleByte(uint8_t b) {
     sim.lastByteMs = NowMs();
+    if (sim.readoutRecords > 0 && sim.readoutEndUs > 0 && (b == 'l' || b == 'w')) {
+        sim.readoutWaitUs += NowUs() - sim.readoutEndUs;
+        sim.readoutEndUs = 0;  // until the next answer ends
+    }
     if (sim.pendingCount > 0 || b == 0xC0) {
         sim.pending[sim.pendingCount++] = b;
         if (sim.pendingCount == 15) {
@@ -563,6 +602,18 @@ void Serve() {
     }
 }
 
+// A logger has a processor of its own. Playing one at the line's rate, the
+// simulator must not send late because the machine is busy with other work:
+// it asks to be served first (allowed to root; otherwise it runs as it is),
+// and to be woken on time, where the kernel may wake a sleeper up to 50 us
+// late by default.
+void KeepLinePace() {
+    (void)setpriority(PRIO_PROCESS, 0, -10);
+#if defined(__linux__) && defined(PR_SET_TIMERSLACK)
+    (void)prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -578,9 +629,15 @@ int main(int argc, char** argv) {
         }
     }
     InstallSignals();
+    if (sim.options.paced) KeepLinePace();
     if (!OpenTerminal()) return 1;
     Serve();
     FlushPartialFrame();
+    if (sim.options.timing && sim.readoutStartUs != 0) {
+        std::fprintf(stderr, "zeb-sim: readout: %ld records in %.4f s on the line, %.4f s of it waiting for requests\n",
+                     sim.readoutRecords, (double)(sim.readoutLastUs - sim.readoutStartUs) / 1e6,
+                     (double)sim.readoutWaitUs / 1e6);
+    }
     if (sim.log) std::fclose(sim.log);
     close(sim.master);
     return 0;

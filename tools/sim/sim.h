@@ -38,6 +38,8 @@ struct SimOptions {
     int delayMs;                    // before every answer
     bool paced;                     // 10 bits per byte at 115200 baud
     int byteGapMs;                  // pause between the bytes of an answer
+    bool liveByPoll;                // live records follow the polls, not the clock
+    bool timing;                    // report the readout's time on the line at the end
     FaultTarget extraByte;          // one byte too many
     FaultTarget missingByte;        // the last byte left out
     FaultTarget badChecksum;        // checksum off by one
