@@ -26,6 +26,8 @@ while [ $# -gt 0 ]; do
         *) echo "Unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
+# dpkg-architecture names the cross toolchain; a minimal Debian lacks it.
+install_missing dpkg-dev
 triplet=$(gnu_triplet "$arch")
 toolchain=$ZEB_ROOT/cmake/$triplet.cmake
 [ -f "$toolchain" ] || { echo "No toolchain file $toolchain" >&2; exit 1; }
