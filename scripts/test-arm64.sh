@@ -40,7 +40,10 @@ mkdir -p "$cache"
 enable_foreign_packages "$arch"
 install_missing cmake ninja-build g++ qt6-base-dev dpkg-dev debootstrap imagemagick file \
     "crossbuild-essential-$arch" "qt6-base-dev:$arch"
-[ "$package_only" -eq 1 ] || install_missing "libgtest-dev:$arch" "libgmock-dev:$arch"
+# The suite also checks Qt's own German texts and the installed desktop and
+# AppStream files, with the host's validators.
+[ "$package_only" -eq 1 ] || install_missing "libgtest-dev:$arch" "libgmock-dev:$arch" \
+    qt6-translations-l10n desktop-file-utils appstream
 enable_emulation "$arch"
 
 # The test suite, every program of it a program of ARCH run by qemu-user:
