@@ -71,8 +71,18 @@ amd64_deb=$ZEB_ROOT/build/packages/zeb_${version}_amd64.deb
 # A Debian of ARCH and of the host's release from the mirror apt uses. The
 # bootstrapped base is kept as a tarball; each run installs the package into
 # a fresh copy of it, so its dependencies are fetched and set up every time.
-mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)\/\{0,1\}$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
-[ -n "$mirror" ] || mirror=$(sed -n 's/^deb[[:space:]]\+\(http[^[:space:]]*\/debian\)\/\{0,1\}[[:space:]].*/\1/p' /etc/apt/sources.list 2>/dev/null | head -1)
+# A freshly bootstrapped Debian has only sources.list, a newer one only
+# deb822 .sources files.
+apt_mirrors() {
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)\/\{0,1\}$/\1/p' "$file"
+    done
+    [ -f /etc/apt/sources.list ] && sed -n 's/^deb[[:space:]]\+\(http[^[:space:]]*\/debian\)\/\{0,1\}[[:space:]].*/\1/p' /etc/apt/sources.list
+    return 0
+}
+mirror=$(apt_mirrors)
+mirror=${mirror%%$'\n'*}
 mirror=${mirror:-http://deb.debian.org/debian}
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 base=$cache/$arch-$suite-base.tar
