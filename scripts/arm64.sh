@@ -16,8 +16,14 @@ as_root() {
 }
 
 # gnu_triplet ARCH: the GNU name of a Debian architecture (aarch64-linux-gnu).
+# Its warning that the host's compiler is not of ARCH is beside the point.
 gnu_triplet() {
-    dpkg-architecture -a "$1" -q DEB_HOST_GNU_TYPE 2>/dev/null
+    local triplet
+    if ! triplet=$(dpkg-architecture -a "$1" -q DEB_HOST_GNU_TYPE 2>/dev/null) || [ -z "$triplet" ]; then
+        echo "dpkg-architecture gives no GNU name for the architecture $1" >&2
+        return 1
+    fi
+    echo "$triplet"
 }
 
 # enable_foreign_packages ARCH: the libraries of ARCH are installed beside the

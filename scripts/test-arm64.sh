@@ -8,12 +8,14 @@
 # of that root, which must equal those of the amd64 package's zeb. Installs
 # what is missing; exits non-zero on any failure. The bootstrapped Debian is
 # kept as a tarball in ZEB_CACHE (default build/cache) for the next run.
+# --package-only leaves the test suite out and proves only the package.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ZEB_ROOT/scripts/lib.sh"
 . "$ZEB_ROOT/scripts/arm64.sh"
 
 arch=arm64
+package_only=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --arch)
@@ -22,10 +24,13 @@ while [ $# -gt 0 ]; do
                 *) echo "--arch takes arm64 or armhf" >&2; exit 2 ;;
             esac
             shift 2 ;;
-        -h|--help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        --package-only) package_only=1; shift ;;
+        -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "Unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
+# dpkg-architecture names the cross toolchain; a minimal Debian lacks it.
+install_missing dpkg-dev
 triplet=$(gnu_triplet "$arch")
 toolchain=$ZEB_ROOT/cmake/$triplet.cmake
 [ -f "$toolchain" ] || { echo "No toolchain file $toolchain" >&2; exit 1; }
@@ -34,22 +39,28 @@ mkdir -p "$cache"
 
 enable_foreign_packages "$arch"
 install_missing cmake ninja-build g++ qt6-base-dev dpkg-dev debootstrap imagemagick file \
-    "crossbuild-essential-$arch" "qt6-base-dev:$arch" "libgtest-dev:$arch" "libgmock-dev:$arch"
+    "crossbuild-essential-$arch" "qt6-base-dev:$arch"
+# The suite also checks Qt's own German texts and the installed desktop and
+# AppStream files, with the host's validators.
+[ "$package_only" -eq 1 ] || install_missing "libgtest-dev:$arch" "libgmock-dev:$arch" \
+    qt6-translations-l10n desktop-file-utils appstream
 enable_emulation "$arch"
 
 # The test suite, every program of it a program of ARCH run by qemu-user:
 # the tests start zeb, zeb-cli and zeb-sim of the same tree the same way.
-tree=$ZEB_ROOT/build/$arch
-# Configured afresh, so a changed toolchain file counts (ninja still builds
-# only what changed).
-rm -f "$tree/CMakeCache.txt"
-# shellcheck disable=SC2046
-build_tree "$tree" "" -DCMAKE_TOOLCHAIN_FILE="$toolchain" $(compiler_launcher) \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_BENCH=OFF
-started=$(date +%s)
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$tree" --output-on-failure
-suite_seconds=$(( $(date +%s) - started ))
-echo "The $arch test suite took ${suite_seconds} s under emulation."
+if [ "$package_only" -eq 0 ]; then
+    tree=$ZEB_ROOT/build/$arch
+    # Configured afresh, so a changed toolchain file counts (ninja still
+    # builds only what changed).
+    rm -f "$tree/CMakeCache.txt"
+    # shellcheck disable=SC2046
+    build_tree "$tree" "" -DCMAKE_TOOLCHAIN_FILE="$toolchain" $(compiler_launcher) \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_BENCH=OFF
+    started=$(date +%s)
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$tree" --output-on-failure
+    suite_seconds=$(( $(date +%s) - started ))
+    echo "The $arch test suite took ${suite_seconds} s under emulation."
+fi
 
 "$ZEB_ROOT/scripts/package.sh" --arch amd64 --arch "$arch"
 release=$(debian_release)
@@ -60,8 +71,18 @@ amd64_deb=$ZEB_ROOT/build/packages/zeb_${version}_amd64.deb
 # A Debian of ARCH and of the host's release from the mirror apt uses. The
 # bootstrapped base is kept as a tarball; each run installs the package into
 # a fresh copy of it, so its dependencies are fetched and set up every time.
-mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)\/\{0,1\}$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1)
-[ -n "$mirror" ] || mirror=$(sed -n 's/^deb[[:space:]]\+\(http[^[:space:]]*\/debian\)\/\{0,1\}[[:space:]].*/\1/p' /etc/apt/sources.list 2>/dev/null | head -1)
+# A freshly bootstrapped Debian has only sources.list, a newer one only
+# deb822 .sources files.
+apt_mirrors() {
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)\/\{0,1\}$/\1/p' "$file"
+    done
+    [ -f /etc/apt/sources.list ] && sed -n 's/^deb[[:space:]]\+\(http[^[:space:]]*\/debian\)\/\{0,1\}[[:space:]].*/\1/p' /etc/apt/sources.list
+    return 0
+}
+mirror=$(apt_mirrors)
+mirror=${mirror%%$'\n'*}
 mirror=${mirror:-http://deb.debian.org/debian}
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 base=$cache/$arch-$suite-base.tar
@@ -138,4 +159,8 @@ for picture in main options graph; do
     fi
 done
 [ "$failed" -eq 0 ] || exit 1
-echo "$arch: the test suite passed under emulation in ${suite_seconds} s; the package installs into an $arch root and draws as the amd64 one does."
+if [ "$package_only" -eq 1 ]; then
+    echo "$arch: the $release package installs into an $arch $suite root and draws as the amd64 one does (test suite left out)."
+else
+    echo "$arch: the test suite passed under emulation in ${suite_seconds} s; the $release package installs into an $arch $suite root and draws as the amd64 one does."
+fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test program of a built tree under Valgrind memcheck, one by one,
 # and then zeb, zeb-cli and zeb-sim themselves through a readout, a file and
-# the graph. Slow (about an hour on two cores), so it is not part of CI: the
+# the graph. Slow (about ten minutes on two cores), so it is not part of CI: the
 # sanitizer build of scripts/test.sh covers the same ground there. Exits
 # non-zero when memcheck reports an error or a definite leak in any of them.
 #   scripts/valgrind.sh [BUILD-DIR]        default build/test (made by scripts/test.sh)
@@ -22,6 +22,14 @@ mkdir -p "$logs"
 work=$(mktemp -d /tmp/zeb-valgrind-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export ZEB_SETTINGS=$work/settings.ini XDG_RUNTIME_DIR=$work
+# Memcheck cannot follow the machine code that PCRE2 compiles at run time
+# (Qt's file dialogs filter names with regular expressions), so Qt matches
+# without it here.
+export QT_ENABLE_REGEXP_JIT=0
+# A death test's child runs as a fresh process, not as a forked copy that
+# ends with _Exit: memcheck would count everything the copy inherited and
+# never freed as lost, and fail the test with its own exit code.
+export GTEST_DEATH_TEST_STYLE=threadsafe
 
 # Exit code 99 marks a memcheck finding, apart from a test that fails because
 # everything runs twenty times slower than its time-outs expect.
