@@ -380,15 +380,21 @@ static void DispatchOne(MSG* msg) {
     DispatchMessageW(msg);
 }
 
+// The quit request seen by an inner loop is kept for the program's end and,
+// where a loop around this one must see it too, posted again for that loop.
+static void TakeQuit(int code, bool passOn) {
+    win.quitRequested = true;
+    win.quitCode = code;
+    if (passOn) PostQuitMessage(code);
+}
+
 // Runs until the dialog has ended (or for the main loop, until QuitLoop).
 void RunLoopUntil(HWindow dialog) {
     MSG msg;
     while (!(dialog && dialog->ended) && !win.quitRequested) {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
-            win.quitRequested = true;
-            win.quitCode = (int)msg.wParam;
-            if (dialog) PostQuitMessage((int)msg.wParam);
+            TakeQuit((int)msg.wParam, dialog != nullptr);
             break;
         }
         if (got < 0) break;
@@ -404,10 +410,7 @@ void ProcessPendingEvents() {
     MSG msg;
     while (!win.quitRequested && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
-            // Left for the loop that runs the program.
-            win.quitRequested = true;
-            win.quitCode = (int)msg.wParam;
-            PostQuitMessage((int)msg.wParam);
+            TakeQuit((int)msg.wParam, true);  // left for the loop that runs the program
             break;
         }
         if (msg.message == WM_TIMER) {
@@ -439,9 +442,7 @@ int RunLoopFor(HWindow window, int ticks, int ms) {
             continue;
         }
         if (msg.message == WM_QUIT) {
-            win.quitRequested = true;
-            win.quitCode = (int)msg.wParam;
-            PostQuitMessage((int)msg.wParam);  // for the loop of the dialog around the wait
+            TakeQuit((int)msg.wParam, true);  // for the loop of the dialog around the wait
             break;
         }
         DispatchOne(&msg);
