@@ -78,25 +78,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# An X server of our own on the first free display from :90, whatever
-# DISPLAY the caller has: Wine's windows need one, and none of ours may
-# show up on a user's desktop.
+# An X server of our own, whatever DISPLAY the caller has: Wine's windows
+# need one, and none of ours may show up on a user's desktop. Xvfb picks a
+# free display itself: a display is taken also when only its socket is, as in
+# a chroot beside another X server, where no lock file of it can be seen.
 start_xvfb() {
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local waited=0
-    while [ ! -e "/tmp/.X11-unix/X$n" ]; do
+    while [ ! -s "$WORK/display" ]; do
         if ! kill -0 "$XVFB_PID" 2>/dev/null || [ $waited -ge 100 ]; then
-            echo "Xvfb :$n did not start:" >&2
+            echo "Xvfb did not start:" >&2
             cat "$WORK/xvfb.log" >&2
             exit 1
         fi
         sleep 0.1
         waited=$((waited + 1))
     done
-    export DISPLAY=:$n
+    export DISPLAY=:$(head -n 1 "$WORK/display")
     unset WAYLAND_DISPLAY
     echo "Xvfb on $DISPLAY"
 }
@@ -413,8 +412,13 @@ for program in test_platform test_serial test_commands test_readout test_setup_d
     if [ "$code" = 0 ] && [ -n "$passed" ] && ! grep -q '^\[  FAILED  \]' "$log"; then
         pass "$program.exe: ${passed} passed, ${skipped:-0} skipped"
     else
-        fail "$program.exe: exit $code"
-        grep -E '^\[  FAILED  \]|Failure|^Expected|^  (Actual|Which is)' "$log" | head -n 40 >&2 || tail -n 20 "$log" >&2
+        if [ -z "$passed" ]; then
+            fail "$program.exe: exit $code, without GoogleTest's closing summary"
+        else
+            fail "$program.exe: exit $code"
+        fi
+        # What failed, else how the output ended.
+        grep -E '^\[  FAILED  \]|: Failure$|^Expected|^  (Actual|Which is)' "$log" | head -n 40 >&2 || tail -n 20 "$log" >&2
     fi
 done
 
