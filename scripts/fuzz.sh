@@ -23,9 +23,8 @@ targets=("$@")
 # addresses, and the leak rules, which name functions, match nothing.
 install_missing cmake ninja-build clang libclang-rt-dev llvm qt6-base-dev
 export QT_QPA_PLATFORM=offscreen
-# The leak rules and whole stacks of the test command, also when run alone.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ZEB_ROOT/scripts/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0}
+# The leak rules of the test command, also when run alone.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-$leak_rules}
 
 build=$ZEB_ROOT/build/fuzz
 build_tree "$build" "${targets[*]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

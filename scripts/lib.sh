@@ -1,5 +1,6 @@
-# Shared by run.sh and test.sh: installing what a fresh Debian machine lacks,
-# and configuring and building one build tree.
+# Shared by the scripts: installing what a fresh Debian machine lacks,
+# configuring and building one build tree, the leak rules of the sanitizers
+# and an X server of our own.
 
 # install_missing PACKAGE... installs the Debian packages that are not there
 # yet. As root it runs apt-get itself; otherwise it asks sudo when there is a
@@ -30,6 +31,33 @@ install_missing() {
     # One unreachable extra source should not stop the install from Debian's own.
     "${sudo[@]}" apt-get update || echo "apt-get update reported errors; installing anyway" >&2
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# LeakSanitizer's rules (lsan.supp) for the sanitizer tree and the fuzzers.
+# They name Qt's functions, so they need whole stacks: Qt has no frame
+# pointers, and the fast unwinder stops at its first frame.
+leak_rules="suppressions=$ZEB_ROOT/scripts/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
+
+# start_xvfb SIZE DIR starts an X server of our own (SIZE as 1280x1024) and
+# points DISPLAY at it; XVFB_PID is its process, DIR/xvfb.log its output.
+# Xvfb picks a free display itself: a display is taken also when only its
+# socket is, as in a chroot beside another X server, where no lock file of it
+# can be seen.
+start_xvfb() {
+    local size=$1 dir=$2 waited=0
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    while [ ! -s "$dir/display" ]; do
+        if ! kill -0 "$XVFB_PID" 2>/dev/null || [ $waited -ge 100 ]; then
+            echo "Xvfb did not start:" >&2
+            cat "$dir/xvfb.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    export DISPLAY=:$(head -n 1 "$dir/display")
+    unset WAYLAND_DISPLAY
 }
 
 # build_tree DIR TARGET-OR-EMPTY CMAKE-OPTION... configures DIR from the

@@ -79,27 +79,9 @@ cleanup() {
 trap cleanup EXIT
 
 # An X server of our own, whatever DISPLAY the caller has: Wine's windows
-# need one, and none of ours may show up on a user's desktop. Xvfb picks a
-# free display itself: a display is taken also when only its socket is, as in
-# a chroot beside another X server, where no lock file of it can be seen.
-start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local waited=0
-    while [ ! -s "$WORK/display" ]; do
-        if ! kill -0 "$XVFB_PID" 2>/dev/null || [ $waited -ge 100 ]; then
-            echo "Xvfb did not start:" >&2
-            cat "$WORK/xvfb.log" >&2
-            exit 1
-        fi
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    export DISPLAY=:$(head -n 1 "$WORK/display")
-    unset WAYLAND_DISPLAY
-    echo "Xvfb on $DISPLAY"
-}
-start_xvfb
+# need one, and none of ours may show up on a user's desktop.
+start_xvfb 1280x1024 "$WORK"
+echo "Xvfb on $DISPLAY"
 
 echo "== Wine prefix $WINEPREFIX =="
 # A server left over from an earlier run that was killed would hang wineboot.

@@ -22,11 +22,9 @@ ctest --test-dir "$ZEB_ROOT/build/test" --output-on-failure --no-tests=error
 
 echo "== Build and test with AddressSanitizer + UndefinedBehaviorSanitizer =="
 build_tree "$ZEB_ROOT/build/sanitize" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=ON -DZEB_BENCH=OFF -DZEB_SANITIZE=ON
-# Whole stacks for every allocation (the slow unwinder): Qt has no frame
-# pointers, and the leak rules in lsan.supp name Qt's functions.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:fast_unwind_on_malloc=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ZEB_ROOT/scripts/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-$leak_rules}
 # Every process writes its reports to a file of its own: the tests start
 # zeb-sim, zeb and zeb-cli, whose findings would otherwise pass unseen when
 # the test does not look at how they ended.

@@ -47,18 +47,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-    # Xvfb picks a free display itself and tells its number.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    waited=0
-    while [ ! -s "$WORK/display" ] && [ $waited -lt 200 ] && kill -0 "$XVFB_PID" 2>/dev/null; do
-        sleep 0.05
-        waited=$((waited + 1))
-    done
-    [ -s "$WORK/display" ] || { echo "Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
-    export DISPLAY=:$(head -n 1 "$WORK/display")
-fi
+[ -n "${DISPLAY:-}" ] || start_xvfb 1024x768 "$WORK"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i || { echo "wineboot failed" >&2; exit 1; }
     wineserver -w
