@@ -6,6 +6,11 @@
 // sockets: closing the input ends it, as the pipe does on Linux, and the end
 // of its output shows that it has gone. The pseudo-terminal it serves opens
 // as a serial port by its Unix path on drive Z:.
+//
+// Wine 10 keeps a handle to the Unix program's file in each process that
+// starts one, so a small Windows program next to the test program starts the
+// simulator for it and takes that handle along when it ends (see
+// win32/start_sim.cpp).
 #ifdef _WIN32
 #include "tests/support/sim_process.h"
 
@@ -82,9 +87,17 @@ std::wstring Wide(const std::string& text) {
     return wide;
 }
 
+// The starter beside this test program.
+std::wstring StarterPath() {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length < MAX_PATH ? length : 0);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"zeb-start-sim.exe";
+}
+
 // A command line as the Unix side splits it again: every argument quoted.
-std::wstring CommandLine(const std::vector<std::string>& args) {
-    std::wstring line = L"\"" + Wide(ZEB_SIM_PATH) + L"\"";
+std::wstring CommandLine(const std::wstring& program, const std::vector<std::string>& args) {
+    std::wstring line = L"\"" + program + L"\"";
     for (const std::string& a : args) {
         std::wstring quoted = L" \"";
         for (wchar_t c : Wide(a)) {
@@ -113,13 +126,25 @@ bool SpawnSim(SimRun& sim, const std::vector<std::string>& args, std::string* fi
     startup.hStdOutput = (HANDLE)output[1];
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
-    std::wstring line = CommandLine(args);
-    bool started = CreateProcessW(Wide(ZEB_SIM_PATH).c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                  &startup, &process) != 0;
+    std::wstring starter = StarterPath();
+    std::wstring line = CommandLine(starter, args);
+    bool started = CreateProcessW(starter.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                  &process) != 0;
+    if (!started) ADD_FAILURE() << "zeb-start-sim.exe did not start (error " << GetLastError() << ")";
     closesocket(input[1]);
     closesocket(output[1]);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    if (process.hThread) CloseHandle(process.hThread);
+    if (started) {
+        DWORD code = 1;
+        if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
+            TerminateProcess(process.hProcess, 1);
+            ADD_FAILURE() << "zeb-start-sim.exe did not end";
+        } else if (GetExitCodeProcess(process.hProcess, &code) && code != 0) {
+            ADD_FAILURE() << "zeb-start-sim.exe could not start zeb-sim (exit " << code << ")";
+        }
+        started = code == 0;
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
     sim.input = input[0];
     sim.output = output[0];
     if (started && ReadFirstLine(output[0], firstLine)) return true;
