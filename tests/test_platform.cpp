@@ -327,15 +327,17 @@ TEST_F(PlatformTest, TimersTickInTheOrderTheyComeDue) {
     ticks.clear();
     WindowProc proc = [](HWindow d, MessageKind kind, uintptr_t wParam, intptr_t) -> intptr_t {
         if (kind == MsgInitDialog) {
-            StartTimer(d, 1, 40);
-            StartTimer(d, 2, 100);
+            // 50 ms between any two ticks: a loaded machine may deliver a
+            // tick late, and a late timer counts its next from then.
+            StartTimer(d, 1, 100);
+            StartTimer(d, 2, 250);
         }
         if (kind == MsgTimer) ticks.push_back((int)wParam);
         if (ticks.size() == 5) EndDialog(d, 0);
         return 0;
     };
     RunDialog(&kChild, dialog, proc, 0);
-    EXPECT_EQ(ticks, (std::vector<int>{1, 1, 2, 1, 1}));  // due at 40, 80, 100, 120, 160
+    EXPECT_EQ(ticks, (std::vector<int>{1, 1, 2, 1, 1}));  // due at 100, 200, 250, 300, 400
 }
 
 TEST_F(PlatformTest, ATimerTickDueWhileBlockedComesOnce) {
