@@ -8,6 +8,8 @@
 // name in place of zeb-sim's; standard input, output and error pass through.
 #include <windows.h>
 
+#include <string>
+
 int main() {
     const wchar_t* rest = GetCommandLineW();
     // Past our own name, quoted or not, to the arguments.
@@ -18,13 +20,9 @@ int main() {
     } else {
         while (*rest && *rest != L' ' && *rest != L'\t') ++rest;
     }
-    static wchar_t program[2048], line[32768];
+    wchar_t program[2048];
     MultiByteToWideChar(CP_UTF8, 0, ZEB_SIM_PATH, -1, program, 2048);
-    if (lstrlenW(program) + lstrlenW(rest) + 3 > 32768) return 2;
-    lstrcpyW(line, L"\"");
-    lstrcatW(line, program);
-    lstrcatW(line, L"\"");
-    lstrcatW(line, rest);
+    std::wstring line = L"\"" + std::wstring(program) + L"\"" + rest;
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -33,7 +31,7 @@ int main() {
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) return 1;
+    if (!CreateProcessW(program, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) return 1;
     if (process.hProcess) CloseHandle(process.hProcess);
     if (process.hThread) CloseHandle(process.hThread);
     return 0;
