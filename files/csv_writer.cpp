@@ -6,6 +6,7 @@
 
 #include "files/out_file.h"
 #include "model/channels.h"
+#include "model/span.h"
 #include "model/store.h"
 #include "settings/settings.h"
 
@@ -20,10 +21,6 @@ enum : int { NumberTextCapacity = 32, LineCapacity = 256, HeaderCapacity = 512 }
 // Between two columns, of the header and of every line; a German spreadsheet
 // takes the comma as the decimal sign, so the columns cannot be split at it.
 const char CsvSeparator = ';';
-
-// The previous time before the first line: larger than any time of a sample,
-// so the first line starts the capacity at 0.
-const float NoPreviousTime = 999999.875f;
 
 // Of the first ten characters of a printf text, spaces are dropped and the
 // decimal point follows the setting.
@@ -86,9 +83,8 @@ char* AppendText(char* p, const char* text) {
 }
 
 struct CsvLineState {
-    float previousTime;  // time of the line before, seconds
-    float capacity;      // running capacity, mAh
-    bool german;         // decimal comma
+    IntegralRun capacity;  // running capacity, mAh, from the time of the line before
+    bool german;           // decimal comma
 };
 
 // Time, clock and recording number (columns 1 to 3).
@@ -107,19 +103,6 @@ char* AppendTimeColumns(char* p, const Sample& s, float t, bool german) {
     p = AppendUnsigned(p, (uint32_t)(SampleRecordTag(s) >> 3) + 1, 1);
     *p++ = CsvSeparator;
     return p;
-}
-
-// The capacity integrates with the current of the later sample of each step
-// and starts again where the time goes back, at a new recording.
-float NextCapacity(CsvLineState& state, float t, float current) {
-    if (t < state.previousTime) {
-        state.capacity = 0.0f;
-    } else {
-        float step = (t - state.previousTime) * current;
-        state.capacity = (float)((double)state.capacity + (double)step / 3.6);
-    }
-    state.previousTime = t;
-    return state.capacity;
 }
 
 // A channel's value in the units of its column: its scale code's divisor, in
@@ -160,9 +143,9 @@ char* AppendCell(char* p, const Sample& s, int c, bool german) {
 
 size_t FormatSampleLine(char* line, const Sample& s, CsvLineState& state) {
     bool german = state.german;
-    float t = (float)((double)(float)SampleTimeMs(s) / 1000.0);
-    float u = CsvValue(s, 1, channelTable[1].plain);
-    float i = CsvValue(s, 2, channelTable[2].plain);
+    float t = SampleSeconds(s);
+    float u = SampleVolts(s);
+    float i = SampleAmperes(s);
     float power = u * i;
     char* p = AppendTimeColumns(line, s, t, german);
     p = AppendCell(p, s, 1, german);
@@ -170,7 +153,9 @@ size_t FormatSampleLine(char* line, const Sample& s, CsvLineState& state) {
     p = AppendNumber(p, power, 2, german);
     *p++ = CsvSeparator;
     p = AppendCell(p, s, 3, german);
-    p = AppendNumber(p, NextCapacity(state, t, i), 2, german);
+    // The capacity integrates with the current of the later sample of each
+    // step and starts again where the time goes back, at a new recording.
+    p = AppendNumber(p, NextIntegral(state.capacity, t, i, AmpereSecondsPerMah), 2, german);
     *p++ = CsvSeparator;
     p = AppendCell(p, s, 0, german);
     p = AppendCell(p, s, 4, german);
@@ -211,15 +196,20 @@ int CsvNumberText(char* text, float value, int decimals, bool german) {
 }
 
 bool WriteCsvFile(const wchar_t* fileName, HWindow owner) {
+    return WriteCsvSamples(fileName, owner, 0, sampleStore.sampleCount);
+}
+
+bool WriteCsvSamples(const wchar_t* fileName, HWindow owner, uint32_t first, uint32_t end) {
     static OutFile out;  // 64 KB: kept off the stack
+    if (end > sampleStore.sampleCount) end = sampleStore.sampleCount;
     if (!OutOpen(out, fileName)) {
         ShowWriteError(owner);
         return false;
     }
     WriteHeaderLine(out);
-    CsvLineState state = {NoPreviousTime, 0.0f, appSettings.germanCsv};
+    CsvLineState state = {{NoPreviousTime, 0.0f}, appSettings.germanCsv};
     char line[LineCapacity];
-    for (uint32_t j = 0; j < sampleStore.sampleCount; j++) {
+    for (uint32_t j = first; j < end; j++) {
         OutBytes(out, line, FormatSampleLine(line, sampleStore.samples[j], state));
     }
     if (!OutClose(out)) {

@@ -10,6 +10,10 @@ void SaveRecordings(HWindow owner);
 // that need it (the command-line tool).
 bool WriteLovFile(const wchar_t* fileName, HWindow owner);
 bool WriteCsvFile(const wchar_t* fileName, HWindow owner);
+// The store's samples first..end - 1 alone, in the same format: the capacity
+// column starts at 0 on the first of them. Over the whole store it is the
+// file WriteCsvFile writes.
+bool WriteCsvSamples(const wchar_t* fileName, HWindow owner, uint32_t first, uint32_t end);
 void ReadLovFile(HWindow owner);
 // Reads a named file; on failure shows the error box, leaves the store as it
 // was and returns false.

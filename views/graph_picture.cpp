@@ -5,8 +5,10 @@
 #include "views/views.h"
 
 #include "model/format.h"
+#include "model/span.h"
 #include "model/stats.h"
 #include "settings/settings.h"
+#include "views/analysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,21 +169,16 @@ void AddTimeAxis(PlotPicture& p, const PlotGeometry& g) {
 
 // The samples of recording r whose time lies within the request's part.
 bool ChoosePart(const PlotRequest& request, uint8_t r, PlotPicture* p, std::wstring* problem) {
-    uint32_t first = recordingIndex.firstSample[r], end = first + RecordingSampleCount(r);
-    uint32_t from = first, to = end;
-    while (request.fromSeconds >= 0 && from < end && SampleTimeMs(sampleStore.samples[from]) < request.fromSeconds * 1000 - 1e-6) from++;
-    while (request.toSeconds >= 0 && to > from && SampleTimeMs(sampleStore.samples[to - 1]) > request.toSeconds * 1000 + 1e-6) to--;
-    if (from >= to) {
-        wchar_t text[160];
-        std::swprintf(text, 160, L"Zwischen --from und --to liegt kein Datensatz: die Aufzeichnung reicht von %.3f bis %.3f s",
-                      SampleTimeMs(sampleStore.samples[first]) / 1000.0, SampleTimeMs(sampleStore.samples[end - 1]) / 1000.0);
-        *problem = text;
+    uint32_t first = recordingIndex.firstSample[r];
+    uint32_t a = 0, b = 0;
+    if (!SamplesWithin(r, request.fromSeconds, request.toSeconds, &a, &b)) {
+        *problem = NoSampleWithinText(r);
         return false;
     }
-    p->firstSample = from;
-    p->endSample = to;
-    p->firstSeconds = SampleTimeMs(sampleStore.samples[from]) / 1000.0;
-    p->lastSeconds = SampleTimeMs(sampleStore.samples[to - 1]) / 1000.0;
+    p->firstSample = first + a;
+    p->endSample = first + b + 1;
+    p->firstSeconds = SampleTimeMs(sampleStore.samples[p->firstSample]) / 1000.0;
+    p->lastSeconds = SampleTimeMs(sampleStore.samples[first + b]) / 1000.0;
     return true;
 }
 
