@@ -38,8 +38,8 @@ struct CliOptions {
     long count;                     // --count, -1: until Ctrl-C
     long recording;                 // --recording, 1-based; 0: the last
     long scale;                     // --scale of the picture
-    double fromSeconds;             // plot --from, -1: the recording's start
-    double toSeconds;               // plot --to, -1: its end
+    double fromSeconds;             // plot and stats --from, -1: the recording's start
+    double toSeconds;               // plot and stats --to, -1: its end
     long width, height;             // plot --size
     bool asDialog;                  // plot --as-dialog: the whole graph dialog
     unsigned given;                 // CommandOption bits given on the command line
@@ -101,8 +101,14 @@ int RunLive(const CliOptions& o);
 int RunConvert(const CliOptions& o);
 int RunInfo(const CliOptions& o);
 int RunPlot(const CliOptions& o);
+int RunStats(const CliOptions& o);
 
 // Shared by the commands that read or write files.
+// Reads the .lov file into the store; its messages on standard error.
+bool ReadInput(const std::string& path);
+// 0 when the store has the recording --recording names (0: the last), else
+// the exit code after the message.
+int CheckRecordingOption(const CliOptions& o);
 bool OutputWritable(const std::string& path, std::wstring* problem);
 // Writes the store to a .lov or CSV file as "Speichern" does, by the name.
 int SaveStore(const std::string& path);

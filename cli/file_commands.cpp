@@ -15,14 +15,6 @@ namespace {
 
 enum : int { LabelWidth = 22, ValueWidth = 10 };
 
-bool ReadInput(const std::string& path) {
-    std::wstring name = Wide(path);
-    bool ok = ReadLovFileNamed(name.c_str(), nullptr);
-    ReportMessageBoxes();
-    if (!ok) PrintErr(L"Datei: " + name);
-    return ok;
-}
-
 std::wstring Row(const std::wstring& label, const std::wstring& a, const std::wstring& b = L"") {
     std::wstring line = L"  " + PadRight(label, LabelWidth) + PadLeft(Trimmed(a), ValueWidth);
     if (!b.empty()) line += L" " + PadLeft(Trimmed(b), ValueWidth);
@@ -47,6 +39,28 @@ void PrintRecording(uint8_t r) {
 }
 
 }  // namespace
+
+bool ReadInput(const std::string& path) {
+    std::wstring name = Wide(path);
+    bool ok = ReadLovFileNamed(name.c_str(), nullptr);
+    ReportMessageBoxes();
+    if (!ok) PrintErr(L"Datei: " + name);
+    return ok;
+}
+
+int CheckRecordingOption(const CliOptions& o) {
+    unsigned count = recordingIndex.recordingCount;
+    if (count == 0) {
+        PrintErr(L"Die Datei enthält keine Aufzeichnung: " + Wide(o.args[0]));
+        return ExitFile;
+    }
+    if ((unsigned long)o.recording > count) {
+        PrintErr(L"zeb-cli: --recording " + std::to_wstring(o.recording) + L": die Datei enthält " +
+                 std::to_wstring(count) + (count == 1 ? L" Aufzeichnung" : L" Aufzeichnungen"));
+        return ExitUsage;
+    }
+    return 0;
+}
 
 void PrintSaved(const std::string& path) {
     wchar_t text[64];
@@ -164,16 +178,7 @@ int RunPlot(const CliOptions& o) {
     std::string kind = PictureKind(out);
     if (int code = CheckPlotOptions(o, kind)) return code;
     if (!ReadInput(o.args[0])) return ExitFile;
-    unsigned count = recordingIndex.recordingCount;
-    if (count == 0) {
-        PrintErr(L"Die Datei enthält keine Aufzeichnung: " + Wide(o.args[0]));
-        return ExitFile;
-    }
-    if ((unsigned long)o.recording > count) {
-        PrintErr(L"zeb-cli: --recording " + std::to_wstring(o.recording) + L": die Datei enthält " +
-                 std::to_wstring(count) + (count == 1 ? L" Aufzeichnung" : L" Aufzeichnungen"));
-        return ExitUsage;
-    }
+    if (int code = CheckRecordingOption(o)) return code;
     std::wstring problem;
     if (!OutputWritable(out, &problem)) {
         PrintErr(problem);

@@ -38,6 +38,7 @@ const char* const GeneralHelp =
     "  convert EIN.lov AUS      .lov-Datei als .lov oder CSV speichern\n"
     "  info EIN.lov             Aufzeichnungen mit Datensätzen, Dauer, Kapazität, Min/Max\n"
     "  plot EIN.lov AUS.png|svg Graph einer Aufzeichnung als Bild\n"
+    "  stats EIN.lov            Werte, Minimum, Maximum, Mittel, mAh und Wh einer Spanne\n"
     "\n"
     "Optionen:\n";
 // The port lines name this system's ports; after them the rest.
@@ -117,6 +118,18 @@ const CommandSpec commands[] = {
      "Bildgröße muss dann durch N teilbar sein. Kurven, Farben und Werte wie in den\n"
      "Einstellungen. --as-dialog zeichnet statt dessen den ganzen Dialog Graph, wie\n"
      "er sich öffnet, als PNG, N-fach vergrößert.\n"},
+    {"stats", 1, 1, OptRecording | OptFrom | OptTo, RunStats,
+     "Aufruf: zeb-cli stats EIN.lov [--recording R] [--from S] [--to S]\n"
+     "Zeigt die Tabelle einer Spanne der Aufzeichnung R (1 ist die erste, ohne: die\n"
+     "letzte): die Datensätze von Sekunde --from bis --to, beide eingeschlossen\n"
+     "(Zeiten wie im Graphen; ohne: die ganze Aufzeichnung). Eine Kopfzeile, dann je\n"
+     "Kanal eine Zeile mit dem Namen wie im Dialog Minimum / Maximum, dem Wert am\n"
+     "Anfang und am Ende der Spanne, Minimum, Maximum und Mittelwert, in den\n"
+     "Nachkommastellen des Kanals mit Dezimalpunkt; '%' heißt: kein Wert. Danach je\n"
+     "eine Zeile für die Zeit der Spanne (s), die entnommene Kapazität (mAh) und die\n"
+     "Energie (Wh), Datensatz für Datensatz summiert wie die Spalte Kapazität der\n"
+     "CSV-Datei, und die mittlere und die größte Leistung (W), Spannung mal Strom.\n"
+     "Die Felder sind durch Tabulatoren getrennt.\n"},
 };
 
 const CommandSpec* FindCommand(const std::string& name) {

@@ -271,7 +271,7 @@ TEST_F(Cli, PortTakesNamesBeyondTheSettings) {
 TEST_F(Cli, HelpForEveryCommand) {
     CliResult general = RunCli({"--help"});
     EXPECT_EQ(general.code, 0);
-    for (const char* command : {"status", "set", "clear", "start", "stop", "readout", "live", "convert", "info", "plot"}) {
+    for (const char* command : {"status", "set", "clear", "start", "stop", "readout", "live", "convert", "info", "plot", "stats"}) {
         EXPECT_NE(general.out.find(std::string(" ") + command + " "), std::string::npos) << command;
         CliResult own = RunCli({command, "--help"});
         EXPECT_EQ(own.code, 0) << command;
@@ -625,6 +625,82 @@ TEST_F(Cli, InfoShowsTheFiguresOfEveryRecording) {
     EXPECT_EQ(Lines(r.out)[0], lov + ": 1 Aufzeichnung, 1 Datensatz");
 }
 
+// The table of a span: the last recording whole by default, a part of any
+// recording by seconds with both ends included, the same figures as the
+// analysis window's table.
+TEST_F(Cli, StatsPrintsTheTableOfASpan) {
+    StartStore();
+    AppendRecording(1, 3, [](int i, RecordValues& v) { v.current = 700 + 2 * i; });
+    AppendRecording(4, 5, [](int i, RecordValues& v) {
+        v.sensorFlags = 0xC0;
+        v.rxVoltage = 500;
+        v.voltage = 1000;
+        v.current = 100 * i;
+        v.rpm = 1000u * (uint32_t)i;
+        v.altitude = (int16_t)(10 * i);
+        v.analog[0] = (int16_t)(i == 0 ? -1000 : 200 + 2 * i);
+        v.analog[1] = 150;
+        v.analog[2] = 250;
+    });
+    std::string lov = TestPath("stats.lov");
+    ASSERT_TRUE(WriteLovFile(Wide(lov).c_str(), nullptr));
+    CliResult r = RunCli({"stats", lov});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Kanal\tAnfang\tEnde\tMinimum\tMaximum\tMittelwert\n"
+              "RX-Spg (V)\t5.00\t5.00\t5.00\t5.00\t5.00\n"
+              "Spannung (V)\t10.00\t10.00\t10.00\t10.00\t10.00\n"
+              "Strom (A)\t0.00\t4.00\t0.00\t4.00\t2.00\n"
+              "Drehzahl\t0\t4000\t0\t4000\t2000\n"
+              "Höhe (m)\t0.0\t4.0\t0.0\t4.0\t2.0\n"
+              "Temp. (°C)\t%\t20.8\t20.2\t20.8\t20.5\n"
+              "A2 Temp\t15.0\t15.0\t15.0\t15.0\t15.0\n"
+              "Temp. Intern (°C)\t25.0\t25.0\t25.0\t25.0\t25.0\n"
+              "Zeit (s)\t0.400\n"
+              "Kapazität (mAh)\t0.28\n"
+              "Energie (Wh)\t0.003\n"
+              "Mittlere Leistung (W)\t20.00\n"
+              "Spitzenleistung (W)\t40.00\n");
+    struct Part {
+        std::vector<std::string> args;
+        const char* current;  // the line of "Strom (A)"
+        const char* seconds;
+    } parts[] = {
+        {{"--recording", "2", "--from", "0.1", "--to", "0,3"}, "Strom (A)\t1.00\t3.00\t1.00\t3.00\t2.00", "Zeit (s)\t0.200"},
+        {{"--from", "0.2", "--to", "0.2"}, "Strom (A)\t2.00\t2.00\t2.00\t2.00\t2.00", "Zeit (s)\t0.000"},
+        {{"--from", "0.25"}, "Strom (A)\t3.00\t4.00\t3.00\t4.00\t3.50", "Zeit (s)\t0.100"},
+        {{"--recording", "1", "--to", "0.1"}, "Strom (A)\t7.00\t7.02\t7.00\t7.02\t7.01", "Zeit (s)\t0.100"},
+    };
+    for (const Part& p : parts) {
+        std::vector<std::string> args = {"stats", lov};
+        args.insert(args.end(), p.args.begin(), p.args.end());
+        r = RunCli(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::vector<std::string> lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 14u) << r.out;
+        EXPECT_EQ(lines[3], p.current) << p.args[1];
+        EXPECT_EQ(lines[9], p.seconds) << p.args[1];
+    }
+    struct Bad {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } bad[] = {
+        {{"stats", lov, "--from", "0.3", "--to", "0.1"}, 2, "--from darf nicht nach --to liegen"},
+        {{"stats", lov, "--from", "0.31", "--to", "0.39"}, 2, "liegt kein Datensatz"},
+        {{"stats", lov, "--recording", "3"}, 2, "die Datei enthält 2 Aufzeichnungen"},
+        {{"stats", lov, "--size", "800x450"}, 2, "--size gilt nicht für stats"},
+        {{"stats", TestPath("missing.lov")}, 3, "Datei:"},
+        {{"stats"}, 2, "stats: zu wenige Argumente"},
+    };
+    for (const Bad& b : bad) {
+        r = RunCli(b.args);
+        EXPECT_EQ(r.code, b.code) << b.args.back();
+        EXPECT_NE(r.err.find(b.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 // The manual page sets every command's heading on one line.
 TEST(CliManual, CommandHeadingsStayWhole) {
     std::string page = std::string(ZEB_SOURCE_DIR) + "/docs/man/zeb-cli.1.in";
@@ -633,7 +709,7 @@ TEST(CliManual, CommandHeadingsStayWhole) {
     if (std::system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "groff is not installed";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string text = ReadFileText(out);
-    for (const char* heading : {"live [--count N]", "clear [--yes]", "readout OUT"}) {
+    for (const char* heading : {"live [--count N]", "clear [--yes]", "readout OUT", "stats IN.lov [--recording R] [--from S] [--to S]"}) {
         EXPECT_NE(text.find(std::string("       ") + heading + "\n"), std::string::npos) << heading << "\n" << text;
     }
 }
