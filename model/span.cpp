@@ -6,20 +6,34 @@ namespace {
 
 // The analog inputs mark a sample without a value with -1000.
 bool HasValue(const Sample& s, int c, int64_t value) {
-    return !(ChannelInputOf(c, SampleSensorFlags(s)).noValueMarker && value == -1000);
+    return !(value == -1000 && ChannelInputOf(c, SampleSensorFlags(s)).noValueMarker);
 }
 
-void AddChannels(const Sample& s, SpanFigures& f, int64_t sums[ChannelCount]) {
-    for (int c = 0; c < ChannelCount; c++) {
-        int64_t v = ChannelValue(s, channelTable[c]);
+// One channel over the samples first..last, a pass of its own: with the
+// channel a constant, its field and its marker test fold into the loop.
+template <int c>
+void ChannelPass(const Sample* samples, uint32_t first, uint32_t last, ChannelSpanFigures& ch) {
+    const ChannelSpec& spec = channelTable[c];
+    int64_t sum = 0, low = 0, high = 0;
+    uint32_t count = 0;
+    for (uint32_t i = first; i <= last; i++) {
+        const Sample& s = samples[i];
+        int64_t v = ChannelValue(s, spec);
         if (!HasValue(s, c, v)) continue;
-        ChannelSpanFigures& ch = f.channel[c];
-        if (ch.valueCount == 0 || v < ch.minimum) ch.minimum = v;
-        if (ch.valueCount == 0 || v > ch.maximum) ch.maximum = v;
-        ch.valueCount++;
-        sums[c] += v;
+        if (count == 0 || v < low) low = v;
+        if (count == 0 || v > high) high = v;
+        count++;
+        sum += v;
     }
+    ch.valueCount = count;
+    ch.minimum = low;
+    ch.maximum = high;
+    ch.mean = count > 0 ? (double)sum / (double)count : 0.0;
 }
+
+typedef void (*ChannelPassFunction)(const Sample*, uint32_t, uint32_t, ChannelSpanFigures&);
+const ChannelPassFunction channelPass[ChannelCount] = {ChannelPass<0>, ChannelPass<1>, ChannelPass<2>, ChannelPass<3>,
+                                                       ChannelPass<4>, ChannelPass<5>, ChannelPass<6>, ChannelPass<7>};
 
 }  // namespace
 
@@ -57,7 +71,6 @@ bool ComputeSpanFigures(uint8_t r, uint32_t a, uint32_t b, SpanFigures* figures)
     const Sample* samples = sampleStore.samples;
     IntegralRun charge = {NoPreviousTime, 0.0f};
     IntegralRun work = {NoPreviousTime, 0.0f};
-    int64_t sums[ChannelCount] = {};
     double powerSum = 0.0;
     for (uint32_t i = f.first; i <= f.last; i++) {
         const Sample& s = samples[i];
@@ -69,8 +82,8 @@ bool ComputeSpanFigures(uint8_t r, uint32_t a, uint32_t b, SpanFigures* figures)
         f.energy = NextIntegral(work, t, power, WattSecondsPerWh);
         if (i == f.first || power > f.peakPower) f.peakPower = power;
         powerSum += (double)power;
-        AddChannels(s, f, sums);
     }
+    for (int c = 0; c < ChannelCount; c++) channelPass[c](samples, f.first, f.last, f.channel[c]);
     const Sample& firstSample = samples[f.first];
     const Sample& lastSample = samples[f.last];
     f.seconds = ((double)SampleTimeMs(lastSample) - (double)SampleTimeMs(firstSample)) / 1000.0;
@@ -81,7 +94,6 @@ bool ComputeSpanFigures(uint8_t r, uint32_t a, uint32_t b, SpanFigures* figures)
         ch.atLast = ChannelValue(lastSample, channelTable[c]);
         ch.atFirstHasValue = HasValue(firstSample, c, ch.atFirst);
         ch.atLastHasValue = HasValue(lastSample, c, ch.atLast);
-        if (ch.valueCount > 0) ch.mean = (double)sums[c] / (double)ch.valueCount;
     }
     return true;
 }

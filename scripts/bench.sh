@@ -23,7 +23,7 @@ export QT_QPA_PLATFORM=offscreen
 
 build=$ZEB_ROOT/build/bench
 results=$build/results
-build_tree "$build" "bench_readout bench_files bench_graph bench_app" -DCMAKE_BUILD_TYPE=Release \
+build_tree "$build" "bench_readout bench_files bench_graph bench_analysis bench_app" -DCMAKE_BUILD_TYPE=Release \
     -DZEB_TESTS=OFF -DZEB_BENCH=ON
 rm -rf "$results"
 mkdir -p "$results"
@@ -68,6 +68,7 @@ run readout "$build/bench_readout" "${readout_options[@]}"
 run window on_screen "$build/bench_readout" --window
 run files "$build/bench_files" --benchmark_out="$results/files.json" --benchmark_out_format=json
 run graph "$build/bench_graph" --benchmark_out="$results/graph.json" --benchmark_out_format=json
+run analysis "$build/bench_analysis" --benchmark_out="$results/analysis.json" --benchmark_out_format=json
 run app "$build/bench_app"
 
 echo

@@ -8,6 +8,7 @@ import sys
 
 LINE_RATE = 115200 / (25 * 10)   # records/s: 1 request + 24 answer bytes of 10 bits
 FRAME_BUDGET_MS = 4.2             # one frame at 240 Hz
+FRAME_120HZ_MS = 1000 / 120       # one frame at 120 Hz, the analysis window's budget
 
 
 def text(results, name):
@@ -85,6 +86,15 @@ def main():
         if b and b.get("time_unit") == "ms":
             ms = b["real_time"]
             rows.append((label, f"{ms:.2f} ms", f"frame budget {FRAME_BUDGET_MS} ms", f"{ms / FRAME_BUDGET_MS:.2f} ×"))
+
+    analysis = benchmarks(results, "analysis.json")
+    for label, name in (("Analysis: span figures and table, 65535 samples", "SpanTableWholeRecording"),
+                        ("Analysis: min/max columns, 8 channels, 65535 samples at 1920", "EnvelopesWholeRecording"),
+                        ("Analysis: both, as a cursor move over the whole flight", "SpanAndEnvelopesWholeRecording")):
+        b = analysis.get(name)
+        if b and b.get("time_unit") == "ms":
+            ms = b["real_time"]
+            rows.append((label, f"{ms:.2f} ms", f"120 Hz frame {FRAME_120HZ_MS:.1f} ms", f"{ms / FRAME_120HZ_MS:.2f} ×"))
 
     app = text(results, "app.txt")
     start = re.search(r"start-up: first painted main window\s+([\d.]+) ms\s+([\d.]+) ms\s+([\d.]+) ms\s+(\d+) KB", app)

@@ -28,25 +28,43 @@ struct ColumnMap {
 
 double ColumnOf(const ColumnMap& map, uint32_t timeMs) { return ((double)timeMs - map.fromMs) * map.perPixel; }
 
+// Widens a column by a run of values.
+void Merge(EnvelopeColumn& column, int32_t low, int32_t high) {
+    if (!column.filled) {
+        column = EnvelopeColumn{low, high, true};
+        return;
+    }
+    if (low < column.low) column.low = low;
+    if (high > column.high) column.high = high;
+}
+
 template <int c>
 void FillColumns(const Sample* samples, uint32_t first, uint32_t end, const ColumnMap& map, int columns,
                  EnvelopeColumn* out) {
     const ChannelSpec& spec = channelTable[c];
+    // The samples of one column follow each other: their run is kept in
+    // registers and merged into the column once it ends.
+    long run = -1;
+    int32_t low = 0, high = 0;
     for (uint32_t i = first; i < end; i++) {
         const Sample& s = samples[i];
         int32_t v = (int32_t)ChannelValue(s, spec);
         if (v == -1000 && ChannelInputOf(c, SampleSensorFlags(s)).noValueMarker) continue;
-        long x = std::lround(ColumnOf(map, SampleTimeMs(s)));
-        if (x < 0) x = 0;
+        // The samples in view lie at or right of column 0: adding a half
+        // and cutting rounds as lround would, without its call.
+        double at = ColumnOf(map, SampleTimeMs(s));
+        long x = at > 0 ? (long)(at + 0.5) : 0;
         if (x >= columns) x = columns - 1;
-        EnvelopeColumn& column = out[x];
-        if (!column.filled) {
-            column = EnvelopeColumn{v, v, true};
+        if (x != run) {
+            if (run >= 0) Merge(out[run], low, high);
+            run = x;
+            low = high = v;
             continue;
         }
-        if (v < column.low) column.low = v;
-        if (v > column.high) column.high = v;
+        if (v < low) low = v;
+        if (v > high) high = v;
     }
+    if (run >= 0) Merge(out[run], low, high);
 }
 
 typedef void (*FillFunction)(const Sample*, uint32_t, uint32_t, const ColumnMap&, int, EnvelopeColumn*);
