@@ -54,12 +54,8 @@ BENCHMARK(OneSamplePerColumn)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char dir[] = "/tmp/zeb-bench-XXXXXX";
-    if (!mkdtemp(dir)) return 2;
-    std::string settings = std::string(dir) + "/settings.ini";
-    setenv("ZEB_SETTINGS", settings.c_str(), 1);
-    if (!PlatformInit(argc, argv)) return 2;
+    std::string folder;
+    if (!StartViewBench(argc, argv, &folder)) return 2;
     benchmark::Initialize(&argc, argv);
     FillLongFlight();
     ShowAll(true);
@@ -67,6 +63,5 @@ int main(int argc, char** argv) {
     if (!graph) return 2;
     benchmark::RunSpecifiedBenchmarks();
     CloseTestDialog(graph);
-    std::string cleanup = std::string("rm -rf '") + dir + "'";
-    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+    return EndViewBench(folder);
 }

@@ -5,9 +5,13 @@
 
 #include "link/serial_link.h"
 #include "model/store.h"
+#include "platform/platform.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 inline void PutBenchField(int offset, int value) {
     frameBuffer[offset] = (uint8_t)(value & 0xFF);
@@ -34,4 +38,22 @@ inline bool FillLongFlight() {
     }
     CloseRecordings();
     return true;
+}
+
+// The start of a benchmark of the views: offscreen, with a settings file in
+// a folder of its own, which EndViewBench removes. False when it cannot start.
+inline bool StartViewBench(int& argc, char** argv, std::string* folder) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char dir[] = "/tmp/zeb-bench-XXXXXX";
+    if (!mkdtemp(dir)) return false;
+    *folder = dir;
+    std::string settings = *folder + "/settings.ini";
+    setenv("ZEB_SETTINGS", settings.c_str(), 1);
+    return PlatformInit(argc, argv);
+}
+
+// The exit code after the benchmarks: 0 once the folder is gone.
+inline int EndViewBench(const std::string& folder) {
+    std::string cleanup = "rm -rf '" + folder + "'";
+    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }
