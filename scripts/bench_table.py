@@ -32,6 +32,15 @@ def readout_rate(output, run):
     return (int(m.group(1)), float(m.group(3))) if m else (None, None)
 
 
+def frame_rows(rows, measured, against, budget_ms, figures):
+    """A row per (label, benchmark name) measured in ms, as a share of a frame."""
+    for label, name in figures:
+        b = measured.get(name)
+        if b and b.get("time_unit") == "ms":
+            ms = b["real_time"]
+            rows.append((label, f"{ms:.2f} ms", against, f"{ms / budget_ms:.2f} ×"))
+
+
 def main():
     results = sys.argv[1]
     rows = []
@@ -78,23 +87,14 @@ def main():
         if speed and copy:
             rows.append((label, f"{speed / 1e6:.1f} MB/s", f"file copy {copy / 1e6:.1f} MB/s", f"{speed / copy:.2f} ×"))
 
-    graph = benchmarks(results, "graph.json")
-    for label, name in (("Graph paint, whole 65535-sample recording", "FullRecordingPerPlot"),
-                        ("Graph paint, one sample per column", "OneSamplePerColumn"),
-                        ("Graph paint, grid tiles only", "TilesOnly")):
-        b = graph.get(name)
-        if b and b.get("time_unit") == "ms":
-            ms = b["real_time"]
-            rows.append((label, f"{ms:.2f} ms", f"frame budget {FRAME_BUDGET_MS} ms", f"{ms / FRAME_BUDGET_MS:.2f} ×"))
-
-    analysis = benchmarks(results, "analysis.json")
-    for label, name in (("Analysis: span figures and table, 65535 samples", "SpanTableWholeRecording"),
-                        ("Analysis: min/max columns, 8 channels, 65535 samples at 1920", "EnvelopesWholeRecording"),
-                        ("Analysis: both, as a cursor move over the whole flight", "SpanAndEnvelopesWholeRecording")):
-        b = analysis.get(name)
-        if b and b.get("time_unit") == "ms":
-            ms = b["real_time"]
-            rows.append((label, f"{ms:.2f} ms", f"120 Hz frame {FRAME_120HZ_MS:.1f} ms", f"{ms / FRAME_120HZ_MS:.2f} ×"))
+    frame_rows(rows, benchmarks(results, "graph.json"), f"frame budget {FRAME_BUDGET_MS} ms", FRAME_BUDGET_MS,
+               (("Graph paint, whole 65535-sample recording", "FullRecordingPerPlot"),
+                ("Graph paint, one sample per column", "OneSamplePerColumn"),
+                ("Graph paint, grid tiles only", "TilesOnly")))
+    frame_rows(rows, benchmarks(results, "analysis.json"), f"120 Hz frame {FRAME_120HZ_MS:.1f} ms", FRAME_120HZ_MS,
+               (("Analysis: span figures and table, 65535 samples", "SpanTableWholeRecording"),
+                ("Analysis: min/max columns, 8 channels, 65535 samples at 1920", "EnvelopesWholeRecording"),
+                ("Analysis: both, as a cursor move over the whole flight", "SpanAndEnvelopesWholeRecording")))
 
     app = text(results, "app.txt")
     start = re.search(r"start-up: first painted main window\s+([\d.]+) ms\s+([\d.]+) ms\s+([\d.]+) ms\s+(\d+) KB", app)
