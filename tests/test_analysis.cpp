@@ -374,6 +374,11 @@ TEST(Axes, OneValueAxisPerUnit) {
     EXPECT_EQ(groups(0x30, 0xFF), "(V)=3 (A)=4 (UpM)=8 (m)=16 (C°)=160 (ms)=64");
     EXPECT_EQ(groups(0, 0x86), "(V)=2 (A)=4 (C°)=128");
     EXPECT_EQ(groups(0, 0), "");
+    // What one raw unit of each channel is worth on its axis.
+    const double plain[ChannelCount] = {0.01, 0.01, 0.01, 1, 0.1, 0.1, 0.1, 0.1};
+    for (int c = 0; c < ChannelCount; c++) EXPECT_DOUBLE_EQ(ChannelUnitValue(c, 0), plain[c]) << c;
+    EXPECT_DOUBLE_EQ(ChannelUnitValue(6, 0x30), 0.001);
+    EXPECT_DOUBLE_EQ(ChannelUnitValue(7, 0xC0), 0.1);
 }
 
 // ---------------------------------------------------------------------------

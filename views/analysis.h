@@ -79,6 +79,11 @@ AxisTicks ValueAxisTicks(double minimum, double maximum, double resolution, int 
 int TimePixel(const AxisTicks& axis, double seconds, int length);
 int ValuePixel(const AxisTicks& axis, double value, int length);
 
+// One raw unit of channel c (ChannelValue, the envelope's values) in the
+// channel's own unit as its axis reads it: 0.01 V, 0.1 m, 0.001 ms, 1 rpm.
+// It is also the resolution of the channel's value axis.
+double ChannelUnitValue(int c, uint8_t sensorFlags);
+
 // The channels of a mask grouped by their unit: each group is one value axis
 // (the two voltages share one, so do the temperatures).
 struct AxisGroup {

@@ -137,6 +137,12 @@ AxisTicks ValueAxisTicks(double minimum, double maximum, double resolution, int 
     return axis;
 }
 
+double ChannelUnitValue(int c, uint8_t sensorFlags) {
+    static const double units[3] = {0.1, 0.01, 0.001};
+    int8_t code = ChannelInputOf(c, sensorFlags).scaleCode;
+    return code >= 0 && code <= 2 ? units[code] : 1.0;
+}
+
 int ValueAxisGroups(const Sample& s, uint8_t shownMask, AxisGroup groups[ChannelCount]) {
     int count = 0;
     for (int c = 0; c < ChannelCount; c++) {
