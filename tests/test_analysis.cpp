@@ -327,6 +327,16 @@ TEST(Axes, TimeTicksTakeTheSmallestRoundStepThatFits) {
     AxisTicks axis = TimeAxisTicks(0, 3602, 1900, 80);
     EXPECT_EQ(TimePixel(axis, 0, 1900), 0);
     EXPECT_EQ(TimePixel(axis, 3602, 1900), 1899);
+    // However small the gap, the ticks stay within the record and reach the end.
+    for (double to : {1.0, 500.0, 7 * 3600.0, 40 * 86400.0}) {
+        axis = TimeAxisTicks(0, to, 4000, 1);
+        ASSERT_GE(axis.count, 2) << to;
+        EXPECT_LE(axis.count, MaxAxisTicks) << to;
+        EXPECT_GT(axis.tick[axis.count - 1].value + axis.step, to) << to;
+        AxisTicks values = ValueAxisTicks(-to, to, 0.01, 4000, 1);
+        EXPECT_LE(values.count, MaxAxisTicks) << to;
+        EXPECT_DOUBLE_EQ(values.tick[values.count - 1].value, values.high) << to;
+    }
     // A span of one sample: one tick at its time.
     axis = TimeAxisTicks(7.25, 7.25, 500, 60);
     ASSERT_EQ(axis.count, 1);

@@ -4,6 +4,7 @@
 
 #include "model/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <utility>
@@ -64,17 +65,19 @@ AxisTicks TimeAxisTicks(double fromSeconds, double toSeconds, int length, int mi
     axis.low = fromSeconds;
     axis.high = toSeconds;
     double span = toSeconds - fromSeconds;
-    axis.step = timeSteps[sizeof timeSteps / sizeof timeSteps[0] - 1];
+    if (!std::isfinite(span)) return axis;
+    // No step finer than what keeps the ticks within MaxAxisTicks.
+    double finest = span / (MaxAxisTicks - 1);
+    if (length > 1 && minGap > 0) finest = std::max(finest, span * minGap / (length - 1));
+    axis.step = 0;
     for (double step : timeSteps) {
-        if (span > 0 && length > 1 && step * (length - 1) / span >= minGap) {
+        if (span > 0 && step >= finest) {
             axis.step = step;
             break;
         }
     }
     // Beyond a day per gap the steps go on in whole days.
-    if (span > 0 && length > 1 && axis.step * (length - 1) / span < minGap) {
-        axis.step = 86400.0 * std::ceil(span * minGap / (length - 1) / 86400.0);
-    }
+    if (axis.step == 0) axis.step = 86400.0 * std::max(1.0, std::ceil(finest / 86400.0));
     bool tenths = axis.step < 1;
     if (span <= 0) {
         AddTick(axis, fromSeconds, 0);
@@ -94,6 +97,7 @@ AxisTicks TimeAxisTicks(double fromSeconds, double toSeconds, int length, int mi
 AxisTicks ValueAxisTicks(double minimum, double maximum, double resolution, int length, int minGap) {
     AxisTicks axis{};
     if (maximum < minimum) std::swap(minimum, maximum);
+    if (!std::isfinite(minimum) || !std::isfinite(maximum)) return axis;
     if (!(resolution > 0)) resolution = 1e-6;
     // A flat channel still gets an axis: one step of its resolution about it.
     if (maximum - minimum < resolution) {
@@ -102,6 +106,7 @@ AxisTicks ValueAxisTicks(double minimum, double maximum, double resolution, int 
     }
     int gaps = minGap > 0 && length > 1 ? (length - 1) / minGap : 1;
     if (gaps < 1) gaps = 1;
+    if (gaps > MaxAxisTicks - 1) gaps = MaxAxisTicks - 1;
     // The smallest 1-2-5 step no finer than the resolution that keeps the
     // widened range within `gaps` gaps.
     double decade = std::pow(10.0, std::floor(std::log10(resolution) + 1e-9));
