@@ -404,6 +404,13 @@ struct FileDialogSpec {
     // choose. A backend that shows a dialog gives back the size it was left at.
     int width, height;
 };
+// Room for a name from the file dialogs: what the system takes (Linux: its
+// path limit of 4096 bytes; Windows: a long path of 32767 characters).
+#ifdef _WIN32
+enum : int { FileNameCapacity = 32768 };
+#else
+enum : int { FileNameCapacity = 4096 };
+#endif
 // Fills `name` (capacity in characters) and returns true, or false on cancel.
 // A name typed without an extension gets the extension of the chosen file
 // type (else the default one) when saving; when opening, it gets it only
