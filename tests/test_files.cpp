@@ -268,6 +268,36 @@ TEST_F(FilesTest, SaveCommandWritesTheTypeTheNameChooses) {
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
+// "Speichern" and "Öffnen" take a path as long as the system takes; a name
+// that cannot be used says so with the error box instead of doing nothing.
+TEST_F(FilesTest, LongPathsWorkAndUnusableNamesSaySo) {
+    std::string folder = "lang-" + std::string(120, 'o') + "/" + std::string(120, 'p');
+    std::filesystem::create_directories(TestDir() + "/" + folder);
+    std::wstring longPath = WidePath(folder + "/" + std::string(60, 'f') + ".lov");
+    ASSERT_GE(longPath.size(), 300u);
+    FillStore({3, 2});
+    StoreSnapshot saved = StoreSnapshot::Take();
+    QueueFileDialogAnswer(longPath);
+    SaveRecordings(nullptr);
+    FillStore({7});
+    QueueFileDialogAnswer(longPath);
+    ReadLovFile(nullptr);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    saved.ExpectUnchanged();
+
+    // Longer than any name the system takes.
+    std::wstring tooLong = WidePath(std::string(FileNameCapacity, 'x') + ".lov");
+    StoreSnapshot before = StoreSnapshot::Take();
+    QueueFileDialogAnswer(tooLong);
+    SaveRecordings(nullptr);
+    ExpectOneBox(WriteError);
+    ClearRecordedMessageBoxes();
+    QueueFileDialogAnswer(tooLong);
+    ReadLovFile(nullptr);
+    ExpectOneBox(ReadError);
+    before.ExpectUnchanged();
+}
+
 // The dialogs start in the folder of the last file opened or saved, also in
 // the next run; a save that fails leaves that folder where it was.
 TEST_F(FilesTest, DialogsStartWhereTheLastFileWasOpenedOrWritten) {
