@@ -271,6 +271,8 @@ TEST_F(FilesTest, SaveCommandWritesTheTypeTheNameChooses) {
 // "Speichern" and "Öffnen" take a path as long as the system takes; a name
 // that cannot be used says so with the error box instead of doing nothing.
 TEST_F(FilesTest, LongPathsWorkAndUnusableNamesSaySo) {
+#ifndef _WIN32
+    // Windows takes such a path only where long paths are switched on.
     std::string folder = "lang-" + std::string(120, 'o') + "/" + std::string(120, 'p');
     std::filesystem::create_directories(TestDir() + "/" + folder);
     std::wstring longPath = WidePath(folder + "/" + std::string(60, 'f') + ".lov");
@@ -284,6 +286,7 @@ TEST_F(FilesTest, LongPathsWorkAndUnusableNamesSaySo) {
     ReadLovFile(nullptr);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     saved.ExpectUnchanged();
+#endif
 
     // Longer than any name the system takes.
     std::wstring tooLong = WidePath(std::string(FileNameCapacity, 'x') + ".lov");
@@ -372,6 +375,17 @@ TEST_F(FilesTest, DialogsStartWhereTheLastFileWasOpenedOrWritten) {
     KeepFileFolderInMemory(false);
     EXPECT_EQ(nextDialogFolder(), fresh);
     EXPECT_EQ(stored(), old + L"/weg");
+
+#ifndef _WIN32
+    // A folder whose name is not UTF-8 is kept for the run, not in the
+    // settings file, which holds text only.
+    std::string latin1 = TestDir() + "/wo/Fl\xfcge";
+    std::filesystem::create_directories(latin1);
+    QueueFileDialogAnswer(WideOf(latin1 + "/flug.lov"));
+    SaveRecordings(nullptr);
+    EXPECT_EQ(Utf8Of(nextDialogFolder()), latin1);
+    EXPECT_EQ(stored(), old + L"/weg");
+#endif
 }
 
 // A dialog opens at the size the user last left one at, also in the next

@@ -70,9 +70,10 @@ QStringList FilterNames(const FileDialogSpec* spec) {
     return filters;
 }
 
-void RememberSpec(FileDialogSpec* spec, const QString& folder) {
+// The folder as wide text, whole also when its name is not UTF-8.
+void RememberSpec(FileDialogSpec* spec) {
     RememberFileDialog(spec);
-    lastFileFolder = folder.toStdWString();
+    lastFileFolder = spec && spec->folder && *spec->folder ? spec->folder : QDir::currentPath().toStdWString();
 }
 
 QString StartFolder(const FileDialogSpec* spec) {
@@ -390,7 +391,7 @@ bool AskInThisProcess(const FileDialogSpec* spec, bool save, const QString& fold
 
 bool AskFileName(FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
     QString folder = StartFolder(spec);
-    RememberSpec(spec, folder);
+    RememberSpec(spec);
     // The name stays wide text from here on: a QString would mend a name
     // that is not UTF-8 into another one.
     std::wstring path;
