@@ -592,6 +592,7 @@ TEST_F(Cli, AFailedConvertKeepsTheFileThatWasThere) {
 // followed: the save fails, says why, and the file it points at is kept.
 TEST_F(Cli, ASaveRefusesAnotherUsersLinkInAFolderForAll) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    if (std::system("setpriv --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
     std::string lov = WriteSampleLov("planted-in.lov");
     // Beside the test's own folder, which the other user may not enter.
     char folder[] = "/tmp/zeb-planted-XXXXXX";

@@ -1,5 +1,6 @@
-// Files on POSIX: names in UTF-8, a save's temporary file beside its target
-// with the target's owner and permissions, rename and folder sync to finish.
+// Files on POSIX: names as the bytes they came as, a save's temporary file
+// beside its target with its owner and permissions, rename and folder sync
+// to finish; pipes and devices opened without waiting.
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -79,8 +80,8 @@ int CreateTemporaryBeside(const std::string& target, std::string* name) {
 }
 
 // The new file gets the owner and permissions of the one it replaces, but
-// never a set-id bit; a new file the permissions any new file gets. Where the
-// system refuses (another user's file, a FAT stick without permissions) the
+// never a set-id bit; where it replaces none, those of any new file (0666
+// less the umask). Where the system refuses (another user's file, a FAT stick without permissions) the
 // save goes on with the new file's own.
 void TakeOverAttributes(int fd, const struct stat* old) {
     if (!old) {
@@ -100,13 +101,14 @@ void TakeOverAttributes(int fd, const struct stat* old) {
 // at every open for writing, so that nothing in between can undo it.
 void KeepFileSizeSignalAway() { std::signal(SIGXFSZ, SIG_IGN); }
 
-// Opens without blocking, so that a pipe or a device waits for nobody; only
-// a regular file is taken, and then read in blocking mode as usual.
-FILE* OpenRegularForReading(const std::string& name, const char* mode) {
-    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// Opens without blocking, so that a pipe or a device waits for nobody, and
+// goes on in blocking mode as usual. `regularOnly`: anything but a regular
+// file is refused.
+FILE* OpenWithoutWaiting(const std::string& name, int access, const char* mode, bool regularOnly) {
+    int fd = open(name.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (regularOnly && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
         errno = EINVAL;
         return nullptr;
@@ -128,12 +130,7 @@ FILE* OpenReplacingName(const std::string& path, const char* mode, std::string* 
     bool exists = stat(target->c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
         target->clear();
-        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return nullptr;
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        FILE* stream = fdopen(fd, mode);
-        if (!stream) close(fd);
-        return stream;
+        return OpenWithoutWaiting(path, O_WRONLY, mode, false);
     }
     // A file the user may not write to stays protected, as with a plain overwrite.
     if (exists && access(target->c_str(), W_OK) != 0) return nullptr;
@@ -160,7 +157,7 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 FILE* SystemOpen(const wchar_t* path, const char* mode) {
-    if (mode[0] == 'r' && !std::strchr(mode, '+')) return OpenRegularForReading(NameOf(path), mode);
+    if (mode[0] == 'r' && !std::strchr(mode, '+')) return OpenWithoutWaiting(NameOf(path), O_RDONLY, mode, true);
     KeepFileSizeSignalAway();
     return std::fopen(NameOf(path).c_str(), mode);
 }
