@@ -104,7 +104,9 @@ Answer AskToComeToFront(const QString& endpoint, const QByteArray& message) {
 
 void AnswerOtherInstance() {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
-        // A message comes in pieces; a caller that stops halfway is let go.
+        // A message comes in pieces; a caller that stops halfway is let go,
+        // and one that says more than a message holds is not read on.
+        socket->setReadBufferSize(MaxOpenHeader + MaxHandedFileName + 1);
         QByteArray* got = new QByteArray();
         QObject::connect(socket, &QObject::destroyed, [got]() { delete got; });
         QTimer::singleShot(MessageDeadlineMs, socket, [socket]() { socket->abort(); });
