@@ -9,10 +9,10 @@
 #include "link/serial_link.h"
 #include "model/stats.h"
 #include "model/store.h"
+#include "platform/system.h"
 #include "resources/dialog_ids.h"
 #include "resources/frame.h"
 #include "resources/resources.h"
-#include "platform/system.h"
 #include "settings/settings.h"
 #include "views/views.h"
 

@@ -14,10 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-}  // namespace
-
 std::string startFile;
 
 namespace {
