@@ -103,9 +103,28 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
+// A file opened for reading must be a file of the disk: opening a FIFO would
+// wait for a writer, and a device such as /dev/zero never ends. O_NONBLOCK
+// lets the open return so that fstat can tell them apart.
+FILE* OpenForReading(const std::string& name, const char* mode) {
+    int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    FILE* stream = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        stream = fdopen(fd, mode);
+    }
+    if (!stream) close(fd);
+    return stream;
+}
+
 }  // namespace
 
-FILE* SystemOpen(const wchar_t* path, const char* mode) { return std::fopen(NameOf(path).c_str(), mode); }
+FILE* SystemOpen(const wchar_t* path, const char* mode) {
+    bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
+    return reading ? OpenForReading(NameOf(path), mode) : std::fopen(NameOf(path).c_str(), mode);
+}
 
 FILE* SystemOpenReplacing(const wchar_t* path, const char* mode, std::string* target, std::string* temporary) {
     return OpenReplacingName(NameOf(path), mode, target, temporary);
