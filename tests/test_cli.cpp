@@ -27,6 +27,7 @@
 #include <regex>
 #include <spawn.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -328,6 +329,16 @@ TEST_F(Cli, UnreachableOrWrongLoggerExitsOneWithTheStatusText) {
     EXPECT_EQ(gone.code, 1);
     EXPECT_NE(gone.err.find("ComPort-Open Fehler!"), std::string::npos) << gone.err;
     EXPECT_NE(gone.err.find(TestPath("no-such-device")), std::string::npos) << gone.err;
+    // A port that another program holds (here its lock) says so, and which it is.
+    ASSERT_TRUE(StartSim(sim));
+    int other = open(sim.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    CliResult held = RunCli(AtSim(sim, {"status"}));
+    close(other);
+    EXPECT_EQ(held.code, 1);
+    EXPECT_NE(held.err.find("ComPort-Open Fehler! (belegt)\n"), std::string::npos) << held.err;
+    EXPECT_NE(held.err.find(sim.device), std::string::npos) << held.err;
 }
 
 TEST_F(Cli, SetChangesOnlyTheGivenKeys) {
