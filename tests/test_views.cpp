@@ -408,13 +408,13 @@ TEST_F(ViewsTest, AFailedSaveOfTheSettingsSaysSo) {
         const char* name;
         const DialogTemplate* tpl;
         WindowProc proc;
-        int save;
-        bool (*taken)();  // the value changed in the dialog holds in this run
+        int toggle, save;
+        bool (*taken)();  // the value toggled in the dialog holds in this run
     };
     const Dialog dialogs[] = {
-        {"general options", &generalOptionsTemplate, GeneralOptionsProc, OptionsSave,
+        {"general options", &generalOptionsTemplate, GeneralOptionsProc, OptionsConfirm, OptionsSave,
          [] { return appSettings.confirmCritical; }},
-        {"graph options", &menuOptionsDialogTemplate, DisplayOptionsProc, DisplaySave,
+        {"graph options", &menuOptionsDialogTemplate, DisplayOptionsProc, DisplayTimeBox, DisplaySave,
          [] { return viewSettings.timeShown == 0; }},
     };
     for (const Case& c : cases) {
@@ -424,15 +424,19 @@ TEST_F(ViewsTest, AFailedSaveOfTheSettingsSaysSo) {
             appSettings.confirmCritical = false;
             viewSettings.timeShown = 1;
             Open(d.tpl, d.proc, 0);
-            TapControl(dialog, d.proc == GeneralOptionsProc ? OptionsConfirm : DisplayTimeBox);
+            TapControl(dialog, d.toggle);
             ClearRecordedMessageBoxes();
             FileFailWritesFrom(c.failWritesFrom);
 #ifndef _WIN32
-            if (c.asNobody) ASSERT_EQ(seteuid(65534), 0);
+            if (c.asNobody) {
+                ASSERT_EQ(seteuid(65534), 0);
+            }
 #endif
             TapControl(dialog, d.save);
 #ifndef _WIN32
-            if (c.asNobody) ASSERT_EQ(seteuid(0), 0);
+            if (c.asNobody) {
+                ASSERT_EQ(seteuid(0), 0);
+            }
 #endif
             FileFailWritesFrom(0);
             EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
