@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -259,11 +260,13 @@ IniFile Parse(const std::string& bytes) {
 std::wstring WidePathOf(const std::string& path) { return WideOf(path); }
 
 // The file, up to one byte more than a settings file may hold, so that a
-// larger one shows as such; false when there is none or it cannot be read.
-// FileOpen opens nothing but a file of the disk: a FIFO or a link to
-// /dev/zero is not read at all.
-bool ReadBytes(const std::string& path, std::string* bytes) {
+// larger one shows as such; false when there is none or it cannot be read,
+// with `missing` set when nothing is there. FileOpen opens nothing but a
+// file of the disk: a FIFO or a link to /dev/zero is not read at all.
+bool ReadBytes(const std::string& path, std::string* bytes, bool* missing = nullptr) {
+    errno = 0;
     PlatformFile* f = FileOpen(WidePathOf(path).c_str(), "rb");
+    if (missing) *missing = !f && errno == ENOENT;
     if (!f) return false;
     char block[4096];
     size_t n, room;
@@ -314,11 +317,10 @@ const IniLine* Find(const IniFile& file, const std::wstring& group, const std::w
 
 std::filesystem::path FileSystemPathOf(const std::string& path) { return std::filesystem::u8path(path); }
 
-// A link counts as there, even when it leads nowhere, unless `throughLinks`.
-bool Exists(const std::string& path, bool throughLinks) {
+// A link counts as there, even when it leads nowhere.
+bool Exists(const std::string& path) {
     std::error_code error;
-    std::filesystem::path name = FileSystemPathOf(path);
-    return std::filesystem::exists(throughLinks ? std::filesystem::status(name, error) : std::filesystem::symlink_status(name, error));
+    return std::filesystem::exists(std::filesystem::symlink_status(FileSystemPathOf(path), error));
 }
 
 // The copy is made with the file's own permissions from its first byte on,
@@ -343,7 +345,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
 bool KeepCopy(const std::string& path) {
     for (int n = 0; n < 10000; n++) {
         std::string name = path + ".garbled" + (n ? "." + std::to_string(n) : std::string());
-        if (!Exists(name, false)) return CopyFile(path, name);
+        if (!Exists(name)) return CopyFile(path, name);
     }
     return false;
 }
@@ -392,7 +394,8 @@ std::string TextOf(const IniFile& file) {
 void MakeFolderOf(const std::string& path) {
     std::error_code error;
     std::filesystem::path folder = FileSystemPathOf(path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    // Nothing to make of a bare root such as Windows' "\\.".
+    if (folder.has_relative_path()) std::filesystem::create_directories(folder, error);
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
@@ -427,10 +430,10 @@ bool IniWriteText(const std::string& path, const wchar_t* group, const wchar_t* 
     // A save reads the file anew, whatever a load has read.
     reading.taken = false;
     std::string bytes;
-    bool read = ReadBytes(path, &bytes);
+    bool missing = false;
     // A file that is there but cannot be read is not overwritten, nor is a
     // FIFO, a device or a folder; a link to nowhere names the file to create.
-    if (!read && Exists(path, true)) return false;
+    if (!ReadBytes(path, &bytes, &missing) && !missing) return false;
     // A file larger than any settings file would need a larger copy than ZEB
     // keeps, and it holds nothing ZEB reads: it stays as it is.
     if (bytes.size() > LargestSettingsFile) return false;

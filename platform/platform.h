@@ -443,7 +443,8 @@ struct PlatformFile;
 // beside it ("NAME.zeb-temp-..."), and only a FileClose without any failure
 // puts the new file in its place; until then, and after any failure, the old
 // file stays as it was. An "r" mode opens nothing but a file of the disk, and
-// never waits: a FIFO, a device or a folder gives nullptr.
+// never waits: a FIFO, a device or a folder gives nullptr. After an "r" that
+// fails, errno is ENOENT exactly when nothing is there.
 PlatformFile* FileOpen(const wchar_t* path, const char* mode);
 // Returns the number of items read/written as fread/fwrite do.
 size_t FileRead(PlatformFile* f, void* data, size_t size, size_t count);

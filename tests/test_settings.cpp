@@ -198,6 +198,22 @@ TEST_F(SettingsFile, ALoadReadsTheFileOnce) {
     EXPECT_LT(read, 2 * (long long)file.size());
 }
 
+#else
+// Windows' devices in the settings file's place: NUL would take every save
+// and give nothing back.
+TEST_F(SettingsFile, DevicesAreNeitherReadNorWritten) {
+    for (const char* device : {"NUL", "\\\\.\\NUL"}) {
+        SCOPED_TRACE(device);
+        SetEnvironment("ZEB_SETTINGS", device, true);
+        Scramble();
+        LoadSettings();
+        ExpectDefaults();
+        EXPECT_FALSE(WriteSetting(L"Defaults", L"TryOuts", L" 5"));
+    }
+}
+#endif
+
+#ifndef _WIN32
 TEST_F(SettingsFile, TheCopyOfAGarbledFileKeepsItsPermissions) {
     for (mode_t mode : {0600, 0640, 0664}) {
         SCOPED_TRACE(mode);

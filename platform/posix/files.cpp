@@ -115,7 +115,10 @@ FILE* OpenForReading(const std::string& name, const char* mode) {
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
         stream = fdopen(fd, mode);
     }
-    if (!stream) close(fd);
+    if (!stream) {
+        close(fd);
+        errno = ENODEV;  // something is there, so not ENOENT
+    }
     return stream;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
@@ -63,13 +64,18 @@ FILE* OpenReplacingWide(const wchar_t* path, const char* mode, std::string* targ
 FILE* OpenForReading(const wchar_t* path, const char* mode) {
     HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+        return nullptr;
+    }
     BY_HANDLE_FILE_INFORMATION info;
     bool plain = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
                  !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     int fd = plain ? _open_osfhandle((intptr_t)handle, _O_RDONLY | (std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT)) : -1;
     if (fd < 0) {
         CloseHandle(handle);
+        errno = ENODEV;
         return nullptr;
     }
     FILE* stream = _fdopen(fd, mode);
