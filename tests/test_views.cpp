@@ -400,9 +400,17 @@ TEST_F(ViewsTest, AFailedSaveOfTheSettingsSaysSo) {
     std::filesystem::create_directories(dir + "/folder.ini");
     std::ofstream(dir + "/plain") << "x";
 #ifndef _WIN32
+    // Root may write anywhere: it saves as another user, who may enter the
+    // folders on the way but write nowhere.
+    bool root = geteuid() == 0;
+    const std::string top = std::getenv("ZEB_TEST_DIR");
+    if (root) chmod(top.c_str(), 0711), chmod(dir.c_str(), 0711);
     std::filesystem::create_directories(dir + "/read-only");
     chmod((dir + "/read-only").c_str(), 0555);
-    cases.push_back({"its folder cannot be written", dir + "/read-only/settings.ini", true, 0, geteuid() == 0});
+    cases.push_back({"its folder cannot be written", dir + "/read-only/settings.ini", true, 0, root});
+    std::ofstream(dir + "/private.ini") << "[Defaults]\nTimeOut=300\n";
+    chmod((dir + "/private.ini").c_str(), root ? 0600 : 0);
+    cases.push_back({"a file the user may not read", dir + "/private.ini", true, 0, root});
 #endif
     struct Dialog {
         const char* name;
@@ -457,6 +465,7 @@ TEST_F(ViewsTest, AFailedSaveOfTheSettingsSaysSo) {
     std::error_code error;
 #ifndef _WIN32
     chmod((dir + "/read-only").c_str(), 0755);
+    if (root) chmod(top.c_str(), 0700);
 #endif
     std::filesystem::remove_all(dir, error);
 }
