@@ -1,6 +1,7 @@
 // The settings store and the settings records: a settings file written by the
 // test or by an earlier build, LoadSettings, then the fields; and what a save
 // leaves in the file.
+#include "platform/instance_system.h"
 #include "platform/system.h"
 #include "platform/testing.h"
 #include "settings/settings.h"
@@ -12,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -551,6 +554,30 @@ const StoredCase handWrittenTexts[] = {
     {L"Ports", L"COM1:", L"COM12"},
     {L"Ports", L"COM4:", L"/dev/ttyS3"},
 };
+
+// The single-instance check keys a run on its settings file, whatever the
+// spelling of its name.
+TEST_F(SettingsFile, OneFileNamedTwoWaysIsOneKey) {
+    const std::string folder = path.substr(0, path.find_last_of("/\\"));
+    std::filesystem::create_directories(folder + "/sub");
+    std::vector<std::string> spellings = {folder + "/./settings.ini", folder + "/sub/../settings.ini"};
+#ifdef _WIN32
+    spellings.push_back(folder + "\\SETTINGS.INI");  // Windows' names do not tell the cases apart
+#else
+    std::remove((folder + "/link.ini").c_str());
+    ASSERT_EQ(symlink("settings.ini", (folder + "/link.ini").c_str()), 0);
+    spellings.push_back(folder + "/link.ini");
+#endif
+    SetEnvironment("ZEB_SETTINGS", (folder + "/settings.ini").c_str(), true);
+    const std::string key = InstanceSettingsKey();
+    EXPECT_FALSE(key.empty());
+    for (const std::string& spelling : spellings) {
+        SetEnvironment("ZEB_SETTINGS", spelling.c_str(), true);
+        EXPECT_EQ(InstanceSettingsKey(), key) << spelling;
+    }
+    SetEnvironment("ZEB_SETTINGS", (folder + "/other.ini").c_str(), true);
+    EXPECT_NE(InstanceSettingsKey(), key);
+}
 
 TEST_F(SettingsFile, ValuesWrittenByHandReadAsWritten) {
     Write(handWritten);
