@@ -574,15 +574,22 @@ TEST(End, EndClosesThePortAndEndsTheLoopWithZero) {
 }
 
 // Starts the real program with its own settings file, runtime and temp folder;
-// without `runtimeFolder` the session has no runtime folder.
-pid_t StartZeb(const std::string& home, bool runtimeFolder = true) {
+// without `runtimeFolder` the session has no runtime folder. `settings`, when
+// given, is ZEB_SETTINGS as this start spells it, from the home as the
+// current folder ("": none, so the default file below the home).
+pid_t StartZeb(const std::string& home, bool runtimeFolder = true, const char* settings = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
         setenv("HOME", home.c_str(), 1);
         if (runtimeFolder) setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
         else unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_CACHE_HOME");
         setenv("TMPDIR", home.c_str(), 1);
-        setenv("ZEB_SETTINGS", (home + "/settings.ini").c_str(), 1);
+        if (!settings) setenv("ZEB_SETTINGS", (home + "/settings.ini").c_str(), 1);
+        else if (*settings) setenv("ZEB_SETTINGS", settings, 1);
+        else unsetenv("ZEB_SETTINGS");
+        if (settings && chdir(home.c_str()) != 0) _exit(126);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 1);
@@ -662,8 +669,8 @@ int TakeStartLock(const std::string& home) {
 
 // Starts a ZEB in the home and returns how it ended (-1: still running at
 // the start bound, then it is killed).
-int ExitCodeOfAStart(const std::string& home) {
-    pid_t pid = StartZeb(home);
+int ExitCodeOfAStart(const std::string& home, bool runtimeFolder = true) {
+    pid_t pid = StartZeb(home, runtimeFolder);
     int code = WaitFor(pid, StartBoundMs);
     if (code == -1) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     return code;
@@ -756,6 +763,77 @@ TEST(SecondStart, AStartThatCannotGetTheLockStillFindsTheFirst) {
     EXPECT_EQ(SocketsIn(home), 1);
     EXPECT_EQ(WaitFor(first, 0), -1);
     EndZeb(first);
+}
+
+// A ZEB started twice with one settings file, named another way the second
+// time, is one ZEB: the second start hands over to the first.
+TEST(SecondStart, OneSettingsFileNamedTwoWaysIsOneWorld) {
+    const struct {
+        const char* name;
+        std::string first, second;  // ZEB_SETTINGS, from the home
+    } cases[] = {
+        {"relative, with and without ./", "settings.ini", "./settings.ini"},
+        {"absolute and through ..", TestDir() + "/spelled-dots/settings.ini", "sub/../settings.ini"},
+        {"the file and a link to it", "settings.ini", "link.ini"},
+        {"the default file and ZEB_SETTINGS naming it", "", TestDir() + "/spelled-default/.config/ZEB.conf"},
+    };
+    const char* const homes[] = {"spelled-relative", "spelled-dots", "spelled-link", "spelled-default"};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_EQ(std::system(("rm -rf '" + TestDir() + "/" + homes[i] + "'").c_str()), 0);
+        std::string home = NewHome(homes[i]);
+        mkdir((home + "/sub").c_str(), 0700);
+        ASSERT_EQ(symlink("settings.ini", (home + "/link.ini").c_str()), 0);
+        pid_t first = StartZeb(home, true, cases[i].first.c_str());
+        WaitForSocket(home);
+        if (!HasListeningSocket(home)) EndZeb(first);
+        ASSERT_TRUE(HasListeningSocket(home)) << "the first ZEB did not start listening";
+        pid_t second = StartZeb(home, true, cases[i].second.c_str());
+        int code = WaitFor(second, StartBoundMs);
+        if (code == -1) EndZeb(second);
+        EXPECT_EQ(code, 0) << "two ZEBs on one settings file";
+        EXPECT_EQ(SocketsIn(home), 1);
+        EndZeb(first);
+    }
+}
+
+// Where the session has no runtime folder, ZEB's folder for its endpoint in
+// the temp folder may have been made first by another user. ZEB does not
+// trust it, and its endpoint lives below the user's own home instead, so a
+// second start still finds the first.
+TEST(SecondStart, WithoutARuntimeFolderNobodyElseSwitchesTheCheckOff) {
+    const struct {
+        const char* name;
+        bool needsRoot;
+        void (*spoil)(const std::string& folder);
+    } cases[] = {
+        {"open to all", false, [](const std::string& f) { mkdir(f.c_str(), 0700), chmod(f.c_str(), 0777); }},
+        {"another user's", true, [](const std::string& f) {
+             mkdir(f.c_str(), 0700);
+             EXPECT_EQ(chown(f.c_str(), 4242, 4242), 0);  // a user nobody has
+         }},
+    };
+    char host[65] = "";
+    gethostname(host, sizeof host - 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && geteuid() != 0) continue;  // only root can give a folder away
+        std::string name = std::string("taken-tmp-") + (c.needsRoot ? "other" : "open");
+        ASSERT_EQ(std::system(("rm -rf '" + TestDir() + "/" + name + "'").c_str()), 0);
+        std::string home = NewHome(name);
+        c.spoil(home + "/zeb-" + std::to_string(getuid()));  // the home is the temp folder too
+        std::string own = home + "/.cache/zeb-" + std::string(host).substr(0, 32);
+        pid_t first = StartZeb(home, false);
+        WaitForSocket(own);
+        if (!HasListeningSocket(own)) EndZeb(first);
+        ASSERT_TRUE(HasListeningSocket(own)) << "the first ZEB did not start listening";
+        struct stat st;
+        ASSERT_EQ(lstat(own.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, getuid());
+        EXPECT_EQ(ExitCodeOfAStart(home, false), 0) << "the second start did not find the first";
+        EndZeb(first);
+    }
 }
 
 // A socket that takes calls and never answers: what another user could put
