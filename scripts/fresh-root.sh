@@ -9,8 +9,7 @@
 #   e.g. scripts/fresh-root.sh -- scripts/test-windows.sh
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
-. "$ZEB_ROOT/scripts/arm64.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
 
 suite=bookworm
 keep=0

@@ -11,8 +11,8 @@
 # --package-only leaves the test suite out and proves only the package.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
-. "$ZEB_ROOT/scripts/arm64.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
+. "$ZEB_ROOT/scripts/lib/arm64.sh"
 
 arch=arm64
 package_only=0
