@@ -99,3 +99,16 @@ unmount_root() {
         fi
     done
 }
+
+# fresh_root BASE makes $root a new copy of the Debian root kept in the
+# tarball BASE, with the host's name servers, /proc, and the host's /dev with
+# its /dev/pts: zeb-sim opens pseudo-terminals.
+fresh_root() {
+    unmount_root
+    as_root rm -rf --one-file-system "$root"
+    mkdir -p "$root"
+    as_root tar -C "$root" -xf "$1"
+    as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
+    as_root mount -t proc proc "$root/proc"
+    as_root mount --rbind /dev "$root/dev"
+}
