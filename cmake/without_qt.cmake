@@ -1,12 +1,12 @@
 # The build without Qt (ZEB_QT=OFF): zeb-cli and the test programs, for
 # systems without Qt 6, above all Windows cross-built here with mingw-w64
-# (cmake/mingw-w64-x86_64.cmake). The platform layer is its part
-# that knows no Qt: files, the serial port of the system, the settings store
-# (the settings file, or on Windows the registry unless ZEB_SETTINGS names a
-# file). The backend that shows windows
-# is a program's own choice: the headless one (platform/headless/, in place
-# of windows, dialogs and message boxes) for zeb-cli and the test programs,
-# the Win32 one for zeb.exe. The core is the same sources as in the Qt build.
+# (cmake/mingw-w64-x86_64.cmake). The platform layer is its part that knows
+# no Qt: files, the serial port of the system, the settings store (the
+# settings file, or on Windows the registry unless ZEB_SETTINGS names a
+# file). The backend that shows windows is a program's own choice: the
+# headless one (platform/headless/, in place of windows, dialogs and message
+# boxes) for zeb-cli and the test programs, the Win32 one for zeb.exe. The
+# core is the same sources as in the Qt build.
 
 include(cmake/platform.cmake)
 add_library(zeb_platform STATIC ${ZEB_PLATFORM_SEAM} ${ZEB_PLATFORM_SYSTEM})
