@@ -88,14 +88,21 @@ for section in $picked; do
         installer) win_targets="$win_targets zeb zeb-cli" ;;
     esac
 done
-# shellcheck disable=SC2086
-unique() { printf '%s\n' $1 | sort -u | tr '\n' ' '; }
+# unique WORDS: each word once, in the order of its first place.
+unique() {
+    local word kept=" "
+    for word in $1; do
+        case $kept in *" $word "*) ;; *) kept="$kept$word " ;; esac
+    done
+    kept=${kept# }
+    echo "${kept% }"
+}
 host_targets=$(unique "$host_targets") win_targets=$(unique "$win_targets")
 if [ -z "${ZEB_HOST_BUILD:-}" ] && [ -n "$host_targets" ]; then
-    echo "== Build ${host_targets% } for Linux =="
+    echo "== Build $host_targets for Linux =="
     build_tree "$HOST" "$host_targets" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=OFF -DZEB_BENCH=OFF
 fi
-echo "== Cross-build ${win_targets% } without Qt =="
+echo "== Cross-build $win_targets without Qt =="
 # GoogleTest is built from Debian's sources (googletest) with the cross
 # compiler; the test programs start the Linux zeb-sim.
 build_tree "$WIN" "$win_targets" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_QT=OFF -DZEB_TESTS=ON \
