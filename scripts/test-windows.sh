@@ -28,7 +28,9 @@
 # ZEB_HOST_BUILD may name a Linux build tree with zeb-sim, zeb-cli and zeb
 # (scripts/test.sh passes build/test); otherwise they are built here. Exits
 # non-zero on any failure.
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails outside every check ends the run: say which.
+trap 'echo "test-windows.sh: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ZEB_ROOT/scripts/lib/common.sh"
 . "$ZEB_ROOT/scripts/lib/windows.sh"
@@ -37,7 +39,7 @@ SECTIONS="cli registry ports paced screens tests installer"
 picked=" "
 for argument in "$@"; do
     case $argument in
-        -h|--help) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//p}' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,/^set -E/{/^set -E/d;s/^# \{0,1\}//p}' "$0"; exit 0 ;;
         --list) echo "$SECTIONS" | tr ' ' '\n'; exit 0 ;;
         -*) echo "Unknown option: $argument (see --help)" >&2; exit 2 ;;
         *)
