@@ -11,11 +11,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <vector>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 #include <shellapi.h>
 
 namespace {
