@@ -190,9 +190,9 @@ ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
 
     ReadoutEnd end = RequestLoop(dialog, run);
     CloseRecordings();
-    // A request that could not be sent leaves its text in the status line and
-    // the figures as they were last repainted.
-    if (end == ReadoutSendFailed) return end;
+    // However the loop ended (a request that could not be sent too, which
+    // leaves its text in the status line), the watcher gets the final
+    // figures: the running ones it last painted may be older.
     Tell(run, ReadoutEnded);
     TellEnd(dialog, end, sampleStore.sampleCount, run.total);
     return end;

@@ -31,7 +31,7 @@ struct ReadoutFigures {
 enum ReadoutStage {
     ReadoutStarting,  // the logger has answered its status; the store is replaced now (the totals show nothing)
     ReadoutRunning,   // every 8 samples, while the loop blocks the interface
-    ReadoutEnded      // once, when the request loop has ended (not after a failed send)
+    ReadoutEnded      // once, when the request loop has ended, however it ended
 };
 
 // Who watches a readout: the readout dialog and zeb-cli each bring one.
