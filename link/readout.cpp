@@ -164,6 +164,17 @@ void TellEnd(HWindow dialog, ReadoutEnd end, unsigned read, uint16_t total) {
 
 }  // namespace
 
+bool FiguresDue(FiguresPace& pace, ReadoutStage stage) {
+    uint64_t now = MonotonicMs();
+    if (stage != ReadoutRunning) {
+        pace.shownMs = 0;
+        return true;
+    }
+    if (pace.shownMs != 0 && now - pace.shownMs < FiguresEveryMs) return false;
+    pace.shownMs = now;
+    return true;
+}
+
 void LimitSkippedRecords(uint32_t limit) { skipLimit = limit ? limit : MaxSkippedRecords; }
 
 ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {

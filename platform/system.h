@@ -15,6 +15,10 @@ bool IsTerminal(std::FILE* stream);
 typedef void (*InterruptHandler)(int signal);
 // The handler for the next Ctrl-C; the one after it ends the program.
 void CatchSignal(InterruptHandler handler);
+// Ends the program as an interrupted one ends, so that a shell or a script
+// sees 130: on POSIX by the signal itself, on Windows (whose C library would
+// give 3) with that code.
+[[noreturn]] void ExitAsInterrupted();
 enum PathKind { PathMissing, PathFile, PathFolder };
 PathKind KindOfPath(const std::string& path);
 bool MayRead(const std::string& path);

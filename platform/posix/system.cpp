@@ -33,6 +33,12 @@ void CatchSignal(InterruptHandler handler) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+void ExitAsInterrupted() {
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+    std::_Exit(130);
+}
+
 PathKind KindOfPath(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return PathMissing;

@@ -62,6 +62,8 @@ void CatchSignal(InterruptHandler handler) {
     std::signal(SIGINT, OnInterrupt);
 }
 
+void ExitAsInterrupted() { std::_Exit(130); }
+
 PathKind KindOfPath(const std::string& path) {
     struct _stat64 st;
     if (_wstat64(WideOf(path).c_str(), &st) != 0) return PathMissing;
