@@ -182,8 +182,7 @@ ReplyVerdict JudgeReply(const uint8_t* reply, bool readOk, int received, int exp
     if (received <= 0) return ReplySilent;
     if (!readOk || received != expected) return ReplyWrongLength;
     if (expected != FrameSize) return ReplyGood;
-    uint16_t carried = GetBe16(reply + RecChecksum);
-    if (FrameChecksum(reply) != carried) return ReplyBadChecksum;
+    if (!FrameChecksumRight(reply)) return ReplyBadChecksum;
     if (dataRecord && (reply[RecTag] & RecordKindMask) != 0) return ReplyNotData;
     return ReplyGood;
 }
@@ -228,3 +227,5 @@ uint16_t FrameChecksum(const uint8_t* frame) {
     for (int i = 0; i < RecChecksum; i++) sum = (uint16_t)(sum + frame[i]);
     return sum;
 }
+
+bool FrameChecksumRight(const uint8_t* frame) { return FrameChecksum(frame) == GetBe16(frame + RecChecksum); }

@@ -647,6 +647,31 @@ TEST_F(Cli, TheExtensionChoosesTheFileOrRefusesTheName) {
     EXPECT_TRUE(SimRequests(sim).empty());
 }
 
+// What the "Öffnen" box says of records with a wrong checksum, info and
+// convert say on standard error; the file is read and converted all the same.
+TEST_F(Cli, InfoAndConvertCountRecordsWithAWrongChecksum) {
+    std::string lov = WriteSampleLov("checked.lov");
+    std::string bytes = ReadFileText(lov);
+    const size_t recordsAt = 150 + 3 * 736;
+    for (size_t j : {0, 17, 500}) bytes[recordsAt + j * 32 + 9]++;
+    std::string damaged = TestPath("damaged.lov");
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    const std::string told = "Hinweis: 3 Datensätze mit falscher Prüfsumme: die Werte sind nicht verlässlich!\n";
+    const std::vector<std::vector<std::string>> runs = {{"info", damaged}, {"convert", damaged, TestPath("d.csv")}};
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args[0]);
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, told);
+        EXPECT_FALSE(r.out.empty());
+        std::vector<std::string> intact = args;
+        intact[1] = lov;
+        r = RunCli(intact);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "") << "an undamaged file says nothing";
+    }
+}
+
 TEST_F(Cli, AFailedConvertKeepsTheFileThatWasThere) {
     std::string lov = WriteSampleLov("big.lov");
     std::string target = TestPath("kept.csv");
