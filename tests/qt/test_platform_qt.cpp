@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -286,6 +287,16 @@ TEST(LinkBlockTest, EscapeOkAndTheCloseButtonStopAReadout) {
                                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
              QCoreApplication::postEvent(platform.done, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
                                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+         }},
+        {"OK, clicked as the window system delivers it",
+         [](HWindow) {
+             // To the top-level window, at the button's place in it.
+             QWidget* top = platform.done->window();
+             QPointF at = platform.done->mapTo(top, QPoint(3, 3)), global = platform.done->mapToGlobal(QPoint(3, 3));
+             QCoreApplication::postEvent(top->windowHandle(), new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+             QCoreApplication::postEvent(top->windowHandle(), new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
          }},
         {"close button", [](HWindow) { QCoreApplication::postEvent(DeviceScreen(), new QCloseEvent()); }},
     };
