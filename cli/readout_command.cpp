@@ -49,8 +49,7 @@ void TakeFigures(void*, ReadoutStage stage, const ReadoutFigures& f) {
     // What a longer line before left standing is blanked.
     if (width < barState.shownWidth) line += std::wstring(barState.shownWidth - width, L' ');
     barState.shownWidth = width;
-    std::fputs(("\r" + Utf8(line)).c_str(), stderr);
-    std::fflush(stderr);
+    WriteAtOnce(stderr, "\r" + Utf8(line));
     barState.drawn = true;
 }
 

@@ -33,6 +33,11 @@ void CatchSignal(InterruptHandler handler) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+void WriteAtOnce(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
 void ExitAsInterrupted() {
     std::signal(SIGINT, SIG_DFL);
     std::raise(SIGINT);

@@ -62,6 +62,11 @@ void CatchSignal(InterruptHandler handler) {
     std::signal(SIGINT, OnInterrupt);
 }
 
+void WriteAtOnce(std::FILE* stream, const std::string& text) {
+    std::fflush(stream);
+    (void)_write(_fileno(stream), text.data(), (unsigned)text.size());
+}
+
 void ExitAsInterrupted() { std::_Exit(130); }
 
 PathKind KindOfPath(const std::string& path) {
