@@ -122,7 +122,7 @@ LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_CLOSE:
         if (!InBlockedWait()) CloseTopmostWindow();
-        else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop();
+        else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop(RememberCloseRequest);
         else RememberCloseRequest();
         return 0;
     case WM_ACTIVATE:
