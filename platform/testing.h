@@ -78,6 +78,12 @@ void QueueMessageBoxAnswer(int answer);
 const std::vector<RecordedMessageBox>& RecordedMessageBoxes();
 void ClearRecordedMessageBoxes();
 int ErrorBeepCount();
+// How the user gets rid of the next box that is really shown (scripting
+// off): one of its buttons, Escape, the close button of its frame, or none of
+// these (the box taken away by the program or the window system). A backend
+// without a screen answers as that user would have.
+enum BoxExit { BoxExitYes, BoxExitNo, BoxExitEscape, BoxExitCloseButton, BoxExitOtherwise };
+void LeaveNextBoxBy(BoxExit how);
 
 // File dialogs: each dialog takes the next queued path; an empty path cancels.
 // With scripting on and nothing queued, a dialog counts as cancelled.

@@ -682,6 +682,26 @@ TEST(BoxesTest, ScriptedAnswersThenDefaultButtons) {
     EXPECT_EQ(ErrorBeepCount(), beeps + 1);
 }
 
+// A question guards what cannot be undone (the logger's memory cleared):
+// every way out of it but its Yes button is No.
+TEST(BoxesTest, OnlyTheYesButtonAnswersYes) {
+    ScriptMessageBoxes(false);
+    struct Case { BoxExit how; int question; };
+    const Case cases[] = {
+        {BoxExitYes, AnswerYes}, {BoxExitNo, AnswerNo}, {BoxExitEscape, AnswerNo},
+        {BoxExitCloseButton, AnswerNo}, {BoxExitOtherwise, AnswerNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        LeaveNextBoxBy(c.how);
+        EXPECT_EQ(ShowMessageBox(nullptr, L"Speicher wirklich löschen?", L"Sicherheitsfrage", BoxYesNo | BoxIconExclamation),
+                  c.question);
+        LeaveNextBoxBy(c.how);
+        EXPECT_EQ(ShowMessageBox(nullptr, L"Kaputt", L"Fehler", BoxOk | BoxIconStop), AnswerOk);
+    }
+    ScriptMessageBoxes(true);
+}
+
 TEST(FileDialogsTest, ScriptedNamesGetTheDefaultExtensionWhenSaving) {
     const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}};
     FileDialogSpec spec = {filters, 2, L"LOV / CSV Datei schreiben", L"lov", nullptr, 0, 0};
