@@ -384,6 +384,32 @@ TEST(BlockedWaitTest, NoProcedureRunsWhileTheLinkWaits) {
     CloseTestDialog(dialog);
 }
 
+// A link operation that outlasts two periods of the window's timer (a live
+// poll that waits for a missing byte).
+intptr_t LongWaitProc(HWindow dialog, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
+    if (kind == MsgCommand && LowWord(wParam) == IdButton) {
+        SleepMs(25 * BlockedWaitSliceMs);
+        return 1;
+    }
+    return RecordingProc(dialog, kind, wParam, lParam);
+}
+
+// The ticks that fell due meanwhile come as one, at once when the link is
+// done: the next poll follows without idling to the timer's next period.
+TEST(BlockedWaitTest, ATickDueWhileTheLinkWaitsComesOnceRightAfter) {
+    messages.clear();
+    HWindow dialog = OpenDialogForTest(&kDialog, nullptr, LongWaitProc, 0);
+    StartTimer(dialog, 1, 200);  // due at 200 and 400 ms, inside the 500 ms wait
+    TapControl(dialog, IdButton);
+    messages.clear();
+    ProcessPendingEvents();
+    ProcessPendingEvents();
+    int ticks = 0;
+    for (const Message& m : messages) ticks += m.kind == MsgTimer && m.wParam == 1;
+    EXPECT_EQ(ticks, 1);
+    CloseTestDialog(dialog);
+}
+
 // ---------------------------------------------------------------------------
 // Keyboard, wheel and the close button
 
