@@ -48,6 +48,10 @@ void FillRect(DrawContext* dc, const Rect* rect, Color color);
 // The n-th file write from now on (1 = the next) and all after it fail; 0
 // switches the fault off.
 void FileFailWritesFrom(int n);
+// The next n settings of a serial port's time-outs are refused, as a driver
+// may refuse them (Windows only: elsewhere the port keeps them itself); 0
+// switches the fault off.
+void SerialRefuseTimeouts(int n);
 
 // Creates the dialog and delivers MsgInitDialog, but runs no nested loop:
 // the test sends messages with SendMessageTo and reads the controls.
