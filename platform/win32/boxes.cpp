@@ -444,7 +444,7 @@ int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, u
 
 void ErrorBeep() {
     CountErrorBeep();
-    MessageBeep(MB_ICONEXCLAMATION);
+    MessageBeep(MB_ICONHAND);
 }
 
 bool AskSaveFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
