@@ -19,6 +19,12 @@
 #include <thread>
 #include <vector>
 
+#ifdef ZEB_WIN32_GUI_TEST
+#include <windows.h>
+#include <shlobj.h>
+#include <knownfolders.h>
+#endif
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -753,6 +759,31 @@ TEST(FileDialogsTest, ScriptedNamesGetTheDefaultExtensionWhenSaving) {
     QueueFileDialogAnswer(L"/tmp/viel-zu-lang.lov");
     EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 10));  // refused, not cut short
 }
+
+#ifdef ZEB_WIN32_GUI_TEST
+// Where no folder is remembered yet, zeb.exe's first dialog opens in the
+// user's Documents, not in the folder it was started in (the program's own
+// for the Start-menu entry, where a user may not write).
+TEST(FileDialogsTest, WithoutAFolderTheDialogOpensInDocuments) {
+    PWSTR documents = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &documents)));
+    std::wstring expected = documents;
+    CoTaskMemFree(documents);
+    const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}};
+    wchar_t name[260];
+    for (const wchar_t* folder : {(const wchar_t*)nullptr, L""}) {
+        FileDialogSpec spec = {filters, 1, L"LOV Datei lesen", L"lov", folder, 0, 0};
+        QueueFileDialogAnswer(L"");
+        EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 260));
+        EXPECT_EQ(LastFileDialogFolder(), expected);
+    }
+    // A remembered folder is where it opens.
+    FileDialogSpec spec = {filters, 1, L"LOV / CSV Datei schreiben", L"lov", L"C:\\windows", 0, 0};
+    QueueFileDialogAnswer(L"");
+    EXPECT_FALSE(AskSaveFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(LastFileDialogFolder(), L"C:\\windows");
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Main window and menu bar

@@ -6,6 +6,8 @@
 #include "platform/win32/gui.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
+#include <knownfolders.h>
 #include <wincodec.h>
 
 #include <algorithm>
@@ -24,8 +26,22 @@ std::wstring CurrentFolder() {
     return n > 0 && n < MAX_PATH * 4 ? std::wstring(buffer, n) : std::wstring();
 }
 
+// The user's Documents folder; empty when the system knows none.
+std::wstring DocumentsFolder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path)) && path) folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// Without a folder of its own the dialog starts in the user's documents:
+// the current folder is the Start-menu entry's, the program's own folder,
+// where a user may not write.
 std::wstring StartFolder(const FileDialogSpec* spec) {
-    return spec && spec->folder && *spec->folder ? std::wstring(spec->folder) : CurrentFolder();
+    if (spec && spec->folder && *spec->folder) return spec->folder;
+    std::wstring documents = DocumentsFolder();
+    return !documents.empty() && Exists(documents) ? documents : CurrentFolder();
 }
 
 size_t NameStart(const std::wstring& path) {
