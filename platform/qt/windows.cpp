@@ -30,8 +30,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (window->border == 0) return;
         QPainter p(this);
-        p.setPen(QColor(0, 0, 0));
-        p.drawRect(0, 0, width() - 1, height() - 1);
+        FrameRect(p, rect(), QColor(0, 0, 0));
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (window->isMain || window->ended) return QWidget::keyPressEvent(event);
