@@ -153,9 +153,11 @@ std::wstring ListText(HWND hwnd, int index);
 // Check boxes and drop-down lists are painted here at the device scale: the
 // system draws their box and arrow button at its own size whatever the
 // scale, a tiny box beside text twice its height. What they do (checking,
-// dropping the list, the keys) stays the system's.
+// dropping the list, the keys) stays the system's. The arrow button is as
+// narrow as the arrow's place on Linux, which leaves the text of the
+// narrowest list ("COM5:") the room it has there.
 enum : UINT_PTR { ScaledPaintSubclass = 2 };
-enum : int { CheckBoxSize = 13, CheckTextGap = 4, DropButtonWidth = 17 };
+enum : int { CheckBoxSize = 13, CheckTextGap = 4, DropButtonWidth = 14 };
 
 struct PaintTarget {
     HDC dc;
@@ -438,7 +440,9 @@ void AskStaticColor(HWindow dialog, Control& c) {
 
 // A plain one-line text may reach past its box, as on Linux: with the
 // dialogs' larger font a label would otherwise lose its end. Framed and
-// tappable texts keep their box.
+// tappable texts keep their box. The ink of a last letter that reaches past
+// its advance ("t") gets room too: the system clips it at the window's edge,
+// where it puts the end of a right-aligned text.
 void LayoutStatic(HWindow dialog, Control& c) {
     if (c.kind != CtlStatic) return;
     std::wstring text = WindowText(c.hwnd);
@@ -448,6 +452,9 @@ void LayoutStatic(HWindow dialog, Control& c) {
     GetTextMetricsW(dc, &m);
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
+    ABC last{};
+    int overhang = 0;
+    if (!text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &last) && last.abcC < 0) overhang = -last.abcC;
     SelectObject(dc, old);
     ReleaseDC(c.hwnd, dc);
     int boxW = Scaled(c.box.right) - Scaled(c.box.left), boxH = Scaled(c.box.bottom) - Scaled(c.box.top);
@@ -456,10 +463,18 @@ void LayoutStatic(HWindow dialog, Control& c) {
         MoveWindow(c.hwnd, Scaled(c.box.left), Scaled(c.box.top), boxW, boxH, TRUE);
         return;
     }
-    int width = std::max<int>(boxW, size.cx + 1), height = std::max<int>(boxH, m.tmHeight);
+    int height = std::max<int>(boxH, m.tmHeight);
     int x = Scaled(c.box.left);
-    if (c.style & StyleRight) x = Scaled(c.box.left) + boxW - width;
-    if (c.style & StyleCenter) x = Scaled(c.box.left) - (width - boxW) / 2;
+    int width = std::max<int>(boxW, size.cx + 1);
+    if (c.style & StyleRight) {
+        // The window still covers the whole box; its right edge, and with
+        // it the text's end, moves out by the overhang.
+        width += overhang;
+        x = Scaled(c.box.right) + overhang - width;
+    } else {
+        width = std::max<int>(boxW, size.cx + overhang + 1);
+        if (c.style & StyleCenter) x = Scaled(c.box.left) - (width - boxW) / 2;
+    }
     MoveWindow(c.hwnd, x, Scaled(c.box.top), width, height, TRUE);
 }
 
