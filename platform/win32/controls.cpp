@@ -273,6 +273,50 @@ LRESULT CALLBACK ScaledPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// The arrows a tab control shows when its tabs do not fit come at the
+// system's size; they are made as large as the scale makes the rest, at the
+// right end of the strip where the control put them. The control moves them
+// back whenever it lays out its strip, so they are sized again after it.
+enum : UINT_PTR { TabArrowsSubclass = 3 };
+
+void ScaleTabArrows(HWND tab) {
+    HWND arrows = FindWindowExW(tab, nullptr, UPDOWN_CLASSW, nullptr);
+    if (!arrows || win.scale <= 1) return;
+    RECT strip{};
+    if (!SendMessageW(tab, TCM_GETITEMRECT, 0, (LPARAM)&strip)) return;
+    RECT client, now;
+    ::GetClientRect(tab, &client);
+    GetWindowRect(arrows, &now);
+    MapWindowPoints(nullptr, tab, (POINT*)&now, 2);
+    int h = std::min<int>(ScaledLength(GetSystemMetrics(SM_CYHSCROLL)), std::max<int>(strip.bottom, 1));
+    int w = std::min<int>(2 * h, client.right);
+    RECT wanted{client.right - w, std::max<int>(0, now.bottom - h), client.right, std::max<int>(0, now.bottom - h) + h};
+    if (EqualRect(&wanted, &now)) return;
+    SetWindowPos(arrows, HWND_TOP, wanted.left, wanted.top, w, h, SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK TabArrowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, TabArrowsProc, TabArrowsSubclass);
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+    LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED:
+    case WM_HSCROLL:
+    case TCM_INSERTITEMW:
+    case TCM_DELETEITEM:
+    case TCM_DELETEALLITEMS:
+    case TCM_SETCURSEL:
+    case TCM_SETITEMW:
+        ScaleTabArrows(hwnd);
+        break;
+    default: break;
+    }
+    return result;
+}
+
 HWND MakeControl(HWindow dialog, const ControlTemplate& t, const RECT& box) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     DWORD exStyle = 0;
@@ -339,6 +383,7 @@ HWND MakeControl(HWindow dialog, const ControlTemplate& t, const RECT& box) {
     if (t.kind == CtlCheckBox || t.kind == CtlDropList) {
         SetWindowSubclass(hwnd, ScaledPaintProc, ScaledPaintSubclass, (DWORD_PTR)t.kind);
     }
+    if (t.kind == CtlTab) SetWindowSubclass(hwnd, TabArrowsProc, TabArrowsSubclass, 0);
     DWORD_PTR boxed = (t.kind == CtlEdit ? BoxEdit : 0) | ((t.style & StyleBorder) ? BoxFramed : 0);
     if (t.kind == CtlEdit || (t.kind == CtlStatic && (t.style & StyleBorder))) {
         SetWindowSubclass(hwnd, BoxedProc, BoxedSubclass, boxed);
