@@ -22,7 +22,7 @@ ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
 # wine64 is the 64-bit loader; wine brings the commands (wine, wineboot,
 # wineserver) that start it. nsis and zip make the packages, unzip opens one.
-install_missing cmake ninja-build g++ qt6-base-dev ccache \
+install_missing cmake ninja-build g++ qt6-base-dev libstb-dev ccache \
     g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xauth nsis zip unzip
 for command in wine wineboot wineserver x86_64-w64-mingw32-g++ makensis Xvfb; do
     command -v "$command" >/dev/null || { echo "$command is missing after the install" >&2; exit 1; }
