@@ -218,12 +218,18 @@ int RunPlatformHelper(int argc, char** argv);
 void PlatformShutdown();
 
 // Single instance. Returns true when another instance of this user runs; it has
-// then been asked to come to the front with its open dialog. Otherwise this
-// run now holds the user's endpoint, so every later start finds it (when no
-// private place for one can be had, the run goes on without the check).
-bool ActivateRunningInstance();
-// Starts answering other instances' requests to come to the front.
-void ListenForOtherInstances();
+// then been asked to come to the front with its open dialog, and to open
+// `file` when one is given (a full name as the system gives names, at most
+// MaxHandedFileName bytes). Otherwise this run now holds the user's endpoint,
+// so every later start finds it (when no private place for one can be had,
+// the run goes on without the check).
+enum : int { MaxHandedFileName = 32767 };
+bool ActivateRunningInstance(const std::string& file);
+// Starts answering other instances: they come to the front, and a file a
+// later start hands over goes to `openFile`, from the loop as a command
+// would come (it may show boxes).
+typedef void (*HandedFileProc)(const std::string& file);
+void ListenForOtherInstances(HandedFileProc openFile);
 
 // Creates the main window inside the device screen with the given procedure.
 // The procedure receives MsgCreate during creation; -1 makes creation fail

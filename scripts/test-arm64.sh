@@ -43,7 +43,7 @@ install_missing cmake ninja-build g++ qt6-base-dev libstb-dev dpkg-dev debootstr
 # The suite also checks Qt's own German texts and the installed desktop and
 # AppStream files, with the host's validators.
 [ "$package_only" -eq 1 ] || install_missing "libgtest-dev:$arch" "libgmock-dev:$arch" \
-    qt6-translations-l10n desktop-file-utils appstream
+    qt6-translations-l10n desktop-file-utils appstream shared-mime-info libxml2-utils
 enable_emulation "$arch"
 
 # The test suite, every program of it a program of ARCH run by qemu-user:

@@ -435,6 +435,13 @@ if [ "$(value DisplayName)" = ZEB ] && [ "$(value DisplayVersion)" = "$version" 
 else
     fail "the Uninstall key"; cat "$WORK/uninstall-key" >&2
 fi
+classes='HKCU\Software\Classes'
+default_of() { wine reg query "$classes\\$1" /ve 2>/dev/null | tr -d '\r' | sed -nE 's/^ +\(Default\) +REG_SZ +//p'; }
+if [ "$(default_of .lov)" = ZEB.lov ] && [ "$(default_of 'ZEB.lov\shell\open\command')" = '"C:\Program Files\ZEB\zeb.exe" "%1"' ]; then
+    pass "the user's .lov files open in zeb.exe (ZEB.lov in $classes)"
+else
+    fail "no .lov association: .lov is '$(default_of .lov)', opened by '$(default_of 'ZEB.lov\shell\open\command')'"
+fi
 run_installed() {
     local code=0
     wine "C:\\Program Files\\ZEB\\$1" --version >"$WORK/installed.out" 2>&1 || code=$?
@@ -454,12 +461,14 @@ while { [ -e "$installed" ] || wine reg query "$uninstall_key" >/dev/null 2>&1; 
 done
 prefix_files >"$WORK/files-after"
 if [ ! -e "$installed" ] && [ ! -e "$startlink" ] && ! wine reg query "$uninstall_key" >/dev/null 2>&1 &&
+    ! wine reg query "$classes\.lov" >/dev/null 2>&1 && ! wine reg query "$classes\ZEB.lov" >/dev/null 2>&1 &&
     cmp -s "$WORK/files-before" "$WORK/files-after"; then
-    pass "uninstall.exe /S leaves no file, link or Uninstall key behind"
+    pass "uninstall.exe /S leaves no file, link, Uninstall key or .lov association behind"
 else
     fail "uninstall.exe /S left something behind"
     diff "$WORK/files-before" "$WORK/files-after" >&2 || true
     wine reg query "$uninstall_key" >&2 || true
+    wine reg query "$classes\.lov" /s >&2 || true
 fi
 if wine reg query 'HKCU\Software\ZEB\Defaults' /v ComPort 2>/dev/null | tr -d '\r' | grep -q 'COM3:$'; then
     pass "the user's settings (HKCU\\Software\\ZEB) stay"

@@ -307,6 +307,18 @@ else
     else
         pass "a second start of zeb.exe hands over to the first and ends in $took s"
     fi
+    # A second start with a file: the first opens it as "Öffnen" would, and
+    # shows "Öffnen"'s box for one it cannot read.
+    printf 'kein LogView' >"$WORK/kaputt.lov"
+    code=0
+    ZEB_SETTINGS=$(winpath "$instance_ini") timeout 60 wine "$WIN/zeb.exe" "$(winpath "$WORK/kaputt.lov")" >/dev/null 2>&1 || code=$?
+    box=$(timeout 30 xdotool search --sync --all --pid "$first" --name '^Fehler$' 2>/dev/null | head -n 1)
+    if [ "$code" = 0 ] && [ -n "$box" ]; then
+        pass "a second start of zeb.exe with a file hands it to the first, which opens it (its box for a damaged one)"
+        xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
+    else
+        fail "a second start of zeb.exe with a file: exit $code, the first showed ${box:+its box}${box:-no box}"
+    fi
 fi
 kill "$first" 2>/dev/null
 wait "$first" 2>/dev/null

@@ -3,6 +3,7 @@
 // dialog, the general options dialog, "Ende", and a second start of the real
 // program finding the first.
 #include "app/app.h"
+#include "files/files.h"
 #include "link/serial_link.h"
 #include "model/store.h"
 #include "platform/serial.h"
@@ -11,6 +12,7 @@
 #include "resources/frame.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
+#include "tests/support/views_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +305,63 @@ TEST(About, RunsModallyFromItsTemplateAndShowsItsTexts) {
     EXPECT_EQ(RunModalDialog(AboutDialogId, Main(), AboutDialogProc, 0), 1);
     SetModalScript(nullptr, nullptr);
     EXPECT_EQ(RunModalDialog(2001, Main(), AboutDialogProc, 0), -1);  // no such template
+}
+
+// ---------------------------------------------------------------------------
+// A file named on the command line or handed over by a second start
+
+std::vector<std::wstring> boxesShown;
+void KeepBox(const wchar_t* caption, const wchar_t* text, uint32_t) { boxesShown.push_back(std::wstring(caption) + L": " + text); }
+
+// Writes a file of `count` samples and empties the store again.
+std::string LovOf(const std::string& name, int count) {
+    std::string path = TestDir() + "/" + name;
+    StartStore();
+    AppendRecording(1, count, [](int i, RecordValues& v) { v.current = (int16_t)i; });
+    EXPECT_TRUE(WriteLovFile(std::wstring(path.begin(), path.end()).c_str(), nullptr));
+    StartStore();
+    return path;
+}
+
+struct HandOverDuringDialog {
+    std::string file;
+    int samplesWhileOpen = -1;
+};
+
+// A file comes while the About dialog is open.
+void HandOverAndClose(HWindow dialog, int, void* context) {
+    HandOverDuringDialog* h = static_cast<HandOverDuringDialog*>(context);
+    OpenFileByName(h->file);
+    h->samplesWhileOpen = sampleStore.sampleCount;
+    TapControl(dialog, 1);
+}
+
+TEST(OpenByName, OpensAsOeffnenAndWaitsForTheDialogOpenAtTheTime) {
+    Main();
+    SetMessageBoxSink(KeepBox);
+    std::string flight = LovOf("flight.lov", 40);
+    OpenFileByName(flight);
+    EXPECT_EQ(sampleStore.sampleCount, 40);
+    EXPECT_TRUE(boxesShown.empty());
+
+    // A file that "Öffnen" refuses gets its box, and the store keeps what it had.
+    std::string damaged = TestDir() + "/damaged.lov";
+    std::ofstream(damaged) << "kein LogView";
+    for (const std::string& refused : {damaged, TestDir() + "/missing.lov"}) {
+        boxesShown.clear();
+        OpenFileByName(refused);
+        EXPECT_EQ(sampleStore.sampleCount, 40) << refused;
+        EXPECT_EQ(boxesShown, std::vector<std::wstring>{L"Fehler: Daten konnte nicht\ngelesen werden !"}) << refused;
+    }
+
+    // The dialog's recordings do not change under it: the file opens once it ends.
+    HandOverDuringDialog during{LovOf("later.lov", 7)};
+    SetModalScript(HandOverAndClose, &during);
+    DispatchMenuCommand(Main(), CmdAbout);
+    SetModalScript(nullptr, nullptr);
+    EXPECT_EQ(during.samplesWhileOpen, 0);
+    EXPECT_EQ(sampleStore.sampleCount, 7);
+    SetMessageBoxSink(nullptr);
 }
 
 // ---------------------------------------------------------------------------

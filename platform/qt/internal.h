@@ -169,6 +169,7 @@ void RememberCloseRequest();  // carried out when the link is done
 
 // instance.cpp
 void StopListening();  // closes the single-instance endpoint and removes it
+QString ListeningEndpoint();  // where this run answers other starts; empty: nowhere
 
 // controls.cpp
 void CreateControls(HWindow dialog);

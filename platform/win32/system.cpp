@@ -83,3 +83,15 @@ std::string FolderOf(const std::string& path) {
     if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
     return path.substr(0, slash);
 }
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::wstring wide = WideOf(path);
+    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
+    if (length == 0 || length >= full.size()) return path;
+    full.resize(length);
+    return Utf8Of(full);
+}
