@@ -330,7 +330,7 @@ struct TableGeometry {
 
 TableGeometry MeasureTable(const TableCells& t, int cell) {
     TableGeometry g{};
-    int pad = cell / 2 + 2;
+    int pad = cell / 3 + 3;
     for (const auto& row : t.rows) {
         // A label and value line (times, totals) spans the numbers' columns
         // only with its value: the first column must hold its label.
@@ -377,7 +377,7 @@ void Text(PlotPicture& p, int x, int y, TextAlign align, int cell, Color color, 
     p.items.push_back(std::move(item));
 }
 
-int CellOf(int width, int height) { return std::clamp(std::min(height / 40, width / 70), 12, 18); }
+int CellOf(int width, int height) { return std::clamp(std::min(height / 40, width / 70), 11, 18); }
 
 // A curve's polylines within the plot: per column a stroke from its maximum
 // to its minimum and on to the next column's, or lines through the samples.
@@ -391,17 +391,32 @@ void AddCurve(PlotPicture& p, const Rect& plot, const AxisTicks& axis, const Cur
         Line(p, color, std::move(run));
         run.clear();
     };
+    auto add = [&](Point q) {
+        if (run.empty() || run.back().x != q.x || run.back().y != q.y) run.push_back(q);
+    };
     if (!c.byPoints) {
-        bool down = true;
+        // Each column's stroke starts where the one before ended and ends on
+        // the side nearer the next column, so the join stays in the column
+        // and a spike of one column never leans into its neighbour.
+        int exit = 0;
         for (size_t i = 0; i < c.low.size(); i++) {
             if (std::isnan(c.low[i])) {
                 flush();
                 continue;
             }
             int x = plot.left + (int)i, top = rowOf(c.high[i]), bottom = rowOf(c.low[i]);
-            run.push_back(Point{x, down ? top : bottom});
-            run.push_back(Point{x, down ? bottom : top});
-            down = !down;
+            int entry = run.empty() ? top : exit;
+            top = std::min(top, entry);
+            bottom = std::max(bottom, entry);
+            bool endAtTop = false;
+            if (i + 1 < c.low.size() && !std::isnan(c.low[i + 1])) {
+                int next = (rowOf(c.high[i + 1]) + rowOf(c.low[i + 1])) / 2;
+                endAtTop = std::abs(next - top) < std::abs(next - bottom);
+            }
+            add(Point{x, entry});
+            add(Point{x, endAtTop ? bottom : top});
+            add(Point{x, endAtTop ? top : bottom});
+            exit = endAtTop ? top : bottom;
         }
         flush();
         return;
@@ -423,7 +438,7 @@ void AddCurve(PlotPicture& p, const Rect& plot, const AxisTicks& axis, const Cur
             v = v + (c.value[j] - v) * (edge - x) / (c.x[j] - x);
             x = edge;
         }
-        run.push_back(Point{plot.left + (int)std::lround(x), rowOf(v)});
+        add(Point{plot.left + (int)std::lround(x), rowOf(v)});
     }
     flush();
 }
@@ -484,17 +499,28 @@ Frame FrameOf(const AnalysisState& s, int width, int height) {
         x += w + cell;
     }
     int plotTop = y + cell + Gap + cell;  // a line for the units above the plot
-    // The axes: the first on the plot's left, the second on its right, and
-    // so on outwards; each as wide as its widest label.
+    int plotBottom = height - Gap - 2 * cell;
+    // Each axis spans what its curves have in view, as wide as its widest
+    // label; the first lies on the plot's left, the second on its right,
+    // and so on outwards.
     f.axes = GroupAxes(s);
+    std::vector<CurveSet> extents = BuildCurves(s, 1);
     int leftRoom = Gap, rightRoom = Gap;
     for (size_t g = 0; g < f.axes.size(); g++) {
         ValueAxis& a = f.axes[g];
+        double low = INFINITY, high = -INFINITY;
+        for (const CurveSet& c : extents) {
+            if (a.curves & (1u << c.curve)) Extent(c.columns, 1, &low, &high);
+        }
+        if (!std::isfinite(low)) low = high = 0;
+        a.ticks = ValueAxisTicks(low, high, ResolutionOf(s.recording, a.curves), plotBottom - plotTop, 2 * cell + 4);
         a.left = g % 2 == 0;
-        a.width = std::max(TextWidth(cell, L"-0000.0"), TextWidth(cell, a.unit.c_str())) + TickLength + 2;
+        a.width = TextWidth(cell, a.unit.c_str());
+        for (int i = 0; i < a.ticks.count; i++) a.width = std::max(a.width, TextWidth(cell, a.ticks.tick[i].text));
+        a.width += TickLength + cell / 2 + 2;
         (a.left ? leftRoom : rightRoom) += a.width;
     }
-    l.plot = Rect{leftRoom, plotTop, l.table.left - Gap - rightRoom, height - Gap - 2 * cell};
+    l.plot = Rect{leftRoom, plotTop, l.table.left - Gap - rightRoom, plotBottom};
     if (l.plot.right - l.plot.left < 16) l.plot.right = l.plot.left + 16;
     int leftAt = l.plot.left, rightAt = l.plot.right;
     for (ValueAxis& a : f.axes) {
@@ -605,7 +631,7 @@ bool BuildAnalysisPicture(const AnalysisState& s, int width, int height, PlotPic
     Frame f = FrameOf(s, width, height);
     const AnalysisLayout& l = f.layout;
     const Rect& plot = l.plot;
-    int cell = l.cell, columns = plot.right - plot.left, rows = plot.bottom - plot.top;
+    int cell = l.cell, columns = plot.right - plot.left;
     p.plot = plot;
     p.firstSample = recordingIndex.firstSample[s.recording];
     p.endSample = p.firstSample + count;
@@ -615,14 +641,6 @@ bool BuildAnalysisPicture(const AnalysisState& s, int width, int height, PlotPic
     Fill(p, plot, PlotBackground);
 
     std::vector<CurveSet> curves = BuildCurves(s, columns);
-    for (ValueAxis& a : f.axes) {
-        double low = INFINITY, high = -INFINITY;
-        for (const CurveSet& c : curves) {
-            if (a.curves & (1u << c.curve)) Extent(c.columns, columns, &low, &high);
-        }
-        if (!std::isfinite(low)) low = high = 0;
-        a.ticks = ValueAxisTicks(low, high, ResolutionOf(s.recording, a.curves), rows, 2 * cell + 4);
-    }
     AxisTicks time = TimeAxisTicks(s.fromSeconds, s.toSeconds, columns, f.timeGap);
 
     // Grid: the time ticks and the first axis's values.
