@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -26,6 +28,18 @@ enum : int { Gap = 6, TickLength = 4, TableColumns = 7, CursorReach = 4 };
 const Sample* SamplesOf(uint8_t r, uint32_t* count) {
     *count = r < recordingIndex.recordingCount ? RecordingSampleCount(r) : 0;
     return *count ? &sampleStore.samples[recordingIndex.firstSample[r]] : nullptr;
+}
+
+uint32_t NearestSample(const Sample* samples, uint32_t count, double ms) {
+    uint32_t low = 0, high = count;
+    while (low < high) {
+        uint32_t middle = low + (high - low) / 2;
+        if ((double)SampleTimeMs(samples[middle]) < ms) low = middle + 1;
+        else high = middle;
+    }
+    if (low >= count) return count - 1;
+    if (low > 0 && ms - SampleTimeMs(samples[low - 1]) <= SampleTimeMs(samples[low]) - ms) return low - 1;
+    return low;
 }
 
 const Sample& FirstSampleOf(uint8_t r) { return sampleStore.samples[recordingIndex.firstSample[r]]; }
@@ -141,22 +155,6 @@ void SeriesColumns(const Sample* samples, uint32_t count, const std::vector<floa
     }
 }
 
-// Widens low..high by what the curve has in view.
-void Extent(const CurveColumns& c, int columns, double* low, double* high) {
-    auto take = [&](double v) {
-        if (std::isnan(v)) return;
-        *low = std::min(*low, v);
-        *high = std::max(*high, v);
-    };
-    if (!c.byPoints) {
-        for (size_t i = 0; i < c.low.size(); i++) take(c.low[i]), take(c.high[i]);
-        return;
-    }
-    for (size_t i = 0; i < c.x.size(); i++) {
-        if (c.x[i] >= -0.5 && c.x[i] <= columns - 0.5) take(c.value[i]);
-    }
-}
-
 struct CurveSet {
     int curve;
     bool overlay;
@@ -198,6 +196,73 @@ std::vector<CurveSet> BuildCurves(const AnalysisState& s, int columns) {
         }
     }
     return sets;
+}
+
+// One channel of a sample into its range; with a constant channel the
+// compiler reads the field straight, as the envelope's passes do.
+template <int c>
+inline void Take(const Sample& sample, uint16_t shown, int64_t* low, int64_t* high) {
+    if (!(shown & (1u << c))) return;
+    int64_t v = ChannelValue(sample, channelTable[c]);
+    if (v == -1000 && ChannelInputOf(c, SampleSensorFlags(sample)).noValueMarker) return;
+    if (v < low[c]) low[c] = v;
+    if (v > high[c]) high[c] = v;
+}
+
+template <int... c>
+inline void TakeAll(const Sample& sample, uint16_t shown, int64_t* low, int64_t* high, std::integer_sequence<int, c...>) {
+    (Take<c>(sample, shown, low, high), ...);
+}
+
+// What each curve shown has in view, in its own unit, in one pass over the
+// samples for all channels; the samples just beyond the edges count when
+// none lies in view, as the lines run on to them.
+void CurveExtents(const AnalysisState& s, double low[AnalysisCurveCount], double high[AnalysisCurveCount]) {
+    std::fill(low, low + AnalysisCurveCount, INFINITY);
+    std::fill(high, high + AnalysisCurveCount, -INFINITY);
+    uint32_t count = 0;
+    const Sample* samples = SamplesOf(s.recording, &count);
+    if (!samples) return;
+    for (int pass = 0; pass < 2; pass++) {
+        const Sample* data = samples;
+        uint32_t n = count;
+        double shift = 0;
+        if (pass == 1) {
+            if (s.overlay < 0 || s.overlay == s.recording) break;
+            data = SamplesOf((uint8_t)s.overlay, &n);
+            if (!data) break;
+            shift = (double)SampleTimeMs(data[0]) - SampleTimeMs(samples[0]);
+        }
+        double fromMs = s.fromSeconds * 1000.0 + shift, toMs = s.toSeconds * 1000.0 + shift;
+        uint32_t first = NearestSample(data, n, fromMs), end = NearestSample(data, n, toMs) + 1;
+        if (SampleTimeMs(data[first]) < fromMs && first + 1 < end) first++;
+        if (SampleTimeMs(data[end - 1]) > toMs && end - 1 > first) end--;
+        double unit[ChannelCount];
+        int64_t rawLow[ChannelCount], rawHigh[ChannelCount];
+        for (int c = 0; c < ChannelCount; c++) {
+            unit[c] = ChannelUnitValue(c, SampleSensorFlags(data[0]));
+            rawLow[c] = INT64_MAX;
+            rawHigh[c] = INT64_MIN;
+        }
+        for (uint32_t i = first; i < end; i++) {
+            TakeAll(data[i], s.shownCurves, rawLow, rawHigh, std::make_integer_sequence<int, ChannelCount>{});
+        }
+        for (int c = 0; c < ChannelCount; c++) {
+            if (rawLow[c] > rawHigh[c]) continue;
+            low[c] = std::min(low[c], rawLow[c] * unit[c]);
+            high[c] = std::max(high[c], rawHigh[c] * unit[c]);
+        }
+        if (NeedsDerived(s)) {
+            DerivedSeries d = DeriveSeries(data, n);
+            for (int k : {PowerCurve, CapacityCurve}) {
+                const std::vector<float>& v = k == PowerCurve ? d.power : d.capacity;
+                for (uint32_t i = first; i < end; i++) {
+                    low[k] = std::min(low[k], (double)v[i]);
+                    high[k] = std::max(high[k], (double)v[i]);
+                }
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -443,17 +508,6 @@ void AddCurve(PlotPicture& p, const Rect& plot, const AxisTicks& axis, const Cur
     flush();
 }
 
-uint32_t NearestSample(const Sample* samples, uint32_t count, double ms) {
-    uint32_t low = 0, high = count;
-    while (low < high) {
-        uint32_t middle = low + (high - low) / 2;
-        if ((double)SampleTimeMs(samples[middle]) < ms) low = middle + 1;
-        else high = middle;
-    }
-    if (low >= count) return count - 1;
-    if (low > 0 && ms - SampleTimeMs(samples[low - 1]) <= SampleTimeMs(samples[low]) - ms) return low - 1;
-    return low;
-}
 
 bool Contains(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -504,13 +558,14 @@ Frame FrameOf(const AnalysisState& s, int width, int height) {
     // label; the first lies on the plot's left, the second on its right,
     // and so on outwards.
     f.axes = GroupAxes(s);
-    std::vector<CurveSet> extents = BuildCurves(s, 1);
+    double lowest[AnalysisCurveCount], highest[AnalysisCurveCount];
+    CurveExtents(s, lowest, highest);
     int leftRoom = Gap, rightRoom = Gap;
     for (size_t g = 0; g < f.axes.size(); g++) {
         ValueAxis& a = f.axes[g];
         double low = INFINITY, high = -INFINITY;
-        for (const CurveSet& c : extents) {
-            if (a.curves & (1u << c.curve)) Extent(c.columns, 1, &low, &high);
+        for (int k = 0; k < AnalysisCurveCount; k++) {
+            if (a.curves & (1u << k)) low = std::min(low, lowest[k]), high = std::max(high, highest[k]);
         }
         if (!std::isfinite(low)) low = high = 0;
         a.ticks = ValueAxisTicks(low, high, ResolutionOf(s.recording, a.curves), plotBottom - plotTop, 2 * cell + 4);
@@ -637,7 +692,11 @@ bool BuildAnalysisPicture(const AnalysisState& s, int width, int height, PlotPic
     p.endSample = p.firstSample + count;
     p.firstSeconds = s.fromSeconds;
     p.lastSeconds = s.toSeconds;
-    Fill(p, Rect{0, 0, width, height}, White);
+    // The ground around the plot and the plot's own, each pixel filled once.
+    Fill(p, Rect{0, 0, width, plot.top}, White);
+    Fill(p, Rect{0, plot.bottom, width, height}, White);
+    Fill(p, Rect{0, plot.top, plot.left, plot.bottom}, White);
+    Fill(p, Rect{plot.right, plot.top, width, plot.bottom}, White);
     Fill(p, plot, PlotBackground);
 
     std::vector<CurveSet> curves = BuildCurves(s, columns);
