@@ -442,7 +442,7 @@ void Text(PlotPicture& p, int x, int y, TextAlign align, int cell, Color color, 
     p.items.push_back(std::move(item));
 }
 
-int CellOf(int width, int height) { return std::clamp(std::min(height / 40, width / 70), 11, 18); }
+int CellOf(int width, int height) { return std::clamp(std::min(height / 45, width / 100), 11, 18); }
 
 // A curve's polylines within the plot: per column a stroke from its maximum
 // to its minimum and on to the next column's, or lines through the samples.
