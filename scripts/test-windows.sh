@@ -262,6 +262,23 @@ else
     diff "$WORK/plot-win.svg" "$WORK/plot-linux.svg" | head -n 10 >&2 || true
 fi
 
+# The analysis picture: the same drawing as on Linux, and the PNG's size.
+run_win analyse-svg-win plot "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/analyse-win.svg")" --analyse --cursors 10,20
+run_linux analyse-svg-linux plot "$WORK/linux.lov" "$WORK/analyse-linux.svg" --analyse --cursors 10,20
+if [ "$(cat "$WORK/analyse-svg-win.code")" = 0 ] && cmp -s "$WORK/analyse-win.svg" "$WORK/analyse-linux.svg"; then
+    pass "plot --analyse to SVG equals the Linux file"
+else
+    fail "plot --analyse to SVG: exit $(cat "$WORK/analyse-svg-win.code")"; cat "$WORK/analyse-svg-win.err" >&2
+    diff "$WORK/analyse-win.svg" "$WORK/analyse-linux.svg" | head -n 10 >&2 || true
+fi
+run_win analyse-png-win plot "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/analyse.png")" --analyse --size 1920x1080
+png_size=$(od -An -tu1 -j16 -N8 "$WORK/analyse.png" 2>/dev/null | awk '{print $3*256+$4 "x" $7*256+$8}')
+if [ "$(cat "$WORK/analyse-png-win.code")" = 0 ] && [ "$png_size" = 1920x1080 ]; then
+    pass "plot --analyse to PNG: a picture of 1920x1080"
+else
+    fail "plot --analyse to PNG: exit $(cat "$WORK/analyse-png-win.code"), size ${png_size:-none}"; cat "$WORK/analyse-png-win.err" >&2
+fi
+
 echo "== settings from the registry (HKCU\\Software\\ZEB) =="
 reg_add() { wine reg add "HKCU\\Software\\ZEB\\$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null; }
 reg_add Defaults ComPort COM6:
