@@ -7,7 +7,7 @@
 # non-zero on any failure.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
 
 install_missing cmake ninja-build g++ qt6-base-dev libstb-dev qt6-translations-l10n \
     libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream shared-mime-info libxml2-utils

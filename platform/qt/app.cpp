@@ -44,7 +44,7 @@ protected:
         event->ignore();
         if (platform.externalDialog) return;
         if (!InBlockedWait()) CloseTopmostWindow();
-        else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop();
+        else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop(RememberCloseRequest);
         else RememberCloseRequest();
     }
     void changeEvent(QEvent* event) override {

@@ -55,9 +55,9 @@ Heard ReadMessage(const QByteArray& got, QByteArray* file) {
 }
 
 // A run with its own settings file (ZEB_SETTINGS, as the tests use) is a
-// world of its own and gets an endpoint of its own.
+// world of its own and gets an endpoint of its own, whatever the file's name.
 QString SettingsSuffix() {
-    QByteArray settings = qgetenv("ZEB_SETTINGS");
+    QByteArray settings = QByteArray::fromStdString(InstanceSettingsKey());
     if (settings.isEmpty()) return QString();
     return "-" + QString::fromLatin1(QCryptographicHash::hash(settings, QCryptographicHash::Sha1).toHex().left(12));
 }

@@ -3,6 +3,7 @@
 // message loop with the input rule that keeps windows under a modal dialog
 // inactive.
 #include "platform/blocked_wait.h"
+#include "platform/instance_system.h"
 #include "platform/win32/gui.h"
 
 #include <objbase.h>
@@ -121,7 +122,7 @@ LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_CLOSE:
         if (!InBlockedWait()) CloseTopmostWindow();
-        else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop();
+        else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop(RememberCloseRequest);
         else RememberCloseRequest();
         return 0;
     case WM_ACTIVATE:
@@ -504,10 +505,10 @@ HANDLE instanceMutex = nullptr;
 
 std::wstring InstanceName() {
     std::wstring name = L"Local\\ZEB-instance";
-    const wchar_t* settings = _wgetenv(L"ZEB_SETTINGS");
-    if (settings && *settings) {
+    std::string settings = InstanceSettingsKey();
+    if (!settings.empty()) {
         uint32_t hash = 2166136261u;
-        for (const wchar_t* p = settings; *p; p++) hash = (hash ^ (uint32_t)*p) * 16777619u;
+        for (char c : settings) hash = (hash ^ (uint32_t)(unsigned char)c) * 16777619u;
         wchar_t suffix[16];
         swprintf(suffix, 16, L"-%08x", hash);
         name += suffix;

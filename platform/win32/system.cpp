@@ -11,11 +11,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <vector>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 #include <shellapi.h>
 
 namespace {
@@ -61,6 +57,13 @@ void CatchSignal(InterruptHandler handler) {
     // SA_RESETHAND does: a second Ctrl-C ends the program.
     std::signal(SIGINT, OnInterrupt);
 }
+
+void WriteAtOnce(std::FILE* stream, const std::string& text) {
+    std::fflush(stream);
+    (void)_write(_fileno(stream), text.data(), (unsigned)text.size());
+}
+
+void ExitAsInterrupted() { std::_Exit(130); }
 
 PathKind KindOfPath(const std::string& path) {
     struct _stat64 st;

@@ -38,6 +38,7 @@
 #include <QLocalSocket>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -222,9 +223,11 @@ TEST(LinkBlockTest, WindowPaintsButTakesNoInputAndClosesWhenTheLinkIsDone) {
         const char* what;
         std::vector<std::string> sim;
         std::function<void()> link;
+        bool closes;  // false: the close request ended the handshake's tries instead
     } cases[] = {
-        {"search for a silent logger", {"--silent"}, [] { EXPECT_FALSE(ConnectLogger(nullptr, 0)); }},
-        {"paced readout", {"--records", "300", "--paced"}, [] { EXPECT_EQ(ReadOutMemory(nullptr, ReadoutWatch{}), ReadoutComplete); }},
+        {"search for a silent logger", {"--silent"}, [] { EXPECT_FALSE(ConnectLogger(nullptr, 0)); }, false},
+        {"paced readout", {"--records", "300", "--paced"},
+         [] { EXPECT_EQ(ReadOutMemory(nullptr, ReadoutWatch{}), ReadoutComplete); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,17 +250,19 @@ TEST(LinkBlockTest, WindowPaintsButTakesNoInputAndClosesWhenTheLinkIsDone) {
         EXPECT_TRUE(block.busyCursor);
         EXPECT_FALSE(DialogHasEnded(dialog, nullptr));
 
-        // Back in the event loop the close request takes effect; the click
-        // and the key given meanwhile are gone.
+        // Back in the event loop the close request takes effect, unless it
+        // ended the tries of a search; the click and the key given meanwhile
+        // are gone.
         for (int i = 0; i < 10; i++) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         intptr_t result = 0;
-        EXPECT_TRUE(DialogHasEnded(dialog, &result));
-        EXPECT_EQ(result, 7);
+        EXPECT_EQ(DialogHasEnded(dialog, &result), c.closes);
+        if (c.closes) EXPECT_EQ(result, 7);
+        else EXPECT_EQ(SimRequests(sim), std::vector<std::string>{"54"}) << "no try after the one under way";
         EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgCommand), 1) << "only the tap that started the link";
-        EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgClose), 1);
+        EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgClose), c.closes ? 1 : 0);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         QCoreApplication::instance()->removeEventFilter(&watcher);
         CloseTestDialog(dialog);
@@ -283,6 +288,16 @@ TEST(LinkBlockTest, EscapeOkAndTheCloseButtonStopAReadout) {
                                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
              QCoreApplication::postEvent(platform.done, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
                                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+         }},
+        {"OK, clicked as the window system delivers it",
+         [](HWindow) {
+             // To the top-level window, at the button's place in it.
+             QWidget* top = platform.done->window();
+             QPointF at = platform.done->mapTo(top, QPoint(3, 3)), global = platform.done->mapToGlobal(QPoint(3, 3));
+             QCoreApplication::postEvent(top->windowHandle(), new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+             QCoreApplication::postEvent(top->windowHandle(), new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
          }},
         {"close button", [](HWindow) { QCoreApplication::postEvent(DeviceScreen(), new QCloseEvent()); }},
     };
