@@ -341,7 +341,7 @@ TEST_F(AnalysisPicture, PngDecodesToTheSizeAndColours) {
     EXPECT_LT(ReadFileText(TestPath("full.png")).size(), (size_t)1920 * 1080 * 3 / 20);
 }
 
-#ifdef ZEB_WITHOUT_QT
+#ifdef ZEB_TESTS_WITHOUT_QT
 // Without Qt a picture's text is the carried face, its edges smoothed: as
 // wide as the face's advances make it, not a cell per character.
 TEST_F(AnalysisPicture, PictureTextInTheCarriedFace) {

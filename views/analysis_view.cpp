@@ -30,13 +30,9 @@ const Sample* SamplesOf(uint8_t r, uint32_t* count) {
     return *count ? &sampleStore.samples[recordingIndex.firstSample[r]] : nullptr;
 }
 
+// The sample nearest to a time; the earlier of two as near.
 uint32_t NearestSample(const Sample* samples, uint32_t count, double ms) {
-    uint32_t low = 0, high = count;
-    while (low < high) {
-        uint32_t middle = low + (high - low) / 2;
-        if ((double)SampleTimeMs(samples[middle]) < ms) low = middle + 1;
-        else high = middle;
-    }
+    uint32_t low = FirstAtOrAfter(samples, count, ms);
     if (low >= count) return count - 1;
     if (low > 0 && ms - SampleTimeMs(samples[low - 1]) <= SampleTimeMs(samples[low]) - ms) return low - 1;
     return low;
@@ -125,16 +121,8 @@ void FromEnvelope(const Envelope& e, double unit, CurveColumns* out) {
 // The same for a derived series: the samples nearest a column are its own.
 void SeriesColumns(const Sample* samples, uint32_t count, const std::vector<float>& values, double fromMs, double toMs,
                    int columns, CurveColumns* out) {
-    auto before = [&](double ms) {
-        uint32_t low = 0, high = count;
-        while (low < high) {
-            uint32_t middle = low + (high - low) / 2;
-            if ((double)SampleTimeMs(samples[middle]) < ms) low = middle + 1;
-            else high = middle;
-        }
-        return low;
-    };
-    uint32_t first = before(fromMs), end = before(std::nextafter(toMs, toMs + 1.0));
+    uint32_t first = FirstAtOrAfter(samples, count, fromMs);
+    uint32_t end = FirstAtOrAfter(samples, count, std::nextafter(toMs, toMs + 1.0));
     double perPixel = toMs > fromMs ? (columns - 1) / (toMs - fromMs) : 0.0;
     if (end > first && end - first >= (uint32_t)columns) {
         out->low.assign((size_t)columns, NAN);
