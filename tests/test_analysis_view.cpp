@@ -221,7 +221,7 @@ TEST_F(AnalysisPicture, HitTests) {
         int x, y, cursor;
     } near[] = {{a, middle, 0},     {a + 4, middle, 0},  {a - 4, l.plot.top, 0}, {a - 5, middle, -1},
                 {a + 5, middle, -1}, {b, middle, 1},      {b - 2, middle, 1},     {(a + b) / 2, middle, -1},
-                {a, l.plot.bottom, -1}, {a, l.plot.top - l.cell - 1, -1}};
+                {a, l.plot.bottom, -1}, {a, l.plot.top - l.cell, 0},  {a, l.plot.top - 2 * l.cell - 3, -1}};
     for (const Near& n : near) EXPECT_EQ(AnalysisCursorNear(s, l, n.x, n.y), n.cursor) << n.x - a << "," << n.y;
     // Of two cursors within reach the nearer one is taken.
     ASSERT_TRUE(AnalysisSampleAt(s, l, a + 3, middle, &s.cursorB));
@@ -263,6 +263,36 @@ TEST_F(AnalysisPicture, DerivedCurvesOfPowerAndCapacity) {
     EXPECT_GE(orange(Draw(s, 800, 480, "derived.png")), l.plot.right - l.plot.left - 2);
     s.shownCurves = 1u << CapacityCurve;
     EXPECT_EQ(orange(Draw(s, 800, 480, "derived.png")), 0);
+}
+
+// A second flight laid over the first starts where the first starts, drawn
+// halfway to the plot's ground, and the value axes take its values in.
+TEST_F(AnalysisPicture, OverlayAlignedAtItsStartAndDrawnLighter) {
+    AppendRecording(1, 200, [](int, RecordValues& v) { v.current = 150; });
+    AppendRecording(2, 100, [](int i, RecordValues& v) {
+        v.timeMs = 50000 + (uint32_t)i * 100;
+        v.current = 2000;
+    });
+    AnalysisState s = AnalysisStateOf(0);
+    s.shownCurves = 1u << 2;
+    const Color lighter = MakeColor(0x60, 0x60, 0xDF);
+    Pixels alone = Draw(s, 800, 480, "alone.png");
+    AnalysisLayout single = LayOutAnalysis(s, 800, 480);
+    for (int x = single.plot.left; x < single.plot.right; x++) EXPECT_LT(TopmostOf(alone, single, x, lighter), 0) << x;
+    s.overlay = 1;
+    Pixels both = Draw(s, 800, 480, "overlay.png");
+    AnalysisLayout l = LayOutAnalysis(s, 800, 480);
+    int end = ColumnOf(l, s, 9.9), middle = (l.plot.top + l.plot.bottom) / 2;
+    for (int x = l.plot.left; x < l.plot.right; x++) {
+        // 20 A over 1.5 A: high in the plot over the overlay's 9.9 seconds.
+        int top = TopmostOf(both, l, x, lighter);
+        if (x <= end) {
+            EXPECT_TRUE(top >= l.plot.top && top < middle) << x;
+        } else if (x > end + 1) {
+            EXPECT_LT(top, 0) << x;
+        }
+    }
+    EXPECT_GT(BottommostOf(both, l, l.plot.left + 5, Blue), middle);
 }
 
 // From a small screen to a large one the parts lie side by side within

@@ -430,6 +430,9 @@ void Text(PlotPicture& p, int x, int y, TextAlign align, int cell, Color color, 
     p.items.push_back(std::move(item));
 }
 
+// From the unit line's top to the plot's.
+int UnitLine(int cell) { return cell + cell / 2 + 2; }
+
 int CellOf(int width, int height) { return std::clamp(std::min(height / 45, width / 100), 11, 18); }
 
 // A curve's polylines within the plot: per column a stroke from its maximum
@@ -540,7 +543,9 @@ Frame FrameOf(const AnalysisState& s, int width, int height) {
         l.legend[l.legendCount++] = LegendEntry{k, Rect{x, y, x + w, y + cell}};
         x += w + cell;
     }
-    int plotTop = y + cell + Gap + cell;  // a line for the units above the plot
+    // A line for the units and the cursors' letters above the plot, clear of
+    // the top tick labels, which stand half a line above its edge.
+    int plotTop = y + cell + Gap + UnitLine(cell);
     int plotBottom = height - Gap - 2 * cell;
     // Each axis spans what its curves have in view, as wide as its widest
     // label; the first lies on the plot's left, the second on its right,
@@ -640,7 +645,7 @@ int AnalysisCursorColumn(const AnalysisState& s, const AnalysisLayout& l, int wh
 }
 
 int AnalysisCursorNear(const AnalysisState& s, const AnalysisLayout& l, int x, int y) {
-    if (y < l.plot.top - l.cell || y >= l.plot.bottom || x < l.plot.left - CursorReach || x >= l.plot.right + CursorReach) {
+    if (y < l.plot.top - UnitLine(l.cell) || y >= l.plot.bottom || x < l.plot.left - CursorReach || x >= l.plot.right + CursorReach) {
         return -1;
     }
     int best = -1, distance = CursorReach + 1;
@@ -740,7 +745,7 @@ bool BuildAnalysisPicture(const AnalysisState& s, int width, int height, PlotPic
             Text(p, a.left ? end - 1 : end + 1, std::clamp(y - cell / 2, plot.top - cell / 2, plot.bottom - cell / 2),
                  a.left ? AlignRight : AlignLeft, cell, color, White, a.ticks.tick[i].text);
         }
-        Text(p, a.left ? a.x : a.x + 1, plot.top - cell - 2, a.left ? AlignRight : AlignLeft, cell, color, White, a.unit);
+        Text(p, a.left ? a.x : a.x + 1, plot.top - UnitLine(cell), a.left ? AlignRight : AlignLeft, cell, color, White, a.unit);
     }
 
     // Legend: a mark in the curve's colour and its name; hidden curves grey.
@@ -759,7 +764,7 @@ bool BuildAnalysisPicture(const AnalysisState& s, int width, int height, PlotPic
         int x = AnalysisCursorColumn(s, l, which);
         if (x < 0) continue;
         Line(p, CursorColor[which], {Point{x, plot.top}, Point{x, plot.bottom}});
-        Text(p, x, plot.top - cell - 2, AlignCenter, cell, CursorColor[which], White, which == 0 ? L"A" : L"B");
+        Text(p, x, plot.top - UnitLine(cell), AlignCenter, cell, CursorColor[which], White, which == 0 ? L"A" : L"B");
     }
 
     // The table: numbers right-aligned in their columns; the header shaded.

@@ -56,8 +56,8 @@ std::vector<std::wstring> AnalysisTableLines(const AnalysisState& state);
 
 // Hit tests in picture pixels. The sample nearest to a point on the plot
 // (false off the plot or without samples); the cursor within a few pixels of
-// x on the plot (0 for A, 1 for B, -1 for none; the nearer one wins); the
-// curve of the legend entry under a point (-1 for none).
+// x on the plot or its letter above it (0 for A, 1 for B, -1 for none; the
+// nearer one wins); the curve of the legend entry under a point (-1 for none).
 bool AnalysisSampleAt(const AnalysisState& state, const AnalysisLayout& layout, int x, int y, uint32_t* offset);
 int AnalysisCursorNear(const AnalysisState& state, const AnalysisLayout& layout, int x, int y);
 int AnalysisLegendAt(const AnalysisLayout& layout, int x, int y);
