@@ -49,6 +49,15 @@ void DestroyPlatformWindow(HWindow window);
 // Shows a popup's item enabled or greyed on the screen; the record holds it.
 void ShowMenuItemEnabled(HMenu menu, int id, bool enabled);
 
+// A timer tick that falls due while the link blocks reaches no procedure
+// then (it would start a second exchange on the line): the backend holds it,
+// once per timer however many fell due, and delivers it when the wait is
+// over, so that a poll which outlasts its period is followed by the next at
+// once instead of a period later. A window taken down forgets its ticks.
+void HoldTimerTick(HWindow window, int id);
+void DeliverHeldTimerTicks();
+void ForgetHeldTimerTicks(HWindow window);
+
 // Runs the modal script (SetModalScript) on a dialog that RunDialog has
 // opened, unless it has ended already.
 void RunModalScript(HWindow dialog);

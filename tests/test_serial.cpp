@@ -245,6 +245,19 @@ TEST_F(Link, PortThatIsNoSerialDeviceFailsItsLineSettingsAndIsClosed) {
     EXPECT_TRUE(serialPort.handle == nullptr);
 }
 
+#ifdef _WIN32
+// Both settings of the time-outs while the port opens are refused: the open
+// goes on, and the logger is reached.
+TEST_F(Link, RefusedTimeOutsDoNotFailTheOpen) {
+    ASSERT_TRUE(StartSim(sim));
+    SerialRefuseTimeouts(2);
+    EXPECT_TRUE(ConnectLogger(nullptr, 1));
+    SerialRefuseTimeouts(0);
+    EXPECT_EQ(statusText, L"");
+    EXPECT_EQ(LastLinkFailure(), LinkOk);
+}
+#endif
+
 // Rights on a device are POSIX's (the group dialout); on Windows a COM port
 // that refuses to open is one that another program holds (busy).
 #ifndef _WIN32

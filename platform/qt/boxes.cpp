@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
@@ -39,6 +40,26 @@ namespace {
 
 std::wstring lastFileFolder;
 
+// A test standing in for the user leaves the box as asked, once it is up;
+// an OK box has its one button for both.
+void LeaveAsAsked(QMessageBox* box, QPushButton* yes, QPushButton* no) {
+    BoxExit how;
+    if (!TakeBoxExit(&how)) return;
+    QTimer::singleShot(0, box, [box, yes, no, how]() {
+        switch (how) {
+        case BoxExitYes: yes->click(); break;
+        case BoxExitNo: no->click(); break;
+        case BoxExitEscape: {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &key);
+            break;
+        }
+        case BoxExitCloseButton: box->close(); break;
+        case BoxExitOtherwise: box->hide(); break;
+        }
+    });
+}
+
 int ShowRealBox(const QString& text, const QString& caption, uint32_t style) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     if ((style & 0xF0) == BoxIconStop) icon = QMessageBox::Critical;
@@ -50,12 +71,14 @@ int ShowRealBox(const QString& text, const QString& caption, uint32_t style) {
         QPushButton* no = box.addButton("Nein", QMessageBox::NoRole);
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
+        LeaveAsAsked(&box, yes, no);
         box.exec();
-        return box.clickedButton() == no ? AnswerNo : AnswerYes;
+        return AnswerOfBoxLeft(style, box.clickedButton() == yes);
     }
     QPushButton* ok = box.addButton("OK", QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    LeaveAsAsked(&box, ok, ok);
     box.exec();
     return AnswerOk;
 }

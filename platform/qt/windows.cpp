@@ -30,8 +30,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (window->border == 0) return;
         QPainter p(this);
-        p.setPen(QColor(0, 0, 0));
-        p.drawRect(0, 0, width() - 1, height() - 1);
+        FrameRect(p, rect(), QColor(0, 0, 0));
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (window->isMain || window->ended) return QWidget::keyPressEvent(event);
@@ -178,6 +177,7 @@ HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWind
 void DestroyPlatformWindow(HWindow window) {
     if (!window) return;
     for (auto& t : window->timers) t.second->stop();
+    ForgetHeldTimerTicks(window);
     if (!window->destroyed) {
         Deliver(window, MsgDestroy, 0, 0);
         window->destroyed = true;
@@ -397,7 +397,8 @@ HWindow TopmostWindow() {
 
 // ---------------------------------------------------------------------------
 // Timers: a QTimer never queues missed ticks, so a tick that came due while
-// the loop was busy arrives once.
+// the loop was busy arrives once; one that falls due while the link blocks
+// is held for the end of the wait.
 
 void StartTimer(HWindow window, int id, int periodMs) {
     if (!window || window->destroyed) return;
@@ -405,7 +406,11 @@ void StartTimer(HWindow window, int id, int periodMs) {
     if (!timer) {
         timer = new QTimer(window->frame);
         QObject::connect(timer, &QTimer::timeout, [window, id]() {
-            if (window->ended || InBlockedWait()) return;
+            if (window->ended) return;
+            if (InBlockedWait()) {
+                HoldTimerTick(window, id);
+                return;
+            }
             window->timerTicks++;
             Deliver(window, MsgTimer, (uintptr_t)id, 0);
         });

@@ -3,9 +3,10 @@
 // responding), and shows the busy cursor, but takes no input. Clicks and
 // keys given meanwhile are dropped, not replayed once the link is done; no
 // timer tick or other message reaches a procedure in the middle of a link
-// operation; a request to close is remembered and carried out when the link
-// is done. An operation that accepts a stop (the readout) gets Escape, the
-// Done button and the close request as a stop request instead.
+// operation (a tick that falls due comes once when it is done); a request to
+// close is remembered and carried out when the link is done. An operation
+// that accepts a stop (the readout) gets Escape, the Done button and the
+// close request as a stop request instead.
 #include "platform/blocked_wait.h"
 #include "platform/win32/gui.h"
 
@@ -105,6 +106,8 @@ void FinishStretch() {
         RECT box;
         if (GetRgnBox(w->dirty, &box) != NULLREGION) ::InvalidateRect(w->client, nullptr, FALSE);
     }
+    // A window that is to close hears no more ticks.
+    if (!closePending) DeliverHeldTimerTicks();
     CarryOutClose();
 }
 

@@ -44,6 +44,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -137,6 +138,55 @@ TEST_F(PlatformTest, StaticColoursShowInsideTheBorder) {
     Rect cell = ControlRect(dialog, IdCell);
     EXPECT_EQ(px[(size_t)(cell.top + 1 + 1) * w + cell.left + 1 + 2], MakeColor(0, 0, 255));
     EXPECT_EQ(px[(size_t)(cell.top + 1) * w + cell.left + 1], 0u);  // border, one pixel in from the frame
+    DestroyBrush(blue);
+}
+
+// At each fractional scale ZEB offers, whether the control starts on a whole
+// device pixel or between two, its frame is whole on all four sides and
+// meets the colour inside it without a gap. (Whole scales keep their thin
+// line of one device pixel, as the pictures have it.)
+TEST_F(PlatformTest, FramesStayWholeAtFractionalScales) {
+    HBrush blue = CreateBrush(MakeColor(0, 0, 255));
+    std::swap(blue, cellBrush);
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0), inside = qRgb(0, 0, 255);
+    for (qreal ratio : {1.25, 1.5, 1.75}) {
+        for (int offset : {0, 1}) {
+            for (int id : {IdCell, IdStatus}) {
+                SCOPED_TRACE(testing::Message() << "scale " << ratio << ", offset " << offset << ", control " << id);
+                QWidget* widget = FindControl(dialog, id)->widget;
+                QSize size = widget->size();
+                QImage image((int)std::ceil((size.width() + 2) * ratio), (int)std::ceil((size.height() + 2) * ratio),
+                             QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(white);
+                widget->render(&image, QPoint(offset, offset), QRegion(), QWidget::DrawChildren);
+                // A line across the middle, each way: black at both ends, and
+                // the cell's colour right inside the black.
+                auto across = [&](bool row) {
+                    std::vector<QRgb> line;
+                    int at = (int)((offset + (row ? size.height() : size.width()) / 2) * ratio);
+                    int n = row ? image.width() : image.height();
+                    for (int i = 0; i < n; i++) line.push_back(image.pixel(row ? i : at, row ? at : i) | 0xFF000000u);
+                    while (!line.empty() && line.back() == white) line.pop_back();
+                    line.erase(line.begin(), std::find_if(line.begin(), line.end(), [&](QRgb p) { return p != white; }));
+                    return line;
+                };
+                for (bool row : {true, false}) {
+                    std::vector<QRgb> line = across(row);
+                    ASSERT_GE(line.size(), 4u);
+                    EXPECT_EQ(line.front(), black);
+                    EXPECT_EQ(line.back(), black);
+                    if (id != IdCell) continue;
+                    size_t first = std::find(line.begin(), line.end(), inside) - line.begin();
+                    size_t last = line.rend() - std::find(line.rbegin(), line.rend(), inside) - 1;
+                    ASSERT_LT(first, line.size());
+                    EXPECT_EQ(line[first - 1], black);
+                    EXPECT_EQ(line[last + 1], black);
+                }
+            }
+        }
+    }
+    std::swap(blue, cellBrush);
     DestroyBrush(blue);
 }
 
