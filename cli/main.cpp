@@ -128,9 +128,10 @@ const CommandSpec commands[] = {
      "er sich öffnet, als PNG, N-fach vergrößert.\n"
      "--analyse zeichnet das Bild des Fensters Analyse, wie es \"Bild speichern\"\n"
      "speichert: Kurven mit Minimum und Maximum jeder Pixelspalte, Zeitachse, eine\n"
-     "Werteachse je Einheit, Legende und daneben die Tabelle der Spanne; --cursors\n"
-     "A,B setzt die Cursor A und B auf die Datensätze nächst Sekunde A und B (die\n"
-     "Tabelle gilt dann von A bis B, sonst für den gezeigten Teil).\n"},
+     "Werteachse je Einheit, Legende und daneben die Tabelle der Spanne. --cursors\n"
+     "A,B setzt die Cursor A und B auf die Datensätze, die den Sekunden A und B am\n"
+     "nächsten liegen; die Tabelle gilt dann von A bis B, sonst für den gezeigten\n"
+     "Teil.\n"},
     {"stats", 1, 1, OptRecording | OptFrom | OptTo, RunStats,
      "Aufruf: zeb-cli stats EIN.lov [--recording R] [--from S] [--to S]\n"
      "Zeigt die Tabelle einer Spanne der Aufzeichnung R (1 ist die erste, ohne: die\n"
