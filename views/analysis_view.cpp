@@ -61,6 +61,27 @@ DerivedSeries DeriveSeries(const Sample* samples, uint32_t count) {
 bool CurveShown(const AnalysisState& s, int curve) { return s.shownCurves & (1u << curve); }
 bool NeedsDerived(const AnalysisState& s) { return CurveShown(s, PowerCurve) || CurveShown(s, CapacityCurve); }
 
+// The derived series of the recording [0] and of the overlay [1], made once
+// per picture; empty when no derived curve is shown.
+struct Derived {
+    DerivedSeries of[2];
+};
+
+const Sample* OverlaySamples(const AnalysisState& s, uint32_t* count) {
+    *count = 0;
+    if (s.overlay < 0 || s.overlay == s.recording || s.overlay > 255) return nullptr;
+    return SamplesOf((uint8_t)s.overlay, count);
+}
+
+Derived DeriveFor(const AnalysisState& s) {
+    Derived d;
+    if (!NeedsDerived(s)) return d;
+    uint32_t count = 0;
+    if (const Sample* samples = SamplesOf(s.recording, &count)) d.of[0] = DeriveSeries(samples, count);
+    if (const Sample* samples = OverlaySamples(s, &count)) d.of[1] = DeriveSeries(samples, count);
+    return d;
+}
+
 const wchar_t* CurveLabel(uint8_t r, int curve) {
     if (curve == PowerCurve) return L"Leistung (W)";
     if (curve == CapacityCurve) return L"Kapazität (mAh)";
@@ -128,8 +149,10 @@ void SeriesColumns(const Sample* samples, uint32_t count, const std::vector<floa
         out->low.assign((size_t)columns, NAN);
         out->high.assign((size_t)columns, NAN);
         for (uint32_t i = first; i < end; i++) {
-            long x = std::lround(((double)SampleTimeMs(samples[i]) - fromMs) * perPixel);
-            x = std::clamp(x, 0L, (long)columns - 1);
+            // In view the column is never left of 0: adding a half and
+            // cutting rounds as lround would, without its call.
+            double at = ((double)SampleTimeMs(samples[i]) - fromMs) * perPixel;
+            long x = std::min(at > 0 ? (long)(at + 0.5) : 0L, (long)columns - 1);
             double v = values[i];
             if (std::isnan(out->low[(size_t)x]) || v < out->low[(size_t)x]) out->low[(size_t)x] = v;
             if (std::isnan(out->high[(size_t)x]) || v > out->high[(size_t)x]) out->high[(size_t)x] = v;
@@ -150,7 +173,7 @@ struct CurveSet {
 };
 
 // Every curve shown, of the recording and of the overlay.
-std::vector<CurveSet> BuildCurves(const AnalysisState& s, int columns) {
+std::vector<CurveSet> BuildCurves(const AnalysisState& s, const Derived& derived, int columns) {
     std::vector<CurveSet> sets;
     uint32_t count = 0;
     const Sample* samples = SamplesOf(s.recording, &count);
@@ -161,13 +184,10 @@ std::vector<CurveSet> BuildCurves(const AnalysisState& s, int columns) {
         uint32_t n = count;
         double shift = 0;
         if (pass == 1) {
-            if (s.overlay < 0 || s.overlay == s.recording) break;
-            data = SamplesOf((uint8_t)s.overlay, &n);
+            data = OverlaySamples(s, &n);
             if (!data) break;
             shift = (double)SampleTimeMs(data[0]) - SampleTimeMs(samples[0]);
         }
-        DerivedSeries derived;
-        if (NeedsDerived(s)) derived = DeriveSeries(data, n);
         Envelope e;
         uint8_t flags = SampleSensorFlags(data[0]);
         for (int k = 0; k < AnalysisCurveCount; k++) {
@@ -177,7 +197,7 @@ std::vector<CurveSet> BuildCurves(const AnalysisState& s, int columns) {
                 BuildEnvelope(data, n, k, fromMs + shift, toMs + shift, columns, &e);
                 FromEnvelope(e, ChannelUnitValue(k, flags), &set.columns);
             } else {
-                SeriesColumns(data, n, k == PowerCurve ? derived.power : derived.capacity, fromMs + shift, toMs + shift,
+                SeriesColumns(data, n, k == PowerCurve ? derived.of[pass].power : derived.of[pass].capacity, fromMs + shift, toMs + shift,
                               columns, &set.columns);
             }
             sets.push_back(std::move(set));
@@ -205,7 +225,8 @@ inline void TakeAll(const Sample& sample, uint16_t shown, int64_t* low, int64_t*
 // What each curve shown has in view, in its own unit, in one pass over the
 // samples for all channels; the samples just beyond the edges count when
 // none lies in view, as the lines run on to them.
-void CurveExtents(const AnalysisState& s, double low[AnalysisCurveCount], double high[AnalysisCurveCount]) {
+void CurveExtents(const AnalysisState& s, const Derived& derived, double low[AnalysisCurveCount],
+                  double high[AnalysisCurveCount]) {
     std::fill(low, low + AnalysisCurveCount, INFINITY);
     std::fill(high, high + AnalysisCurveCount, -INFINITY);
     uint32_t count = 0;
@@ -216,8 +237,7 @@ void CurveExtents(const AnalysisState& s, double low[AnalysisCurveCount], double
         uint32_t n = count;
         double shift = 0;
         if (pass == 1) {
-            if (s.overlay < 0 || s.overlay == s.recording) break;
-            data = SamplesOf((uint8_t)s.overlay, &n);
+            data = OverlaySamples(s, &n);
             if (!data) break;
             shift = (double)SampleTimeMs(data[0]) - SampleTimeMs(samples[0]);
         }
@@ -241,9 +261,8 @@ void CurveExtents(const AnalysisState& s, double low[AnalysisCurveCount], double
             high[c] = std::max(high[c], rawHigh[c] * unit[c]);
         }
         if (NeedsDerived(s)) {
-            DerivedSeries d = DeriveSeries(data, n);
             for (int k : {PowerCurve, CapacityCurve}) {
-                const std::vector<float>& v = k == PowerCurve ? d.power : d.capacity;
+                const std::vector<float>& v = k == PowerCurve ? derived.of[pass].power : derived.of[pass].capacity;
                 for (uint32_t i = first; i < end; i++) {
                     low[k] = std::min(low[k], (double)v[i]);
                     high[k] = std::max(high[k], (double)v[i]);
@@ -338,7 +357,7 @@ void DerivedRow(const std::wstring& label, const std::vector<float>& v, uint32_t
             Number(sum / (b - a + 1), 2)};
 }
 
-TableCells BuildTable(const AnalysisState& s) {
+TableCells BuildTable(const AnalysisState& s, const Derived& derived) {
     TableCells t{};
     uint32_t a = 0, b = 0;
     SpanFigures f{};
@@ -360,9 +379,7 @@ TableCells BuildTable(const AnalysisState& s) {
                           Text(r.mean)});
     }
     if (NeedsDerived(s)) {
-        uint32_t count = 0;
-        const Sample* samples = SamplesOf(s.recording, &count);
-        DerivedSeries d = DeriveSeries(samples, count);
+        const DerivedSeries& d = derived.of[0];
         for (int k : {PowerCurve, CapacityCurve}) {
             if (!CurveShown(s, k)) continue;
             t.rows.emplace_back();
@@ -513,6 +530,7 @@ int ColumnOfTime(const AnalysisState& s, const AnalysisLayout& l, double t) {
 // The whole layout and the axes it sets out, shared by the picture and the
 // hit tests.
 struct Frame {
+    Derived derived;
     AnalysisLayout layout;
     std::vector<ValueAxis> axes;
     TableCells table;
@@ -527,7 +545,8 @@ Frame FrameOf(const AnalysisState& s, int width, int height) {
     l.height = height;
     l.cell = CellOf(width, height);
     int cell = l.cell;
-    f.table = BuildTable(s);
+    f.derived = DeriveFor(s);
+    f.table = BuildTable(s, f.derived);
     f.tableSize = MeasureTable(f.table, cell);
     l.table = Rect{width - Gap - f.tableSize.width, Gap, width - Gap, height - Gap};
     // The legend: one entry per curve, wrapped onto as many lines as it takes.
@@ -552,7 +571,7 @@ Frame FrameOf(const AnalysisState& s, int width, int height) {
     // and so on outwards.
     f.axes = GroupAxes(s);
     double lowest[AnalysisCurveCount], highest[AnalysisCurveCount];
-    CurveExtents(s, lowest, highest);
+    CurveExtents(s, f.derived, lowest, highest);
     int leftRoom = Gap, rightRoom = Gap;
     for (size_t g = 0; g < f.axes.size(); g++) {
         ValueAxis& a = f.axes[g];
@@ -620,7 +639,7 @@ AnalysisLayout LayOutAnalysis(const AnalysisState& state, int width, int height)
 
 std::vector<std::wstring> AnalysisTableLines(const AnalysisState& state) {
     std::vector<std::wstring> lines;
-    for (const auto& row : BuildTable(state).rows) {
+    for (const auto& row : BuildTable(state, DeriveFor(state)).rows) {
         std::wstring line;
         for (size_t i = 0; i < row.size(); i++) line += (i ? L"\t" : L"") + row[i];
         lines.push_back(line);
@@ -692,7 +711,7 @@ bool BuildAnalysisPicture(const AnalysisState& s, int width, int height, PlotPic
     Fill(p, Rect{plot.right, plot.top, width, plot.bottom}, White);
     Fill(p, plot, PlotBackground);
 
-    std::vector<CurveSet> curves = BuildCurves(s, columns);
+    std::vector<CurveSet> curves = BuildCurves(s, f.derived, columns);
     AxisTicks time = TimeAxisTicks(s.fromSeconds, s.toSeconds, columns, f.timeGap);
 
     // Grid: the time ticks and the first axis's values.
