@@ -11,7 +11,7 @@ set(ZEB_PLATFORM_SEAM
   platform/serial_system.h platform/port_name.cpp
   platform/file_system.h platform/files.cpp platform/instance_system.h
   platform/ini_store.h platform/ini_store.cpp
-  platform/window_record.h platform/window_record.cpp platform/draw_objects.h platform/draw_objects.cpp)
+  platform/dialog_manager.h platform/dialog_manager.cpp platform/blocked_stretch.cpp platform/draw_objects.h platform/draw_objects.cpp)
 set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp
   platform/posix/settings_file.cpp platform/posix/instance.cpp)
 set(ZEB_PLATFORM_WIN32 platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp

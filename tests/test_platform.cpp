@@ -455,6 +455,17 @@ TEST_F(PlatformTest, EscapeIsCancelOrTheDoneButton) {
     EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
 }
 
+TEST_F(PlatformTest, ReturnIsTheDefaultButtonWhileItIsEnabled) {
+    messages.clear();
+    PressKey(dialog, KeyReturn);
+    EXPECT_EQ(Only().wParam, MakeWParam(IdButton, NotifyClicked));
+    EnableControl(dialog, IdButton, false);
+    messages.clear();
+    PressKey(dialog, KeyReturn);  // then the first button's
+    EXPECT_EQ(Only().wParam, MakeWParam(1, NotifyClicked));
+    EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
+}
+
 intptr_t ButtonsOnlyProc(HWindow dialog, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
     if (kind == MsgClose) {
         messages.push_back(Message{kind, wParam, lParam});

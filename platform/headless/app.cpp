@@ -82,13 +82,13 @@ bool PlatformInit(int& argc, char** argv) {
 
 // The windows go without a word to their procedures.
 void PlatformShutdown() {
-    std::vector<HWindow> windows = headless.dialogs;
-    if (headless.mainWindow) windows.push_back(headless.mainWindow);
+    std::vector<HWindow> windows = openWindows.dialogs;
+    if (openWindows.mainWindow) windows.push_back(openWindows.mainWindow);
     for (HWindow w : windows) {
         w->destroyed = true;
         DestroyPlatformWindow(w);
     }
-    headless.quitRequested = false;
+    openWindows.quitRequested = false;
 }
 
 // Without a screen every run is the same: there is nothing to scale or to

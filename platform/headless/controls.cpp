@@ -56,13 +56,6 @@ void AskStaticColor(HWindow dialog, Control& c) {
     c.textColor = dc.textColor;
 }
 
-int DefaultButtonId(HWindow dialog) {
-    for (const Control& c : dialog->controls) {
-        if (c.kind == CtlPushButton && (c.style & StyleDefault) && c.enabled) return c.id;
-    }
-    return 1;
-}
-
 std::wstring EscapeLines(const std::wstring& text) {
     std::wstring out;
     for (wchar_t ch : text) {
@@ -401,18 +394,8 @@ void MoveTrackBar(HWindow dialog, int id, int pos) {
     SendScroll(dialog, *c, ScrollThumbPosition, c->barPos);
 }
 
-// Escape is Cancel (a full-screen dialog's way out is its Done button),
-// Return the default button; the bound keys work the bars.
-void PressKey(HWindow window, TestKey key) {
-    if (!window || window->isMain || window->ended) return;
-    if (key == KeyEscape || key == KeyReturn) {
-        int id = key == KeyReturn ? DefaultButtonId(window) : window->fullScreen ? 1 : 2;
-        SendCommand(window, id, NotifyClicked);
-        return;
-    }
-    int bar = 0, code = 0;
-    if (ScrollOfKey(key, window->keyBar, window->arrowBar, &bar, &code)) ScrollBarByUser(window, bar, code);
-}
+// The dialog manager's rule of the keys (DialogKey), as a screen gives them.
+void PressKey(HWindow window, TestKey key) { DialogKey(window, key); }
 
 // One line per whole notch; bars, track bars, lists and the tab strip keep
 // the wheel to themselves (the body of a tab control lies behind the

@@ -8,7 +8,7 @@
 #include "platform/dialog_units.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "platform/window_record.h"
+#include "platform/dialog_manager.h"
 
 #include <cstdint>
 #include <string>
@@ -38,7 +38,6 @@ struct PlatformMenu : MenuRecord {};
 
 struct PlatformWindow : WindowRecord {
     Rect frame{0, 0, 0, 0};   // device pixels
-    int border = 0;           // frame around the client area: 0 or 1
     std::vector<Control> controls;
     bool shown = false;
     std::vector<uint32_t> canvas;  // client pixels as the procedure painted them
@@ -67,13 +66,6 @@ struct DrawContext {
 
 enum : uint32_t { HeadlessBackground = 0xFFFFFF };
 
-struct HeadlessState {
-    HWindow mainWindow = nullptr;
-    std::vector<HWindow> dialogs;  // open dialogs, lowest first
-    bool quitRequested = false;
-    int quitCode = 0;
-};
-extern HeadlessState headless;
 
 // windows.cpp
 void PaintDirtyPart(HWindow window);
@@ -82,10 +74,7 @@ Rect Intersect(const Rect& a, const Rect& b);
 bool IsEmptyRect(const Rect& r);
 
 // controls.cpp
-void CreateControls(HWindow dialog);
 Control* FindControl(HWindow dialog, int id);
-void AskStaticColors(HWindow dialog, const Rect& area);
-void ScrollBarByUser(HWindow dialog, int id, int code);
 void SendCommand(HWindow dialog, int id, int notify);
 
 // draw.cpp

@@ -402,9 +402,10 @@ Control* FindControl(HWindow dialog, int id) {
     return nullptr;
 }
 
-void AskStaticColors(HWindow dialog, const QRect& area) {
+void AskStaticColors(HWindow dialog, const Rect& area) {
+    QRect part(area.left, area.top, area.right - area.left, area.bottom - area.top);
     for (Control& c : dialog->controls) {
-        if (c.kind == CtlStatic && c.box.intersects(area)) AskStaticColor(dialog, c);
+        if (c.kind == CtlStatic && c.box.intersects(part)) AskStaticColor(dialog, c);
     }
 }
 

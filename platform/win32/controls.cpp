@@ -531,10 +531,11 @@ Control* ControlOfHandle(HWindow dialog, HWND hwnd) {
     return nullptr;
 }
 
-void AskStaticColors(HWindow dialog, const RECT& area) {
+void AskStaticColors(HWindow dialog, const Rect& area) {
+    RECT part{area.left, area.top, area.right, area.bottom};
     for (Control& c : dialog->controls) {
         RECT overlap;
-        if (c.kind == CtlStatic && IntersectRect(&overlap, &c.box, &area)) AskStaticColor(dialog, c);
+        if (c.kind == CtlStatic && IntersectRect(&overlap, &c.box, &part)) AskStaticColor(dialog, c);
     }
 }
 
@@ -613,13 +614,6 @@ void ControlNotify(HWindow dialog, NMHDR* header) {
     if (c && c->kind == CtlTab && header->code == TCN_SELCHANGE) {
         Deliver(dialog, MsgNotify, (uintptr_t)c->id, NotifyTabSelChange);
     }
-}
-
-int DefaultButtonId(HWindow dialog) {
-    for (const Control& c : dialog->controls) {
-        if (c.kind == CtlPushButton && (c.style & StyleDefault) && IsWindowEnabled(c.hwnd)) return c.id;
-    }
-    return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -21,7 +21,7 @@
 #include "platform/platform.h"
 #include "platform/scroll_input.h"
 #include "platform/testing.h"
-#include "platform/window_record.h"
+#include "platform/dialog_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +62,6 @@ struct PlatformMenu : MenuRecord {
 struct PlatformWindow : WindowRecord {
     HWND frame;       // child of the device screen; its rectangle is the window's
     HWND client;      // child of frame at (border, border); the controls' parent
-    int border;       // frame width around the client: 0 or 1 logical pixel
     RECT rect;        // the window's rectangle in logical device pixels
     std::vector<Control> controls;
     // The client as the procedure painted it, scale x scale device pixels
@@ -111,11 +110,7 @@ struct PlatformState {
     HWND caption;      // the task bar strip's caption
     HWND done;         // its Done button "OK"
     HFONT captionFont;
-    HWindow mainWindow;
-    std::vector<HWindow> dialogs;  // open dialogs, lowest first
     ScriptedRun run;
-    bool quitRequested;
-    int quitCode;
 };
 extern PlatformState win;
 
@@ -138,7 +133,6 @@ inline COLORREF ToColorRef(Color c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0x
 // app.cpp
 void UpdateTaskBar();
 void ShowDeviceScreen();
-void CloseTopmostWindow();
 const wchar_t* FontFace();  // the shipped Liberation Sans, or a stand-in
 HFONT MakeFont(int emPixels, bool bold);  // device pixels
 bool LoadResourceBytes(int id, const void** data, DWORD* size);
@@ -159,24 +153,17 @@ bool MeasureMenuItem(MEASUREITEMSTRUCT* item);  // the popup menus' items
 bool DrawMenuItem(const DRAWITEMSTRUCT* item);
 
 // controls.cpp
-void CreateControls(HWindow dialog);
 void DestroyControls(HWindow dialog);
 Control* FindControl(HWindow dialog, int id);
 Control* ControlOfHandle(HWindow dialog, HWND hwnd);
-void AskStaticColors(HWindow dialog, const RECT& area);
 LRESULT ControlColor(HWindow dialog, HWND control, HDC dc);
 void ControlCommand(HWindow dialog, HWND control, int code);
 void ControlScroll(HWindow dialog, HWND control, int code, bool vertical);
 void ControlNotify(HWindow dialog, NMHDR* header);
-void ScrollBarByUser(HWindow dialog, int id, int code);
 void TapControlHandle(HWindow dialog, Control* c);
-int DefaultButtonId(HWindow dialog);
 
 // blocked.cpp
 void InstallBlockedWaitHook();
-bool InBlockedWait();
-void RememberCloseRequest();
-bool BusyCursorShown();
 
 // boxes.cpp
 bool SavePng(const wchar_t* path, const uint32_t* pixels, int width, int height);
