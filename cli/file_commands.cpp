@@ -69,9 +69,14 @@ void PrintSaved(const std::string& path) {
     PrintOut(text + Wide(path));
 }
 
+const wchar_t* const ForeignLinkProblem =
+    L"Datei wird nicht geschrieben, sie ist ein Verweis eines anderen Benutzers in einem Verzeichnis für alle: ";
+
 bool OutputWritable(const std::string& path, std::wstring* problem) {
     PathKind kind = KindOfPath(path);
-    if (kind != PathMissing) {
+    if (ForeignLinkOnTheWay(path)) {
+        *problem = ForeignLinkProblem;
+    } else if (kind != PathMissing) {
         if (kind == PathFolder) *problem = L"Datei kann nicht geschrieben werden, es ist ein Verzeichnis: ";
         else if (!MayWrite(path)) *problem = L"Datei kann nicht geschrieben werden, sie ist schreibgeschützt: ";
         else return true;
@@ -89,7 +94,7 @@ int SaveStore(const std::string& path) {
     bool ok = NameSelectsLov(name.c_str()) ? WriteLovFile(name.c_str(), nullptr) : WriteCsvFile(name.c_str(), nullptr);
     ReportMessageBoxes();
     if (ok) return ExitDone;
-    PrintErr(L"Datei: " + name);
+    PrintErr(ForeignLinkOnTheWay(path) ? ForeignLinkProblem + name : L"Datei: " + name);
     return ExitFile;
 }
 

@@ -20,6 +20,17 @@ struct FileDialogMemory {
 };
 FileDialogMemory memory;
 
+// A folder whose name is not UTF-8 (its stray bytes travel as U+DC80 + byte)
+// is kept for this run only: the settings file holds text, and such a line
+// would be one it cannot read.
+bool HoldsStrayBytes(const std::wstring& folder) {
+    if (sizeof(wchar_t) != 4) return false;
+    for (wchar_t c : folder) {
+        if ((unsigned)c >= 0xDC80 && (unsigned)c <= 0xDCFF) return true;
+    }
+    return false;
+}
+
 int StoredSize(SettingId id) {
     wchar_t text[settingsSchema[SettingFileDialogWidth].capacity];
     if (!ReadSchemaText(id, 0, text)) return 0;
@@ -74,7 +85,7 @@ void RememberFolderOf(const wchar_t* path) {
     std::wstring folder = WideOf(FolderOf(Utf8Of(path)));
     if (folder == memory.folder) return;
     memory.folder = folder;
-    if (!memory.inMemoryOnly) WriteSchemaText(SettingLastFolder, 0, folder.c_str());
+    if (!memory.inMemoryOnly && !HoldsStrayBytes(folder)) WriteSchemaText(SettingLastFolder, 0, folder.c_str());
 }
 
 void ForgetRememberedFolder() { memory.loaded = false; }

@@ -89,6 +89,12 @@ enum : uint32_t {
     LovRecordingTailZeros = 8   // zero bytes after the channel texts
 };
 
+// The stream name that begins every file; a file whose name there does not
+// begin with its first LovStreamKindLength characters ("LogView-Stream",
+// whatever the version) is no LogView file and is refused.
+extern const char lovStreamName[];
+enum : uint32_t { LovStreamKindLength = 14 };
+
 extern const char* const lovChannelTexts[LovChannelTextCount];
 extern const char lovDescriptionLine[LovDescriptionLength + 1];
 extern const char lovNoticeLine[LovNoticeLength + 1];

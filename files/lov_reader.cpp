@@ -9,12 +9,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 const FileFilter openFilters[1] = {{L"LogView (*.lov)", L"*.lov"}};
 const FileDialogSpec openDialog = {openFilters, 1, L"LOV Datei lesen", L"lov", nullptr, 0, 0};
-enum : int { FileNameCapacity = 260 };
 
 // Our own files are at most 2.3 MB; the cap leaves room for the longer texts
 // of other writers and keeps a wrong choice of file from filling the memory.
@@ -72,9 +72,23 @@ bool AddRecording(LovContents& contents, uint8_t r, uint32_t n) {
     return true;
 }
 
+// A file of no recordings holds nothing after its header but the end mark:
+// one that holds more is no file of ours that lost its recordings, and
+// taking it would empty the store for nothing.
 bool RecordsFit(const LovCursor& c, const LovContents& contents) {
-    return c.ok && contents.recordsAt <= c.size &&
-           (uint64_t)contents.sampleCount * LovRecordSize <= c.size - contents.recordsAt;
+    if (!c.ok || contents.recordsAt > c.size) return false;
+    if (contents.recordingCount == 0) return c.size - contents.recordsAt <= LovEndSize;
+    return (uint64_t)contents.sampleCount * LovRecordSize <= c.size - contents.recordsAt;
+}
+
+// A LogView file begins with the stream name; zeros or another program's
+// file do not, whatever counts they happen to hold.
+bool BeginsAsLogView(LovCursor c) {
+    Skip(c, LovFileLead);
+    uint32_t length = ReadU32(c);
+    size_t at = c.pos;
+    Skip(c, LovStreamKindLength);
+    return c.ok && length >= LovStreamKindLength && std::memcmp(c.data + at, lovStreamName, LovStreamKindLength) == 0;
 }
 
 // Our own layout: every header has its fixed length.
@@ -173,7 +187,7 @@ bool ReadLovFileNamed(const wchar_t* fileName, HWindow owner) {
     }
     LovCursor start = {image, size, 0, true};
     LovContents contents;
-    if (!ParseWalking(start, contents) && !ParseFixed(start, contents)) {
+    if (!BeginsAsLogView(start) || (!ParseWalking(start, contents) && !ParseFixed(start, contents))) {
         std::free(image);
         ShowReadError(owner);
         return false;
@@ -184,7 +198,7 @@ bool ReadLovFileNamed(const wchar_t* fileName, HWindow owner) {
 }
 
 void ReadLovFile(HWindow owner) {
-    wchar_t fileName[FileNameCapacity] = L"";
-    if (!AskFileToOpen(owner, &openDialog, fileName, FileNameCapacity)) return;
-    ReadLovFileNamed(fileName, owner);
+    std::vector<wchar_t> fileName(FileNameCapacity, L'\0');
+    if (!AskFileToOpen(owner, &openDialog, fileName.data(), FileNameCapacity)) return;
+    ReadLovFileNamed(fileName.data(), owner);
 }

@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <vector>
+
+const char lovStreamName[] = "LogView-Stream:V2";
 
 const char* const lovChannelTexts[LovChannelTextCount] = {
     "n100W=0", "Stromoffset=0", "AnzahlMotoren=1", "AnzahlZellen=1", "DrehzahlFaktor=1",
@@ -30,7 +33,6 @@ namespace {
 
 const FileFilter saveFilters[2] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}};
 const FileDialogSpec saveDialog = {saveFilters, 2, L"LOV / CSV Datei schreiben", L"lov", nullptr, 0, 0};
-enum : int { FileNameCapacity = 260 };
 
 // One header of the file, filled in place in the output buffer: the fields
 // follow each other in order, and each figure a reader looks up is put at its
@@ -87,7 +89,7 @@ void WriteFileHeader(OutFile& out, const char* saveTime) {
     PutWord(b, 134);
     PutWord(b, 0);
     PutWord(b, 2);
-    PutText(b, "LogView-Stream:V2");
+    PutText(b, lovStreamName);
     PutText(b, "V 1.14.2");
     PutText(b, saveTime);
     PutText(b, saveTime);
@@ -147,8 +149,9 @@ bool NameSelectsLov(const wchar_t* fileName) {
 }
 
 void SaveRecordings(HWindow owner) {
-    wchar_t fileName[FileNameCapacity] = L"";
-    if (!AskFileToSave(owner, &saveDialog, fileName, FileNameCapacity)) return;
+    std::vector<wchar_t> name(FileNameCapacity, L'\0');
+    if (!AskFileToSave(owner, &saveDialog, name.data(), FileNameCapacity)) return;
+    const wchar_t* fileName = name.data();
     bool written = NameSelectsLov(fileName) ? WriteLovFile(fileName, owner) : WriteCsvFile(fileName, owner);
     if (written) RememberFolderOf(fileName);
 }

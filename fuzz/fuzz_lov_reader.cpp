@@ -1,6 +1,7 @@
 // Any bytes as a .lov file: "Öffnen" either replaces store and index by a
-// consistent pair that the file really holds, or refuses the file and leaves
-// everything as it was, the live value in the spare slot included.
+// consistent pair that a LogView file really holds, or refuses the file and
+// leaves the store of recordings as it was, the live value in the spare slot
+// included.
 #include "files/files.h"
 #include "fuzz/support/fuzz_support.h"
 #include "model/store.h"
@@ -19,6 +20,17 @@ enum : size_t { LovRecordBytes = 32 };
 std::string path;
 std::wstring widePath;
 
+// Every LogView file begins with the counted stream name "LogView-Stream..."
+// after three numbers; anything else (zeros, another program's file) must be
+// refused, whatever counts it happens to hold.
+bool BeginsAsLogView(const uint8_t* data, size_t size) {
+    static const char kind[] = "LogView-Stream";
+    const size_t at = 16, length = sizeof kind - 1;
+    if (size < at + length) return false;
+    uint32_t counted = (uint32_t)data[12] | (uint32_t)data[13] << 8 | (uint32_t)data[14] << 16 | (uint32_t)data[15] << 24;
+    return counted >= length && std::memcmp(data + at, kind, length) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -36,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckStoreConsistent();
     if (taken) {
         FuzzCheck(RecordedMessageBoxes().empty(), "a file that was read showed an error box");
+        FuzzCheck(BeginsAsLogView(data, size), "a file that is no LogView file replaced the store");
         FuzzCheck((size_t)sampleStore.sampleCount * LovRecordBytes <= size, "more samples than the file has records");
         FuzzCheck(SamplesEqual(sampleStore.samples[sampleStore.sampleCount], before.samples[before.sampleCount]),
                   "the live value in the spare slot was lost");

@@ -37,8 +37,15 @@ bool InjectedWriteFault() {
 
 const char32_t Replacement = 0xFFFD;
 
+// A byte that is no part of valid UTF-8 (a Latin-1 file name from an old
+// stick) travels in wide text as U+DC80 + byte and back, so a name read from
+// the disk or the command line reaches the disk unchanged. Such a unit is a
+// lone surrogate, which no real text holds, and the display shows it mended.
+const char32_t EscapedByteFirst = 0xDC80, EscapedByteLast = 0xDCFF;
+
 // Reads one character of wide text; on 16-bit wchar_t a surrogate pair is one
-// character. A lone surrogate becomes the replacement character.
+// character. A lone surrogate stays itself, so that a Windows name holding
+// one also survives the way through UTF-8.
 char32_t NextWide(const wchar_t*& p) {
     char32_t c = (char32_t)(std::make_unsigned<wchar_t>::type)*p++;
     if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF) {
@@ -47,13 +54,15 @@ char32_t NextWide(const wchar_t*& p) {
             p++;
             return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
         }
-        return Replacement;
     }
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return Replacement;
+    if (c > 0x10FFFF) return Replacement;
     return c;
 }
 
+// An escaped byte becomes that byte again; any other lone surrogate takes
+// the three-byte form that NextUtf8 reads back.
 int EncodeUtf8(char32_t c, char* out) {
+    if (c >= EscapedByteFirst && c <= EscapedByteLast) { out[0] = (char)(c - 0xDC00); return 1; }
     if (c < 0x80) { out[0] = (char)c; return 1; }
     if (c < 0x800) {
         out[0] = (char)(0xC0 | (c >> 6));
@@ -73,19 +82,22 @@ int EncodeUtf8(char32_t c, char* out) {
     return 4;
 }
 
-// Decodes one UTF-8 sequence; a malformed or overlong one yields the
-// replacement character and consumes one byte, so decoding always advances.
+// Decodes one UTF-8 sequence; a malformed or overlong one, or the form of an
+// escaped byte, yields its first byte escaped and consumes that byte, so
+// decoding always advances and every byte string comes back from
+// EncodeUtf8 as it was.
 char32_t NextUtf8(const unsigned char*& p) {
     unsigned char lead = *p;
     int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0) { p++; return Replacement; }
+    char32_t escaped = 0xDC00 + lead;
+    if (extra < 0) { p++; return escaped; }
     char32_t c = extra == 0 ? lead : (char32_t)(lead & (0x3F >> extra));
     for (int i = 1; i <= extra; i++) {
-        if ((p[i] & 0xC0) != 0x80) { p++; return Replacement; }
+        if ((p[i] & 0xC0) != 0x80) { p++; return escaped; }
         c = (c << 6) | (p[i] & 0x3F);
     }
     static const char32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
-    if (c < smallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) { p++; return Replacement; }
+    if (c < smallest[extra] || c > 0x10FFFF || (c >= EscapedByteFirst && c <= EscapedByteLast)) { p++; return escaped; }
     p += extra + 1;
     return c;
 }
@@ -110,7 +122,7 @@ bool IsWriteMode(const char* mode) {
 }  // namespace
 
 PlatformFile* FileOpen(const wchar_t* path, const char* mode) {
-    if (!path || !mode) return nullptr;
+    if (!path || !*path || !mode) return nullptr;
     std::string target, temporary;
     FILE* stream = mode[0] == 'w' ? SystemOpenReplacing(path, mode, &target, &temporary) : SystemOpen(path, mode);
     if (!stream) return nullptr;

@@ -404,7 +404,16 @@ struct FileDialogSpec {
     // choose. A backend that shows a dialog gives back the size it was left at.
     int width, height;
 };
+// Room for a name from the file dialogs: what the system takes (Linux: its
+// path limit of 4096 bytes; Windows: a long path of 32767 characters).
+#ifdef _WIN32
+enum : int { FileNameCapacity = 32768 };
+#else
+enum : int { FileNameCapacity = 4096 };
+#endif
 // Fills `name` (capacity in characters) and returns true, or false on cancel.
+// A chosen name that does not fit comes back empty, and its open or save
+// fails with the error box.
 // A name typed without an extension gets the extension of the chosen file
 // type (else the default one) when saving; when opening, it gets it only
 // where the bare name is missing and the name with it is there.
@@ -449,7 +458,9 @@ long FileTell(PlatformFile* f);
 // A written file is on the disk when it returns.
 int FileClose(PlatformFile* f);
 
-// Wide text <-> UTF-8.
+// Wide text <-> UTF-8. Lossless both ways: a byte that is not valid UTF-8
+// travels as the lone surrogate U+DC80 + byte, so a file name that is not
+// UTF-8 reaches the disk byte for byte.
 void WideToUtf8(const wchar_t* text, char* buffer, int capacity);
 void Utf8ToWide(const char* text, wchar_t* buffer, int capacity);
 std::string Utf8Of(const std::wstring& text);

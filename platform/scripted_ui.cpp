@@ -1,5 +1,6 @@
 #include "platform/scripted_ui.h"
 
+#include "platform/system.h"
 #include "platform/testing.h"
 
 #include <deque>
@@ -69,6 +70,35 @@ bool TakeFileDialogAnswer(std::wstring* path, int* filterIndex) {
     *path = fileAnswers.front().first;
     *filterIndex = fileAnswers.front().second;
     fileAnswers.pop_front();
+    return true;
+}
+
+namespace {
+
+bool HasExtension(const std::wstring& path) {
+    size_t name = path.find_last_of(L"/\\");
+    return path.find(L'.', name == std::wstring::npos ? 0 : name + 1) != std::wstring::npos;
+}
+
+}  // namespace
+
+std::wstring NameWithTypeExtension(const std::wstring& path, const FileDialogSpec* spec, int filterIndex) {
+    std::wstring ext = FileTypeExtension(spec, filterIndex);
+    if (ext.empty() || path.empty() || HasExtension(path)) return path;
+    return path + L"." + ext;
+}
+
+std::wstring NameWithExtensionWhenMissing(const std::wstring& path, const std::wstring& extension) {
+    if (extension.empty() || path.empty() || HasExtension(path) || KindOfPath(Utf8Of(path)) != PathMissing) return path;
+    std::wstring with = path + L"." + extension;
+    return KindOfPath(Utf8Of(with)) != PathMissing ? with : path;
+}
+
+bool DeliverChosenName(const std::wstring& path, wchar_t* name, int capacity) {
+    if (path.empty() || !name || capacity <= 0) return false;
+    size_t length = path.size() < (size_t)capacity ? path.size() : 0;
+    path.copy(name, length);
+    name[length] = L'\0';
     return true;
 }
 

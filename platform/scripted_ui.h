@@ -24,3 +24,13 @@ bool TakeFileDialogAnswer(std::wstring* path, int* filterIndex);
 // The extension of the chosen file type ("*.csv" gives "csv"); a pattern of
 // every file, or no type, gives the dialog's default one.
 std::wstring FileTypeExtension(const FileDialogSpec* spec, int filterIndex);
+// A name given without an extension gets the one of the chosen file type
+// when saving; when opening only where the bare name is missing and the name
+// with it is there ("flug" for "flug.lov").
+std::wstring NameWithTypeExtension(const std::wstring& path, const FileDialogSpec* spec, int filterIndex);
+std::wstring NameWithExtensionWhenMissing(const std::wstring& path, const std::wstring& extension);
+// Hands a chosen name to the caller of a file dialog: false for none (a
+// cancel). A name that does not fit comes back empty rather than cut short,
+// which would name another file, so that the open or save that follows fails
+// with its error box.
+bool DeliverChosenName(const std::wstring& path, wchar_t* name, int capacity);

@@ -20,5 +20,9 @@ PathKind KindOfPath(const std::string& path);
 bool MayRead(const std::string& path);
 // A file may be written over, or a new file made in a folder.
 bool MayWrite(const std::string& path);
+// A save would have to follow a link that the system follows for nobody but
+// its owner: another user's link in a sticky folder that everyone may write
+// to, such as /tmp. Such a save is refused.
+bool ForeignLinkOnTheWay(const std::string& path);
 // The folder of a path ("." when it names none).
 std::string FolderOf(const std::string& path);

@@ -27,6 +27,7 @@
 #include <regex>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -572,15 +573,78 @@ TEST_F(Cli, AFailedConvertKeepsTheFileThatWasThere) {
     std::string lov = WriteSampleLov("big.lov");
     std::string target = TestPath("kept.csv");
     std::ofstream(target, std::ios::binary) << "the earlier flight\n";
-    CliResult r;
-    {
-        FileSizeLimit limit(4096);  // the CSV of 1050 samples is far larger
-        r = RunCli({"convert", lov, target});
+    // Also under the shell's ulimit -f, whose signal would end the program.
+    for (bool keepSignal : {false, true}) {
+        SCOPED_TRACE(keepSignal ? "the limit's signal as the shell leaves it" : "the limit's signal ignored");
+        CliResult r;
+        {
+            FileSizeLimit limit(4096, keepSignal);  // the CSV of 1050 samples is far larger
+            r = RunCli({"convert", lov, target});
+        }
+        EXPECT_EQ(r.code, 3);
+        EXPECT_NE(r.err.find("Fehler: Daten konnte nicht geschrieben werden !"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFileText(target), "the earlier flight\n");
+        EXPECT_TRUE(TemporaryFilesIn(TestDir()).empty());
     }
-    EXPECT_EQ(r.code, 3);
-    EXPECT_NE(r.err.find("Fehler: Daten konnte nicht geschrieben werden !"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadFileText(target), "the earlier flight\n");
-    EXPECT_TRUE(TemporaryFilesIn(TestDir()).empty());
+}
+
+// Another user's link planted in a sticky folder for all (/tmp) is not
+// followed: the save fails, says why, and the file it points at is kept.
+TEST_F(Cli, ASaveRefusesAnotherUsersLinkInAFolderForAll) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    if (std::system("setpriv --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    std::string lov = WriteSampleLov("planted-in.lov");
+    // Beside the test's own folder, which the other user may not enter.
+    char folder[] = "/tmp/zeb-planted-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string sticky = folder;
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    std::string notes = TestPath("notes.txt");
+    std::ofstream(notes, std::ios::binary) << "my notes";
+    std::string link = sticky + "/flight.lov";
+    // The other user plants the link as themselves.
+    ASSERT_EQ(std::system(("setpriv --reuid=4242 --regid=4242 --clear-groups ln -s '" + notes + "' '" + link + "'").c_str()), 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"convert", lov, link},
+                                                 std::vector<std::string>{"plot", lov, sticky + "/plot.png"}}) {
+        if (args[0] == "plot") {
+            unlink((sticky + "/plot.png").c_str());
+            ASSERT_EQ(std::system(("setpriv --reuid=4242 --regid=4242 --clear-groups ln -s '" + notes + "' '" +
+                                   sticky + "/plot.png'").c_str()), 0);
+        }
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.code, 3) << args[0];
+        EXPECT_NE(r.err.find("Verweis eines anderen Benutzers"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFileText(notes), "my notes");
+    EXPECT_TRUE(TemporaryFilesIn(sticky).empty());
+    EXPECT_EQ(std::system(("rm -rf '" + sticky + "'").c_str()), 0);
+}
+
+// What is not a regular file is refused at once, and names that are not
+// UTF-8 are the names on the disk, byte for byte.
+TEST_F(Cli, SpecialFilesAreRefusedAndNamesKeepTheirBytes) {
+    std::string fifo = TestPath("pipe.lov");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* command : {"info", "convert", "plot"}) {
+        std::vector<std::string> args = {command, fifo};
+        if (std::string(command) != "info") args.push_back(TestPath(std::string(command) == "plot" ? "p.png" : "c.csv"));
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.code, 3) << command;
+        EXPECT_NE(r.err.find("Daten konnte nicht gelesen werden"), std::string::npos) << r.err;
+    }
+
+    std::string lov = WriteSampleLov("utf8.lov");
+    std::string latin1 = TestPath("Fl\xfcge.lov"), other = TestPath("\xe4.lov"), third = TestPath("\xf6.lov");
+    EXPECT_EQ(RunCli({"convert", lov, latin1}).code, 0);
+    EXPECT_EQ(RunCli({"convert", latin1, other}).code, 0);
+    EXPECT_EQ(RunCli({"convert", lov, third, "--csv-format", "de"}).code, 0);
+    EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFileText(latin1)), MaskSaveTimes(ReadFileText(lov))));
+    EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFileText(other)), MaskSaveTimes(ReadFileText(lov))));
+    EXPECT_TRUE(FileExists(third));
+    EXPECT_FALSE(FileExists(TestPath("Fl\xef\xbf\xbdge.lov")));
+    CliResult r = RunCli({"info", latin1});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Lines(r.out)[0], latin1 + ": 3 Aufzeichnungen, 1050 Datensätze");
 }
 
 TEST_F(Cli, InfoShowsTheFiguresOfEveryRecording) {

@@ -16,8 +16,16 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "platform/system.h"
+
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -132,6 +140,153 @@ TEST(Files, ASaveReplacesTheFileBehindItsNameWhole) {
     }
 }
 
+// A name that is not UTF-8 (Latin-1 from an old stick) reaches the disk as
+// the bytes it was given, and two such names stay two files.
+TEST(Files, NamesThatAreNotUtf8ReachTheDiskByteForByte) {
+    std::string dir = std::getenv("ZEB_TEST_DIR");
+    for (std::string name : {"Fl\xfcge.lov", "\xe4.lov", "\xf6.lov", "a\nb.lov"}) {
+        PlatformFile* f = FileOpen(WideOf(dir + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(FileWrite(f, name.data(), 1, name.size()), name.size());
+        EXPECT_EQ(FileClose(f), 0);
+    }
+    for (std::string name : {"Fl\xfcge.lov", "\xe4.lov", "\xf6.lov", "a\nb.lov"}) {
+        EXPECT_EQ(ReadFileText(dir + "/" + name), name);
+        PlatformFile* f = FileOpen(WideOf(dir + "/" + name).c_str(), "rb");
+        ASSERT_NE(f, nullptr) << name;
+        FileClose(f);
+        unlink((dir + "/" + name).c_str());
+    }
+}
+
+// Anything but a regular file is refused for reading at once: a pipe nobody
+// writes to, a device that never ends, a folder. A pipe nobody reads from
+// fails a save at once too.
+TEST(Files, SpecialFilesAreRefusedWithoutWaiting) {
+    std::string dir = std::getenv("ZEB_TEST_DIR");
+    std::string fifo = dir + "/pipe.lov";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    alarm(10);  // a wait that is not refused ends the test rather than hangs it
+    for (const std::string& name : {fifo, std::string("/dev/zero"), dir}) {
+        EXPECT_EQ(FileOpen(Wide(name).c_str(), "rb"), nullptr) << name;
+    }
+    EXPECT_EQ(FileOpen(Wide(fifo).c_str(), "wb"), nullptr);
+    alarm(0);
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    unlink(fifo.c_str());
+}
+
+// Another user's link in a sticky folder that everyone may write to (/tmp)
+// is followed only where the kernel would follow it: when the folder's owner
+// made it. Elsewhere, and for the user's own links, a save follows as usual.
+TEST(Files, ALinkIsFollowedOnlyWhereTheSystemWouldFollowIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    const uid_t other = 4242;  // a throwaway user
+    std::string dir = std::getenv("ZEB_TEST_DIR");
+    std::string victim = dir + "/notes.txt";
+    struct Case { const char* what; mode_t folderMode; uid_t folderOwner, linkOwner; bool followed; };
+    const Case cases[] = {{"another user's link in a sticky folder for all", 01777, 0, other, false},
+                          {"the folder owner's link", 01777, other, other, true},
+                          {"the user's own link", 01777, other, 0, true},
+                          {"another user's link, folder not sticky", 0777, 0, other, true},
+                          {"another user's link, sticky folder only its owner writes", 01755, 0, other, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string sticky = dir + "/sticky";
+        ASSERT_EQ(system(("rm -rf '" + sticky + "'").c_str()), 0);
+        ASSERT_EQ(mkdir(sticky.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(sticky.c_str(), c.folderMode), 0);
+        ASSERT_EQ(chown(sticky.c_str(), c.folderOwner, c.folderOwner), 0);
+        std::ofstream(victim, std::ios::binary) << "my notes";
+        std::string link = sticky + "/flight.lov";
+        ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        // Through a link of the user's own first: every link on the way counts.
+        std::string own = dir + "/own.lov";
+        unlink(own.c_str());
+        ASSERT_EQ(symlink(link.c_str(), own.c_str()), 0);
+
+        for (const std::string& name : {link, own}) {
+            EXPECT_EQ(ForeignLinkOnTheWay(name), !c.followed) << name;
+            PlatformFile* f = FileOpen(Wide(name).c_str(), "wb");
+            if (!c.followed) {
+                EXPECT_EQ(f, nullptr) << name;
+                if (f) FileClose(f);
+                continue;
+            }
+            ASSERT_NE(f, nullptr) << name;
+            EXPECT_EQ(FileWrite(f, "flight", 1, 6), 6u);
+            EXPECT_EQ(FileClose(f), 0);
+        }
+        EXPECT_EQ(ReadFileText(victim), c.followed ? "flight" : "my notes");
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_TRUE(TemporaryFilesIn(sticky).empty());
+        EXPECT_TRUE(TemporaryFilesIn(dir).empty());
+    }
+}
+
+// The temporary file of a save is the user's alone from the moment it is
+// made: a watcher that opens it as soon as it appears (fanotify holds the
+// save there) finds it 0600, never readable by others, when the file it
+// replaces is 0600. It gets the target's permissions before it takes its place.
+TEST(Files, ASavesTemporaryFileIsPrivateFromItsCreation) {
+    if (geteuid() != 0) GTEST_SKIP() << "fanotify needs root";
+    int watch = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+    if (watch < 0) GTEST_SKIP() << "no fanotify here";
+    std::string dir = std::string(std::getenv("ZEB_TEST_DIR")) + "/watched";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    std::string secret = dir + "/secret.lov", fresh = dir + "/fresh.lov";
+    std::ofstream(secret, std::ios::binary) << "old";
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(fanotify_mark(watch, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, dir.c_str()), 0);
+    std::vector<unsigned> modes;  // of each temporary file when it was opened
+    std::atomic<bool> stop{false};
+    std::thread watcher([&] {
+        char buffer[4096];
+        while (!stop) {
+            pollfd p = {watch, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            ssize_t n = read(watch, buffer, sizeof buffer);
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (; FAN_EVENT_OK(event, n); event = FAN_EVENT_NEXT(event, n)) {
+                char name[512] = {0};
+                std::string fd = "/proc/self/fd/" + std::to_string(event->fd);
+                struct stat st;
+                if (readlink(fd.c_str(), name, sizeof name - 1) > 0 && std::strstr(name, ".zeb-temp") &&
+                    fstat(event->fd, &st) == 0) {
+                    modes.push_back(st.st_mode & 0777);
+                }
+                fanotify_response answer = {event->fd, FAN_ALLOW};
+                (void)!write(watch, &answer, sizeof answer);
+                close(event->fd);
+            }
+        }
+    });
+    mode_t mask = umask(022);
+    for (const std::string& name : {secret, fresh}) {
+        PlatformFile* f = FileOpen(Wide(name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(FileWrite(f, "new", 1, 3), 3u);
+        EXPECT_EQ(FileClose(f), 0);
+    }
+    umask(mask);
+    stop = true;
+    watcher.join();
+    close(watch);
+    ASSERT_FALSE(modes.empty());
+    for (unsigned mode : modes) EXPECT_EQ(mode, 0600u);
+    struct stat st;
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);  // a new file as any new file
+    EXPECT_EQ(ReadFileText(secret), "new");
+}
+
 TEST(Files, FullDiskShowsAtClose) {
     // /dev/full takes a buffered write and fails at the flush, as a full disk does.
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
@@ -191,11 +346,22 @@ TEST(WideText, Utf8RoundTripAndLimits) {
     Utf8ToWide("abc", wide, 3);
     EXPECT_STREQ(wide, L"ab");
 
-    // Broken UTF-8 becomes the replacement character, one per bad byte.
-    Utf8ToWide("a\xff" "b\xc3", wide, 32);
-    EXPECT_STREQ(wide, L"a\ufffdb\ufffd");
-    Utf8ToWide("\xc0\xaf", wide, 32);  // an overlong '/'
-    EXPECT_STREQ(wide, L"\ufffd\ufffd");
+    // Bytes that are not UTF-8 come through unchanged, each as a unit of its
+    // own in the wide text: names of other systems stay the names they are.
+    struct Case { const char* bytes; std::wstring wide; };
+    const Case cases[] = {
+        {"a\xff" "b\xc3", std::wstring(L"a") + (wchar_t)0xDCFF + L"b" + (wchar_t)0xDCC3},
+        {"\xc0\xaf", std::wstring() + (wchar_t)0xDCC0 + (wchar_t)0xDCAF},  // an overlong '/'
+        {"Fl\xfcge.lov", std::wstring(L"Fl") + (wchar_t)0xDCFC + L"ge.lov"},  // Latin-1
+        {"\xe4\xc3\xa4", std::wstring() + (wchar_t)0xDCE4 + L"\u00e4"},
+        {"\xed\xb3\xbc", std::wstring() + (wchar_t)0xDCED + (wchar_t)0xDCB3 + (wchar_t)0xDCBC},  // an escape's own form
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(WideOf(c.bytes), c.wide);
+        EXPECT_EQ(Utf8Of(c.wide), c.bytes);
+    }
+    EXPECT_NE(WideOf("\xe4.lov"), WideOf("\xf6.lov"));
 }
 
 TEST(Clock, MonotonicAndLocalTime) {

@@ -268,6 +268,39 @@ TEST_F(FilesTest, SaveCommandWritesTheTypeTheNameChooses) {
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
+// "Speichern" and "Öffnen" take a path as long as the system takes; a name
+// that cannot be used says so with the error box instead of doing nothing.
+TEST_F(FilesTest, LongPathsWorkAndUnusableNamesSaySo) {
+#ifndef _WIN32
+    // Windows takes such a path only where long paths are switched on.
+    std::string folder = "lang-" + std::string(120, 'o') + "/" + std::string(120, 'p');
+    std::filesystem::create_directories(TestDir() + "/" + folder);
+    std::wstring longPath = WidePath(folder + "/" + std::string(60, 'f') + ".lov");
+    ASSERT_GE(longPath.size(), 300u);
+    FillStore({3, 2});
+    StoreSnapshot saved = StoreSnapshot::Take();
+    QueueFileDialogAnswer(longPath);
+    SaveRecordings(nullptr);
+    FillStore({7});
+    QueueFileDialogAnswer(longPath);
+    ReadLovFile(nullptr);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    saved.ExpectUnchanged();
+#endif
+
+    // Longer than any name the system takes.
+    std::wstring tooLong = WidePath(std::string(FileNameCapacity, 'x') + ".lov");
+    StoreSnapshot before = StoreSnapshot::Take();
+    QueueFileDialogAnswer(tooLong);
+    SaveRecordings(nullptr);
+    ExpectOneBox(WriteError);
+    ClearRecordedMessageBoxes();
+    QueueFileDialogAnswer(tooLong);
+    ReadLovFile(nullptr);
+    ExpectOneBox(ReadError);
+    before.ExpectUnchanged();
+}
+
 // The dialogs start in the folder of the last file opened or saved, also in
 // the next run; a save that fails leaves that folder where it was.
 TEST_F(FilesTest, DialogsStartWhereTheLastFileWasOpenedOrWritten) {
@@ -342,6 +375,17 @@ TEST_F(FilesTest, DialogsStartWhereTheLastFileWasOpenedOrWritten) {
     KeepFileFolderInMemory(false);
     EXPECT_EQ(nextDialogFolder(), fresh);
     EXPECT_EQ(stored(), old + L"/weg");
+
+#ifndef _WIN32
+    // A folder whose name is not UTF-8 is kept for the run, not in the
+    // settings file, which holds text only.
+    std::string latin1 = TestDir() + "/wo/Fl\xfcge";
+    std::filesystem::create_directories(latin1);
+    QueueFileDialogAnswer(WideOf(latin1 + "/flug.lov"));
+    SaveRecordings(nullptr);
+    EXPECT_EQ(Utf8Of(nextDialogFolder()), latin1);
+    EXPECT_EQ(stored(), old + L"/weg");
+#endif
 }
 
 // A dialog opens at the size the user last left one at, also in the next
@@ -450,7 +494,10 @@ Bytes BuildLov(const std::vector<uint32_t>& sizes, size_t extra) {
     auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) b.push_back((uint8_t)(v >> (8 * i))); };
     auto text = [&](size_t length) { u32((uint32_t)(length + extra)); b.insert(b.end(), length + extra, 'x'); };
     u32(134); u32(0); u32(2);
-    text(17); text(8); text(20); text(20);
+    // The stream name, as every LogView writer begins its file, longer by `extra`.
+    u32((uint32_t)(17 + extra));
+    for (char c : std::string("LogView-Stream:V2") + std::string(extra, 'x')) b.push_back((uint8_t)c);
+    text(8); text(20); text(20);
     u32(0); u32(1);
     text(7); text(4);
     u32(781);
@@ -520,6 +567,13 @@ TEST_F(FilesTest, DamagedFilesAreRefusedAndChangeNothing) {
     // Two recordings of 40000 samples, with room for all of them in the file:
     // only the limit of 65535 samples refuses it.
     Bytes tooManySamples = BuildLov({40000, 25536}, 0);
+    // No LogView file, whatever its counts say: zeros, another stream name,
+    // and no recordings but records after the header.
+    Bytes zeros(18362, 0);
+    Bytes otherStream = good;
+    otherStream[12 + 4 + 13] = 'n';
+    Bytes noneButRecords = good;
+    noneButRecords[142] = 0;
 
     struct Case {
         const char* name;
@@ -530,7 +584,9 @@ TEST_F(FilesTest, DamagedFilesAreRefusedAndChangeNothing) {
                           {"last-short", &lastRecordShort}, {"250-recordings", &tooManyRecordings},
                           {"count-256", &countInHighByte}, {"n-past-file", &nPastFile},
                           {"empty-recording", &emptyRecording}, {"garbage", &garbage},
-                          {"zero-bytes", &none}, {"65536-samples", &tooManySamples}};
+                          {"zero-bytes", &none}, {"65536-samples", &tooManySamples},
+                          {"18362-zeros", &zeros}, {"other-stream", &otherStream},
+                          {"no-recordings-but-records", &noneButRecords}};
 
     FillStore({6, 2, 9}, 5);
     sampleStore.samples[sampleStore.sampleCount].raw[7] = 0x77;
@@ -643,12 +699,17 @@ TEST_F(FilesTest, FailedWritesAreReported) {
 }
 
 TEST_F(FilesTest, AFailedSaveKeepsTheFileThatWasThere) {
+    // On POSIX the limit also comes as the shell's ulimit -f, whose signal
+    // would end the program with the recordings in memory.
+    for (bool keepSignal : {false, true})
     for (auto write : {WriteLovFile, WriteCsvFile}) {
+        SCOPED_TRACE(keepSignal ? "the limit's signal as the shell leaves it" : "the limit's signal ignored");
         FillStore({20});
         ASSERT_TRUE(write(WidePath("kept").c_str(), nullptr));
         Bytes before = ReadBytes("kept");
         // The new file would be far larger than the limit the system sets.
         FillStore({2500, 10});
+        StoreSnapshot memory = StoreSnapshot::Take();
         ClearRecordedMessageBoxes();
 #ifdef _WIN32
         {
@@ -662,13 +723,14 @@ TEST_F(FilesTest, AFailedSaveKeepsTheFileThatWasThere) {
         }
 #else
         {
-            FileSizeLimit limit(before.size() + 4096);
+            FileSizeLimit limit(before.size() + 4096, keepSignal);
             EXPECT_FALSE(write(WidePath("kept").c_str(), nullptr));
         }
 #endif
         ExpectOneBox(WriteError);
         EXPECT_TRUE(before == ReadBytes("kept"));
         EXPECT_TRUE(TemporaryFilesIn(TestDir()).empty());
+        memory.ExpectUnchanged();
     }
 }
 

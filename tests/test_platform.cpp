@@ -716,7 +716,10 @@ TEST(FileDialogsTest, ScriptedNamesGetTheDefaultExtensionWhenSaving) {
     EXPECT_TRUE(AskOpenFileName(nullptr, &spec, name, 260));
     EXPECT_EQ(std::wstring(name), L"/tmp/x");  // an open dialog takes the name as it is
     QueueFileDialogAnswer(L"/tmp/viel-zu-lang.lov");
-    EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 10));  // refused, not cut short
+    // Not cut short, which would name another file: it comes back empty, so
+    // that its open fails with the error box instead of nothing happening.
+    EXPECT_TRUE(AskOpenFileName(nullptr, &spec, name, 10));
+    EXPECT_EQ(std::wstring(name), L"");
 }
 
 // ---------------------------------------------------------------------------

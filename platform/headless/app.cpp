@@ -26,15 +26,6 @@ void PrintBox(const wchar_t* caption, const wchar_t* text) {
     std::fprintf(stderr, "%s\n", utf8.c_str());
 }
 
-// A name given without an extension gets the one of the chosen file type.
-std::wstring WithExtension(const std::wstring& path, const FileDialogSpec* spec, int filterIndex) {
-    std::wstring ext = FileTypeExtension(spec, filterIndex);
-    if (ext.empty() || path.empty()) return path;
-    size_t name = path.find_last_of(L"/\\");
-    if (path.find(L'.', name == std::wstring::npos ? 0 : name + 1) != std::wstring::npos) return path;
-    return path + L"." + ext;
-}
-
 std::wstring lastFolder;  // where the last dialog opened; empty: the current folder
 
 bool AskFileName(FileDialogSpec* spec, wchar_t* name, int capacity, bool save) {
@@ -43,12 +34,8 @@ bool AskFileName(FileDialogSpec* spec, wchar_t* name, int capacity, bool save) {
     std::wstring path;
     int filterIndex = 0;
     if (!name || capacity <= 0 || !TakeFileDialogAnswer(&path, &filterIndex)) return false;
-    if (save) path = WithExtension(path, spec, filterIndex);
-    // A name that does not fit is refused rather than cut short, which would
-    // name another file.
-    if (path.empty() || (int)path.size() >= capacity) return false;
-    std::wcscpy(name, path.c_str());
-    return true;
+    if (save) path = NameWithTypeExtension(path, spec, filterIndex);
+    return DeliverChosenName(path, name, capacity);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // a process of their own (ZEB started again with ZEB_FILE_DIALOG set), which
 // shows them at the desktop's own size, since the device's scale factor holds
 // for every window of a process. The request goes to its standard input and
-// the chosen file comes back on its standard output.
+// the chosen file comes back on its standard output, each item ended by a
+// zero byte, the one byte no file name holds: a name with a line break or
+// bytes that are not UTF-8 comes back whole.
 #include "platform/qt/internal.h"
 #include "platform/scripted_ui.h"
 
@@ -25,12 +27,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTextStream>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 
 #include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,24 +70,63 @@ QStringList FilterNames(const FileDialogSpec* spec) {
     return filters;
 }
 
-void RememberSpec(FileDialogSpec* spec, const QString& folder) {
+// The folder as wide text, whole also when its name is not UTF-8.
+void RememberSpec(FileDialogSpec* spec) {
     RememberFileDialog(spec);
-    lastFileFolder = folder.toStdWString();
+    lastFileFolder = spec && spec->folder && *spec->folder ? spec->folder : QDir::currentPath().toStdWString();
 }
 
 QString StartFolder(const FileDialogSpec* spec) {
     return spec && spec->folder && *spec->folder ? FromWide(spec->folder) : QDir::currentPath();
 }
 
-QString ExtensionOf(const FileDialogSpec* spec, int filterIndex) {
-    return QString::fromStdWString(FileTypeExtension(spec, filterIndex));
+// The start folder as the bytes of its name on the disk.
+QByteArray StartFolderBytes(const FileDialogSpec* spec) {
+    if (spec && spec->folder && *spec->folder) return QByteArray::fromStdString(Utf8Of(spec->folder));
+    return QFile::encodeName(QDir::currentPath());
 }
 
-// A name typed without an extension gets the one of the chosen file type.
-QString WithExtension(const QString& path, const FileDialogSpec* spec, int filterIndex) {
-    QString ext = ExtensionOf(spec, filterIndex);
-    if (ext.isEmpty() || path.isEmpty() || QFileInfo(path).fileName().contains('.')) return path;
-    return path + "." + ext;
+}  // namespace
+
+// Qt shows a name that is not UTF-8 with U+FFFD in place of each stray byte,
+// and that name is not on the disk. Each such part of a chosen path becomes
+// the one entry of its folder that Qt shows so; a part with none, or with
+// more than one, stays as Qt has it.
+QByteArray NameOnDisk(const QString& path) {
+    if (!path.contains(QChar::ReplacementCharacter)) return QFile::encodeName(path);
+    QStringList parts = path.split('/');
+    QByteArray built;
+    for (int i = 0; i < parts.size(); i++) {
+        QByteArray part = QFile::encodeName(parts[i]);
+        if (parts[i].contains(QChar::ReplacementCharacter)) {
+            QByteArray folder = i == 0 ? QByteArray(".") : built.isEmpty() ? QByteArray("/") : built;
+            QByteArray found;
+            int matches = 0;
+            if (DIR* d = opendir(folder.constData())) {
+                while (dirent* e = readdir(d)) {
+                    if (QFile::decodeName(e->d_name) == parts[i]) {
+                        found = e->d_name;
+                        matches++;
+                    }
+                }
+                closedir(d);
+            }
+            if (matches == 1) part = found;
+        }
+        built += (i ? "/" : "") + part;
+    }
+    return built;
+}
+
+namespace {
+
+bool ExistsOnDisk(const QByteArray& name) {
+    struct stat st;
+    return lstat(name.constData(), &st) == 0;
+}
+
+QString ExtensionOf(const FileDialogSpec* spec, int filterIndex) {
+    return QString::fromStdWString(FileTypeExtension(spec, filterIndex));
 }
 
 // An open name typed without an extension names the file with the chosen
@@ -159,9 +201,27 @@ public:
     }
     int FilterIndex() const { return nameFilters().indexOf(selectedNameFilter()); }
 
+    // The chosen file as the bytes of its name; empty until accepted.
+    QByteArray ChosenOnDisk() const { return chosen; }
+
 protected:
     void accept() override {
         QStringList files = selectedFiles();
+        // A name that is not UTF-8 is not there for Qt's own checks: the
+        // file on the disk is taken, after the overwrite question when saving.
+        QByteArray onDisk = files.size() == 1 ? NameOnDisk(files.first()) : QByteArray();
+        if (!onDisk.isEmpty() && onDisk != QFile::encodeName(files.first()) && ExistsOnDisk(onDisk)) {
+            if (acceptMode() == QFileDialog::AcceptSave &&
+                QMessageBox::warning(this, windowTitle(),
+                                     QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                                         .arg(QFileInfo(files.first()).fileName()),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+                return;
+            }
+            chosen = onDisk;
+            QDialog::accept();
+            return;
+        }
         if (fileMode() == QFileDialog::ExistingFile && files.size() == 1) {
             QString mended = WithExtensionWhenMissing(files.first(), ExtensionAt(FilterIndex()));
             // The name field has the focus, so selecting the file would not
@@ -170,6 +230,7 @@ protected:
             if (mended != files.first() && name) name->setText(mended);
         }
         QFileDialog::accept();
+        if (result() == QDialog::Accepted && !selectedFiles().isEmpty()) chosen = NameOnDisk(selectedFiles().first());
     }
 
 private:
@@ -235,24 +296,42 @@ private:
     }
     QString ExtensionAt(int i) const { return i >= 0 && i < extensions.size() ? extensions[i] : QString(); }
     QStringList extensions;
+    QByteArray chosen;
 };
 
-// The request, one item per line: open|save, title, folder, chosen filter,
-// the window to centre over (id, x, y, width, height in screen pixels), the
-// dialog's size (width height; 0 0: its own), the number of filters, then
-// per filter its name and its extension.
-QByteArray DialogRequest(const FileDialogSpec* spec, bool save, const QString& folder) {
+}  // namespace
+
+QByteArray JoinDialogItems(const QList<QByteArray>& items) {
+    QByteArray joined;
+    for (const QByteArray& item : items) joined += item + '\0';
+    return joined;
+}
+
+QList<QByteArray> SplitDialogItems(const QByteArray& bytes) {
+    QList<QByteArray> items = bytes.split('\0');
+    items.removeLast();  // after the last zero byte: an unended item or nothing
+    return items;
+}
+
+namespace {
+
+// The request, one item each: open|save, title, folder (the bytes of its
+// name), chosen filter, the window to centre over (id, x, y, width, height
+// in screen pixels), the dialog's size (width height; 0 0: its own), the
+// number of filters, then per filter its name and its extension.
+QByteArray DialogRequest(const FileDialogSpec* spec, bool save, const QByteArray& folder) {
     QWidget* window = DeviceScreen()->window();
     qreal ratio = window->devicePixelRatioF();
     QRect g = window->frameGeometry();
-    QStringList lines = {save ? "save" : "open", spec ? FromWide(spec->title) : QString(), folder, "0",
-                         QString("%1 %2 %3 %4 %5").arg((qulonglong)window->winId()).arg(qRound(g.x() * ratio))
-                             .arg(qRound(g.y() * ratio)).arg(qRound(g.width() * ratio)).arg(qRound(g.height() * ratio)),
-                         QString("%1 %2").arg(spec ? spec->width : 0).arg(spec ? spec->height : 0)};
+    QList<QByteArray> items = {save ? "save" : "open", (spec ? FromWide(spec->title) : QString()).toUtf8(), folder, "0",
+                               QString("%1 %2 %3 %4 %5").arg((qulonglong)window->winId()).arg(qRound(g.x() * ratio))
+                                   .arg(qRound(g.y() * ratio)).arg(qRound(g.width() * ratio)).arg(qRound(g.height() * ratio))
+                                   .toUtf8(),
+                               QString("%1 %2").arg(spec ? spec->width : 0).arg(spec ? spec->height : 0).toUtf8()};
     QStringList filters = FilterNames(spec);
-    lines << QString::number(filters.size());
-    for (int i = 0; i < filters.size(); i++) lines << filters[i] << ExtensionOf(spec, i);
-    return (lines.join('\n') + '\n').toUtf8();
+    items << QByteArray::number(filters.size());
+    for (int i = 0; i < filters.size(); i++) items << filters[i].toUtf8() << ExtensionOf(spec, i).toUtf8();
+    return JoinDialogItems(items);
 }
 
 // ZEB's own process runs the device scaled; the dialog's process gets the
@@ -270,7 +349,7 @@ QProcessEnvironment DialogEnvironment() {
 // Runs the dialog's process and waits for it, the device screen drawn but
 // deaf meanwhile. False with *started false when it could not be run. A size
 // the user gave the dialog goes back into the spec, also when cancelled.
-bool AskInProcessOfItsOwn(FileDialogSpec* spec, bool save, const QString& folder, QString* path,
+bool AskInProcessOfItsOwn(FileDialogSpec* spec, bool save, const QByteArray& folder, std::wstring* path,
                           int* filterIndex, bool* started) {
     QProcess process;
     process.setProgram(QCoreApplication::applicationFilePath());
@@ -287,51 +366,48 @@ bool AskInProcessOfItsOwn(FileDialogSpec* spec, bool save, const QString& folder
     if (process.state() != QProcess::NotRunning) loop.exec();
     platform.externalDialog = false;
     if (process.exitStatus() != QProcess::NormalExit) return false;
-    QStringList answer = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
-    QStringList size = answer.value(0).split(' ');
+    QList<QByteArray> answer = SplitDialogItems(process.readAllStandardOutput());
+    QList<QByteArray> size = answer.value(0).split(' ');
     if (spec && size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0) {
         spec->width = size[0].toInt();
         spec->height = size[1].toInt();
     }
     if (process.exitCode() != 0 || answer.size() < 3 || answer[1].isEmpty()) return false;
-    *path = answer[1];
+    *path = WideOf(answer[1].toStdString());
     *filterIndex = answer[2].toInt();
     return true;
 }
 
-bool AskInThisProcess(const FileDialogSpec* spec, bool save, const QString& folder, QString* path, int* filterIndex) {
+bool AskInThisProcess(const FileDialogSpec* spec, bool save, const QString& folder, std::wstring* path, int* filterIndex) {
     QStringList extensions;
     for (int i = 0; spec && i < spec->filterCount; i++) extensions << ExtensionOf(spec, i);
     FileDialog dialog(DeviceScreen(), spec ? FromWide(spec->title) : QString(), save, FilterNames(spec), extensions, 0,
                       folder);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    *path = dialog.selectedFiles().first();
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenOnDisk().isEmpty()) return false;
+    *path = WideOf(dialog.ChosenOnDisk().toStdString());
     *filterIndex = dialog.FilterIndex();
     return true;
 }
 
 bool AskFileName(FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
     QString folder = StartFolder(spec);
-    RememberSpec(spec, folder);
-    QString path;
+    RememberSpec(spec);
+    // The name stays wide text from here on: a QString would mend a name
+    // that is not UTF-8 into another one.
+    std::wstring path;
     int filterIndex = 0;
     if (FileDialogsScripted() || HasMessageBoxSink()) {
-        std::wstring answer;
-        if (!TakeFileDialogAnswer(&answer, &filterIndex)) return false;
-        path = QString::fromStdWString(answer);
+        if (!TakeFileDialogAnswer(&path, &filterIndex)) return false;
     } else {
         bool started = false;
-        if (!AskInProcessOfItsOwn(spec, save, folder, &path, &filterIndex, &started) &&
+        if (!AskInProcessOfItsOwn(spec, save, StartFolderBytes(spec), &path, &filterIndex, &started) &&
             (started || !AskInThisProcess(spec, save, folder, &path, &filterIndex))) {
             return false;
         }
     }
-    path = save ? WithExtension(path, spec, filterIndex) : WithExtensionWhenMissing(path, ExtensionOf(spec, filterIndex));
-    // A name that does not fit is refused rather than cut short, which would
-    // name another file.
-    if (path.isEmpty() || (int)path.toStdWString().size() >= capacity) return false;
-    CopyToWide(path, name, capacity);
-    return true;
+    path = save ? NameWithTypeExtension(path, spec, filterIndex)
+                : NameWithExtensionWhenMissing(path, FileTypeExtension(spec, filterIndex));
+    return DeliverChosenName(path, name, capacity);
 }
 
 // The dialog's process: at the size asked (else its own), centred over ZEB's
@@ -377,15 +453,17 @@ QFileDialog* NewFileDialog(const QString& title, bool save, const QStringList& f
 }
 
 int RunFileDialogProcess(int argc, char** argv) {
-    QTextStream in(stdin);
-    in.setEncoding(QStringConverter::Utf8);
+    QByteArray request;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, stdin)) > 0;) request.append(buffer, (qsizetype)n);
+    QList<QByteArray> items = SplitDialogItems(request);
+    if (items.size() < 7) return 2;
     QStringList head;
-    for (int i = 0; i < 7 && !in.atEnd(); i++) head << in.readLine();
-    if (head.size() < 7) return 2;
+    for (int i = 0; i < 7; i++) head << (i == 2 ? QFile::decodeName(items[i]) : QString::fromUtf8(items[i]));
     QStringList filters, extensions;
-    for (int i = 0, n = head[6].toInt(); i < n && i < 16 && !in.atEnd(); i++) {
-        filters << in.readLine();
-        extensions << in.readLine();
+    for (int i = 0, n = head[6].toInt(); i < n && i < 16 && 8 + 2 * i < items.size(); i++) {
+        filters << QString::fromUtf8(items[7 + 2 * i]);
+        extensions << QString::fromUtf8(items[8 + 2 * i]);
     }
     QStringList window = head[4].split(' ');
     QRect nativeRect = window.size() == 5 ? QRect(window[1].toInt(), window[2].toInt(), window[3].toInt(), window[4].toInt())
@@ -397,13 +475,13 @@ int RunFileDialogProcess(int argc, char** argv) {
     QSize asked = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
     FileDialog dialog(nullptr, head[1], head[0] == "save", filters, extensions, head[3].toInt(), head[2]);
     PlaceOver(&dialog, window.value(0).toULongLong(), nativeRect, asked);
-    bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    bool chosen = dialog.exec() == QDialog::Accepted && !dialog.ChosenOnDisk().isEmpty();
     // The answer: the size the user gave the dialog (0 0: none), then the
-    // file and its type.
+    // file as the bytes of its name and its type.
     QSize left = dialog.size() == dialog.placedSize ? QSize(0, 0) : dialog.size();
-    QString answer = QString("%1 %2\n").arg(left.width()).arg(left.height());
-    if (chosen) answer += dialog.selectedFiles().first() + '\n' + QString::number(dialog.FilterIndex()) + '\n';
-    QByteArray bytes = answer.toUtf8();
+    QList<QByteArray> answer = {QString("%1 %2").arg(left.width()).arg(left.height()).toUtf8()};
+    if (chosen) answer << dialog.ChosenOnDisk() << QByteArray::number(dialog.FilterIndex());
+    QByteArray bytes = JoinDialogItems(answer);
     fwrite(bytes.constData(), 1, (size_t)bytes.size(), stdout);
     return chosen ? 0 : 1;
 }

@@ -8,7 +8,9 @@
 #include "platform/testing.h"
 #include "platform/dialog_manager.h"
 
+#include <QByteArray>
 #include <QFont>
+#include <QList>
 #include <QImage>
 #include <QRegion>
 #include <QString>
@@ -132,6 +134,12 @@ void LoadQtTranslations();  // Qt's own texts in German, whatever the system's l
 
 // boxes.cpp
 int RunFileDialogProcess(int argc, char** argv);  // ZEB started as a file dialog
+// The framing of the dialog process's request and answer: each item ended by
+// a zero byte, so that any file name comes through whole.
+QByteArray JoinDialogItems(const QList<QByteArray>& items);
+QList<QByteArray> SplitDialogItems(const QByteArray& bytes);
+// The bytes of the name on the disk of a path as Qt shows it.
+QByteArray NameOnDisk(const QString& path);
 // The open or save dialog as the user gets it: its file list in German, its
 // columns not cut, its size hint wide enough for them.
 QFileDialog* NewFileDialog(const QString& title, bool save, const QStringList& filters, const QStringList& extensions,

@@ -84,12 +84,6 @@ bool AskSystem(const FileDialogSpec* spec, bool save, const std::wstring& folder
     return true;
 }
 
-std::wstring WithExtension(const std::wstring& path, const FileDialogSpec* spec, int filterIndex) {
-    std::wstring ext = FileTypeExtension(spec, filterIndex);
-    if (ext.empty() || path.empty() || HasExtension(path)) return path;
-    return path + L"." + ext;
-}
-
 bool AskFileName(FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
     std::wstring folder = StartFolder(spec);
     RememberFileDialog(spec);
@@ -101,11 +95,8 @@ bool AskFileName(FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
     } else if (!AskSystem(spec, save, folder, &path, &filterIndex)) {
         return false;
     }
-    path = save ? WithExtension(path, spec, filterIndex) : WithLovWhenMissing(path);
-    // A name that does not fit is refused rather than cut short.
-    if (path.empty() || !name || (int)path.size() >= capacity) return false;
-    wcscpy(name, path.c_str());
-    return true;
+    path = save ? NameWithTypeExtension(path, spec, filterIndex) : WithLovWhenMissing(path);
+    return DeliverChosenName(path, name, capacity);
 }
 
 // ---------------------------------------------------------------------------

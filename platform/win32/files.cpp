@@ -2,6 +2,7 @@
 // target, moved over it with write-through to finish.
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 
 #include <cstring>
 #include <cwchar>
@@ -59,6 +60,9 @@ FILE* OpenReplacingWide(const wchar_t* path, const char* mode, std::string* targ
 }
 
 }  // namespace
+
+// Windows keeps links of other users out of the way itself.
+bool ForeignLinkOnTheWay(const std::string&) { return false; }
 
 FILE* SystemOpen(const wchar_t* path, const char* mode) {
     wchar_t wideMode[8] = {0};

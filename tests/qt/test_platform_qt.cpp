@@ -396,6 +396,48 @@ TEST(FileDialogsTest, ChosenTypeLovMendAndStartFolder) {
     EXPECT_EQ(LastFileDialogFolder(), wsub);
 }
 
+// Every name the file system allows comes back from the dialog whole: the
+// dialog's process frames its answer with zero bytes, names that are not
+// UTF-8 are found on the disk as Qt shows them, and the chosen name reaches
+// the caller as its bytes.
+TEST(FileDialogsTest, AnyNameComesBackWhole) {
+    std::string dir = std::string(getenv("ZEB_TEST_DIR")) + "/names";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::vector<QByteArray> names = {"x\ny.lov", "\ny.lov\n", "a\rb.lov", "Fl\xfcge.lov", "\xe4 \xc3\xa4.lov", "plain.lov"};
+    QList<QByteArray> items = {"640 480"};
+    for (const QByteArray& name : names) items << QByteArray::fromStdString(dir) + "/" + name << "1";
+    EXPECT_EQ(SplitDialogItems(JoinDialogItems(items)), items);
+
+    for (const QByteArray& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QByteArray path = QByteArray::fromStdString(dir) + "/" + name;
+        std::ofstream(path.toStdString()) << "x";
+        EXPECT_EQ(NameOnDisk(QFile::decodeName(path)), path);
+    }
+
+    const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}};
+    FileDialogSpec spec = {filters, 1, L"LOV Datei lesen", L"lov", nullptr, 0, 0};
+    std::vector<wchar_t> name(FileNameCapacity);
+    for (const std::string& chosen : {dir + "/Fl\xfcge", dir + "/x\ny.lov"}) {
+        QueueFileDialogAnswer(WideOf(chosen));
+        ASSERT_TRUE(AskSaveFileName(nullptr, &spec, name.data(), FileNameCapacity));
+        EXPECT_EQ(Utf8Of(name.data()), chosen.find('.') == std::string::npos ? chosen + ".lov" : chosen);
+        QueueFileDialogAnswer(WideOf(chosen));
+        ASSERT_TRUE(AskOpenFileName(nullptr, &spec, name.data(), FileNameCapacity));
+        EXPECT_EQ(Utf8Of(name.data()), chosen.find('.') == std::string::npos ? chosen + ".lov" : chosen);
+    }
+
+    // Long paths go through as the system takes them; one that does not fit
+    // comes back empty, so that its open fails with the error box.
+    std::wstring longName = WideOf(dir) + L"/" + std::wstring(200, L'a') + L"/" + std::wstring(200, L'b') + L".lov";
+    QueueFileDialogAnswer(longName);
+    ASSERT_TRUE(AskOpenFileName(nullptr, &spec, name.data(), FileNameCapacity));
+    EXPECT_EQ(std::wstring(name.data()), longName);
+    QueueFileDialogAnswer(std::wstring(FileNameCapacity, L'c'));
+    ASSERT_TRUE(AskOpenFileName(nullptr, &spec, name.data(), FileNameCapacity));
+    EXPECT_EQ(std::wstring(name.data()), L"");
+}
+
 // The file list gives dates and sizes in German whatever the language of
 // the system or of Qt, and each column is as wide as its texts.
 TEST(FileDialogsTest, GermanDatesAndNoColumnCut) {

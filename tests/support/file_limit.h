@@ -1,7 +1,9 @@
-// A file size limit for a stretch of a test, as a full quota or a full stick
-// would set one: writes beyond it fail with an error (its signal is ignored,
-// so the process lives on). Programs started meanwhile inherit both. POSIX
-// only: Windows has no such limit.
+// A file size limit for a stretch of a test, as a full quota, a full stick or
+// the shell's ulimit -f would set one: writes beyond it fail with an error.
+// Its signal is ignored, so the process lives on, unless `keepSignal` leaves
+// it as the shell does (it then ends a program that does not guard itself).
+// Programs started meanwhile inherit both. POSIX only: Windows has no such
+// limit.
 #pragma once
 
 #include <csignal>
@@ -16,12 +18,12 @@ struct FileSizeLimit {
     rlimit saved{};
     void (*savedHandler)(int) = SIG_DFL;
 
-    explicit FileSizeLimit(rlim_t bytes) {
+    explicit FileSizeLimit(rlim_t bytes, bool keepSignal = false) {
         getrlimit(RLIMIT_FSIZE, &saved);
         rlimit limit = saved;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
-        savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        savedHandler = std::signal(SIGXFSZ, keepSignal ? SIG_DFL : SIG_IGN);
     }
     ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &saved);
