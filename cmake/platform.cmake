@@ -9,7 +9,7 @@ set(ZEB_PLATFORM_SEAM
   platform/scripted_ui.h platform/scripted_ui.cpp platform/scroll_input.h platform/scroll_input.cpp
   platform/dialog_units.h platform/line_steps.h
   platform/serial_system.h platform/port_name.cpp
-  platform/file_system.h platform/files.cpp platform/instance_system.h
+  platform/file_system.h platform/files.cpp platform/file_name_dialogs.cpp platform/instance_system.h
   platform/ini_store.h platform/ini_store.cpp
   platform/dialog_manager.h platform/dialog_manager.cpp platform/blocked_stretch.cpp platform/draw_objects.h platform/draw_objects.cpp)
 set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp

@@ -116,6 +116,12 @@ void HideEndedDialog(HWindow dialog);
 void FreePlatformWindow(HWindow window);
 // Shows a popup's item enabled or greyed on the screen; the record holds it.
 void ShowMenuItemEnabled(HMenu menu, int id, bool enabled);
+// The system's open or save dialog, opened in `folder`: the name chosen and
+// the index of the file type chosen with it, or false for a cancel. How the
+// name is mended and handed on is the same everywhere
+// (platform/file_name_dialogs.cpp).
+bool ShowFileDialog(FileDialogSpec* spec, bool save, const std::wstring& folder, std::wstring* path,
+                    int* filterIndex);
 // A scroll bar worked by the user (its key, the wheel): the bar's new
 // position and the procedure's message, as a click on it would give.
 void ScrollBarByUser(HWindow dialog, int id, int code);

@@ -26,18 +26,6 @@ void PrintBox(const wchar_t* caption, const wchar_t* text) {
     std::fprintf(stderr, "%s\n", utf8.c_str());
 }
 
-std::wstring lastFolder;  // where the last dialog opened; empty: the current folder
-
-bool AskFileName(FileDialogSpec* spec, wchar_t* name, int capacity, bool save) {
-    RememberFileDialog(spec);
-    lastFolder = spec && spec->folder ? spec->folder : L"";
-    std::wstring path;
-    int filterIndex = 0;
-    if (!name || capacity <= 0 || !TakeFileDialogAnswer(&path, &filterIndex)) return false;
-    if (save) path = NameWithTypeExtension(path, spec, filterIndex);
-    return DeliverChosenName(path, name, capacity);
-}
-
 }  // namespace
 
 // The only platform option there is without a screen: --port COMn:=DEVICE.
@@ -97,12 +85,7 @@ int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, u
 
 void ErrorBeep() { CountErrorBeep(); }
 
-bool AskSaveFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
-    return AskFileName(spec, name, capacity, true);
+// Without a screen the queued answer is the user's; none is a cancel.
+bool ShowFileDialog(FileDialogSpec*, bool, const std::wstring&, std::wstring* path, int* filterIndex) {
+    return TakeFileDialogAnswer(path, filterIndex);
 }
-
-bool AskOpenFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
-    return AskFileName(spec, name, capacity, false);
-}
-
-std::wstring LastFileDialogFolder() { return lastFolder; }
