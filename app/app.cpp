@@ -9,11 +9,15 @@
 #include "link/serial_link.h"
 #include "model/stats.h"
 #include "model/store.h"
+#include "platform/system.h"
 #include "resources/dialog_ids.h"
 #include "resources/frame.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "views/views.h"
+
+#include <cstdio>
+#include <string>
 
 MainWindowState mainWindowState;
 
@@ -58,6 +62,23 @@ void PaintPhoto(HWindow window, DrawContext* dc) {
     DestroyBitmap(photo);
 }
 
+// Menu commands under way: a file handed over meanwhile waits for the
+// outermost to end, so that no dialog sees its recordings change.
+int commandsRunning;
+std::string waitingFile;  // the latest handed over while a command ran
+
+void OpenWaitingFile() {
+    while (commandsRunning == 0 && !waitingFile.empty() && mainWindowState.window) {
+        std::wstring name = WideOf(waitingFile);
+        waitingFile.clear();
+        commandsRunning++;
+        // The next "Öffnen" starts in the file's folder, as after choosing it there.
+        RememberFolderOf(name.c_str());
+        ReadLovFileNamed(name.c_str(), mainWindowState.window);
+        commandsRunning--;
+    }
+}
+
 // The main window ends above the menu bar.
 void FitAboveMenuBar(HWindow window) {
     int menuHeight = MenuBarHeightOf(window);
@@ -84,14 +105,22 @@ int AppMain(int argc, char** argv) {
     code = CheckProgramCommandLine(argc, argv);
     if (code >= 0) return code;
     if (!ReadProgramOptions(argc, argv) || !PlatformInit(argc, argv)) return 2;
-    if (ActivateRunningInstance()) return 0;
+    // The running instance has a folder of its own: the name goes from the root.
+    std::string file = AbsolutePath(startFile);
+    if (file.size() > MaxHandedFileName) {
+        std::fprintf(stderr, "zeb: der Dateiname ist zu lang: %s\n", startFile.c_str());
+        PlatformShutdown();
+        return 2;
+    }
+    if (ActivateRunningInstance(file)) return 0;
     if (scriptedRun.active) PrepareScriptedRun();
     code = 1;
     if (OpenMainWindow()) {
-        ListenForOtherInstances();
+        ListenForOtherInstances(OpenFileByName);
         CreateStore(3);
         LoadSettings();
         ApplyProgramPorts();
+        if (!file.empty()) OpenFileByName(file);
         if (scriptedRun.active) RunScriptedSteps();
         code = RunMessageLoop();
     }
@@ -127,7 +156,25 @@ intptr_t MainWindowProc(HWindow window, MessageKind message, uintptr_t wParam, i
     }
 }
 
+void OpenFileByName(const std::string& systemName) {
+    waitingFile = systemName;
+    OpenWaitingFile();
+}
+
+namespace {
+void RunMenuCommand(HWindow window, int id);
+}  // namespace
+
 void DispatchMenuCommand(HWindow window, int id) {
+    commandsRunning++;
+    RunMenuCommand(window, id);
+    commandsRunning--;
+    OpenWaitingFile();
+}
+
+namespace {
+
+void RunMenuCommand(HWindow window, int id) {
     for (const DialogCommand& d : dialogCommands) {
         if (d.command == id) {
             RunModalDialog(d.templateId, window, d.proc, 0);
@@ -147,6 +194,8 @@ void DispatchMenuCommand(HWindow window, int id) {
     default: break;
     }
 }
+
+}  // namespace
 
 void UpdateMenuItems(HMenu menu) {
     bool haveSamples = sampleStore.sampleCount != 0;

@@ -43,6 +43,14 @@ struct ScriptedRun {
 };
 extern ScriptedRun scriptedRun;
 
+// The file named on the command line (zeb FLUG.lov), its name as the system
+// gave it; empty: none.
+extern std::string startFile;
+// Opens a file named on the command line or handed over by a later start as
+// "Öffnen" opens the file chosen, with its error box; while a command runs
+// (a dialog is open, a readout goes on) the file waits for its end.
+void OpenFileByName(const std::string& systemName);
+
 int AppMain(int argc, char** argv);
 // zeb's own command line, looked at before anything starts: --help and
 // --version print and give 0; an option zeb does not know prints the usage

@@ -14,15 +14,20 @@
 #include <string>
 #include <vector>
 
+std::string startFile;
+
 namespace {
 
 // PORTS_EXAMPLE stands for a port as this system names it (SerialPortExample).
 const char* const UsageText =
-    "Aufruf: zeb [--scale N] [--fullscreen] [--port PORT]\n"
+    "Aufruf: zeb [--scale N] [--fullscreen] [--port PORT] [DATEI.lov]\n"
     "        zeb --snapshot AUS.png [--scale N] [--port PORT] [--steps \"ID ID ...\"]\n"
-    "            [--file PFAD]... [--dump]\n"
+    "            [--file PFAD]... [--dump] [DATEI.lov]\n"
     "        zeb --help | --version\n"
     "Den UniLog-Datenlogger einstellen und auslesen und seine Aufzeichnungen zeigen.\n"
+    "\n"
+    "DATEI.lov wird beim Start geöffnet wie mit \"Öffnen\"; läuft ZEB schon, öffnet\n"
+    "das laufende ZEB die Datei. Ein Name, der mit - beginnt, folgt nach --.\n"
     "\n"
     "Optionen:\n"
     "  --scale N             Größe eines Gerätepixels auf dem Bildschirm, 1 bis 8, auch\n"
@@ -50,6 +55,9 @@ const char* const UsageText =
 // The program's options: those that take a value, and the flags.
 const char* const ValuedOptions[] = {"--scale", "--port", "--snapshot", "--file", "--steps"};
 const char* const FlagOptions[] = {"--fullscreen", "--dump"};
+
+// A lone "-" is a name (of a file), as for most programs.
+bool IsOption(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
 
 template <size_t N>
 bool IsOneOf(const std::string& option, const char* const (&options)[N]) {
@@ -97,6 +105,7 @@ bool ParseScale(const char* text, double* scale) {
 
 struct Options {
     ProgramRun run;
+    std::string file;  // to open at the start, as the system gave its name
     ScriptedRun script;
     bool scaleGiven;
     bool scriptOnly;  // --steps, --file or --dump given
@@ -106,13 +115,17 @@ struct Options {
 // Takes the program's options out of argv.
 bool ParseOptions(int& argc, char** argv, Options* o) {
     int out = 1;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (IsOneOf(a, ValuedOptions) && i + 1 >= argc) {
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+        } else if (optionsEnded || !IsOption(a)) {
+            o->file = a;  // CheckProgramCommandLine let only one through
+        } else if (IsOneOf(a, ValuedOptions) && i + 1 >= argc) {
             Usage(a + " braucht einen Wert");
             return false;
-        }
-        if (a == "--scale") {
+        } else if (a == "--scale") {
             if (!ParseScale(argv[++i], &o->run.scale)) {
                 Usage("--scale nimmt eine Zahl von 1 bis 8, auch mit Bruchteil wie 1.5");
                 return false;
@@ -175,8 +188,23 @@ bool ValidateOptions(Options* o) {
 }  // namespace
 
 int CheckProgramCommandLine(int argc, char** argv) {
+    bool optionsEnded = false;
+    bool fileGiven = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !IsOption(a)) {
+            // One file: the program shows one store.
+            if (fileGiven) {
+                Usage("unerwartetes Argument " + a + " (zeb öffnet eine Datei)");
+                return 2;
+            }
+            fileGiven = true;
+            continue;
+        }
         if (a == "--help" || a == "-h") {
             std::fputs(Usage().c_str(), stdout);
             return 0;
@@ -191,7 +219,7 @@ int CheckProgramCommandLine(int argc, char** argv) {
             i++;  // its value, whatever it looks like; ReadProgramOptions checks it
         }
         if (!known) {
-            Usage(a.size() > 1 && a[0] == '-' ? "unbekannte Option " + a : "unerwartetes Argument " + a);
+            Usage("unbekannte Option " + a);
             return 2;
         }
     }
@@ -203,6 +231,7 @@ bool ReadProgramOptions(int& argc, char** argv) {
     if (!ParseOptions(argc, argv, &options) || !ValidateOptions(&options)) return false;
     SetProgramRun(options.run);
     scriptedRun = options.script;
+    startFile = options.file;
     return true;
 }
 

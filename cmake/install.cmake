@@ -1,6 +1,6 @@
 # ZEB as a program of the desktop: Qt's German texts, the icons made from the
-# logger picture, the desktop entry, the AppStream metadata, the manual
-# pages, and what `cmake --install` puts where. Included at the end of the
+# logger picture, the desktop entry, the type of .lov files, the AppStream
+# metadata, the manual pages, and what `cmake --install` puts where. Included at the end of the
 # top-level CMakeLists.txt, after every target is defined. The desktop part
 # is freedesktop's: Windows and macOS install the programs alone.
 include(GNUInstallDirs)
@@ -51,7 +51,10 @@ add_custom_command(OUTPUT ${ZEB_ICON_FILES}
 add_custom_target(zeb-icons ALL DEPENDS ${ZEB_ICON_FILES})
 
 set(ZEB_DESKTOP_DIR ${CMAKE_CURRENT_BINARY_DIR}/desktop)
+# The type of the .lov files, by which the desktop entry offers to open them.
+set(ZEB_LOV_MIME_TYPE application/x-logview)
 configure_file(resources/desktop/zeb.desktop.in ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.desktop @ONLY)
+configure_file(resources/desktop/zeb.mime.xml.in ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.xml @ONLY)
 configure_file(resources/desktop/zeb.metainfo.xml.in ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.metainfo.xml @ONLY)
 configure_file(docs/man/zeb.1.in ${ZEB_DESKTOP_DIR}/zeb.1 @ONLY)
 configure_file(docs/man/zeb-cli.1.in ${ZEB_DESKTOP_DIR}/zeb-cli.1 @ONLY)
@@ -59,6 +62,7 @@ configure_file(docs/man/zeb-sim.1.in ${ZEB_DESKTOP_DIR}/zeb-sim.1 @ONLY)
 
 install(FILES ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${ZEB_DESKTOP_DIR}/${ZEB_APP_ID}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${ZEB_DESKTOP_DIR}/zeb.1 ${ZEB_DESKTOP_DIR}/zeb-cli.1 ${ZEB_DESKTOP_DIR}/zeb-sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 foreach(size ${ZEB_ICON_SIZES})
   install(FILES ${ZEB_ICON_DIR}/${size}x${size}/apps/${ZEB_APP_ID}.png
@@ -70,5 +74,5 @@ endforeach()
 if(ZEB_TESTS)
   add_test(NAME install_layout
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_CURRENT_BINARY_DIR} -DAPP_ID=${ZEB_APP_ID}
-      "-DICON_SIZES=${ZEB_ICON_SIZES}" -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_install.cmake)
+      -DLOV_MIME_TYPE=${ZEB_LOV_MIME_TYPE} "-DICON_SIZES=${ZEB_ICON_SIZES}" -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check_install.cmake)
 endif()

@@ -1,8 +1,9 @@
 # The platform layer's sources, one explicit list per part: the seam (the
 # headers every layer above sees, and what is plain C++ and the same on every
 # system), the system's files and serial port (posix/ or win32/), and the
-# backend that shows windows (qt/) or none (the console). A build compiles the
-# seam, its system's part and its one backend, nothing else.
+# backends that show windows (qt/, the Win32 one of cmake/win32_gui.cmake) or
+# none (headless/). A program links the seam, its system's part and one
+# backend, nothing else.
 set(ZEB_PLATFORM_SEAM
   platform/platform.h platform/serial.h platform/system.h platform/testing.h
   platform/blocked_wait.h platform/blocked_wait.cpp
@@ -14,7 +15,7 @@ set(ZEB_PLATFORM_SEAM
   platform/dialog_manager.h platform/dialog_manager.cpp platform/blocked_stretch.cpp platform/draw_objects.h platform/draw_objects.cpp)
 set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp
   platform/posix/settings_file.cpp platform/posix/instance.cpp)
-set(ZEB_PLATFORM_WIN32 platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp
+set(ZEB_PLATFORM_WIN32 platform/win32/windows_api.h platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp
   platform/win32/registry_store.cpp platform/win32/instance.cpp)
 set(ZEB_PLATFORM_QT
   platform/qt/internal.h platform/qt/icon.h platform/qt/app.cpp platform/qt/blocked_wait.cpp

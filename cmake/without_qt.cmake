@@ -1,16 +1,16 @@
 # The build without Qt (ZEB_QT=OFF): zeb-cli and the test programs, for
 # systems without Qt 6, above all Windows cross-built here with mingw-w64
-# (cmake/mingw-w64-x86_64.cmake). The platform layer is its part
-# that knows no Qt: files, the serial port of the system, a settings store
-# that reads what the GUI's QSettings writes. The backend that shows windows
-# is a program's own choice: the headless one (platform/headless/, in place
-# of windows, dialogs and message boxes) for zeb-cli and the test programs,
-# the Win32 one for zeb.exe. The core is the same sources as in the Qt build.
+# (cmake/mingw-w64-x86_64.cmake). The platform layer is its part that knows
+# no Qt: files, the serial port of the system, the settings store (the
+# settings file, or on Windows the registry unless ZEB_SETTINGS names a
+# file). The backend that shows windows is a program's own choice: the
+# headless one (platform/headless/, in place of windows, dialogs and message
+# boxes) for zeb-cli and the test programs, the Win32 one for zeb.exe. The
+# core is the same sources as in the Qt build.
 
 include(cmake/platform.cmake)
 add_library(zeb_platform STATIC ${ZEB_PLATFORM_SEAM} ${ZEB_PLATFORM_SYSTEM})
 target_include_directories(zeb_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_definitions(zeb_platform PUBLIC ZEB_WITHOUT_QT)
 # Objects, not an archive: the core's libraries, linked after it, call the
 # backend, and a program must have all of one backend and nothing of another.
 add_library(zeb_headless OBJECT ${ZEB_PLATFORM_HEADLESS})
@@ -42,10 +42,9 @@ target_link_libraries(zeb-cli PRIVATE zeb_views zeb_headless)
 # The version it prints, as in the Qt build.
 target_compile_definitions(zeb-cli PRIVATE ZEB_VERSION="${PROJECT_VERSION}")
 
-# On Windows the GUI too, over the Win32 API. It is not finished (its
-# pictures are incomplete, its screens not yet compared in the Windows
-# check), but it builds with the rest, so that it cannot rot unseen.
-option(ZEB_WIN32_GUI "Build zeb.exe, the GUI over the Win32 API (unfinished)" ON)
+# On Windows the GUI too, zeb.exe over the Win32 API; scripts/test-windows.sh
+# compares its screens and files with the Linux build's.
+option(ZEB_WIN32_GUI "Build zeb.exe, the GUI over the Win32 API" ON)
 if(WIN32 AND ZEB_WIN32_GUI)
   include(cmake/win32_gui.cmake)
 endif()

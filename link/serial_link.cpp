@@ -16,12 +16,13 @@ uint8_t frameBuffer[FrameSize];
 
 namespace {
 
-// The usual cause of a refused open on Linux is a user outside the group
-// "dialout"; saying so spares the user a search. It still fits the status line.
+// The usual causes of a refused open are a user outside the group "dialout"
+// on Linux and another program that holds the port; saying which spares the
+// user a search. Both still fit the status line.
 const wchar_t* const failureTexts[] = {
     L"",                               // LinkOk
     L"ComPort-Open Fehler!",           // LinkNoPort
-    L"ComPort-Open Fehler!",           // LinkPortBusy
+    L"ComPort-Open Fehler! (belegt)",  // LinkPortBusy
     L"ComPort-Open Fehler! (Rechte)",  // LinkNoPermission
     L"ComPort-Open Fehler!",           // LinkOpenFailed
     L"ComPort-DCB Fehler!",            // LinkLineFailed

@@ -7,7 +7,9 @@
 #include <ctime>
 #include <string>
 
-// Opens `path` as it is, for reading or appending.
+// Opens `path` as it is for appending; for reading only a file of the disk,
+// and without waiting: nullptr for a FIFO, a device or a folder. errno is
+// ENOENT after a failure exactly when nothing is there.
 FILE* SystemOpen(const wchar_t* path, const char* mode);
 // Opens a new temporary file beside `path` that will take its place, and sets
 // `target` (the file replaced) and `temporary`. Anything but a plain file is

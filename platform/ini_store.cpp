@@ -1,6 +1,8 @@
-// The settings as an INI file, in every build: read value by value, so that
+// The settings as an INI file, in every build: parsed line by line, so that
 // whatever cannot be read takes its default alone, and written through the
 // safe replace of FileOpen, so that a failed save leaves the file as it was.
+// Only a file of the disk is read or rewritten, never more of it than a
+// settings file can hold.
 //
 // A value is the text after the first '=', without the blanks around it; an
 // unquoted ';' starts a comment. In double quotes a value keeps its blanks and
@@ -12,6 +14,7 @@
 
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -256,15 +259,48 @@ IniFile Parse(const std::string& bytes) {
 
 std::wstring WidePathOf(const std::string& path) { return WideOf(path); }
 
-// The whole file; false when there is none or it cannot be read.
-bool ReadBytes(const std::string& path, std::string* bytes) {
+// The file, up to one byte more than a settings file may hold, so that a
+// larger one shows as such; false when there is none or it cannot be read,
+// with `missing` set when nothing is there. FileOpen opens nothing but a
+// file of the disk: a FIFO or a link to /dev/zero is not read at all.
+bool ReadBytes(const std::string& path, std::string* bytes, bool* missing = nullptr) {
+    errno = 0;
     PlatformFile* f = FileOpen(WidePathOf(path).c_str(), "rb");
+    if (missing) *missing = !f && errno == ENOENT;
     if (!f) return false;
     char block[4096];
-    size_t n;
-    while (bytes->size() <= LargestSettingsFile && (n = FileRead(f, block, 1, sizeof block)) > 0) bytes->append(block, n);
+    size_t n, room;
+    while ((room = LargestSettingsFile + 1 - bytes->size()) > 0 &&
+           (n = FileRead(f, block, 1, room < sizeof block ? room : sizeof block)) > 0) {
+        bytes->append(block, n);
+    }
     FileClose(f);
     return true;
+}
+
+// One reading of the file for a whole load (StoreBeginReading): the values
+// of one load come from one version of the file, read and parsed once.
+struct Reading {
+    int depth = 0;       // nested begins
+    bool taken = false;  // `file` holds the reading of `path`
+    bool readable = false;
+    std::string path;
+    IniFile file;
+} reading;
+
+// The parsed file; nullptr when there is none or it cannot be read.
+const IniFile* ParsedFile(const std::string& path, IniFile* scratch) {
+    if (reading.depth > 0 && reading.taken && reading.path == path) return reading.readable ? &reading.file : nullptr;
+    std::string bytes;
+    bool readable = ReadBytes(path, &bytes);
+    *scratch = readable ? Parse(bytes) : IniFile();
+    if (reading.depth > 0) {
+        reading.taken = true;
+        reading.readable = readable;
+        reading.path = path;
+        reading.file = *scratch;
+    }
+    return readable ? scratch : nullptr;
 }
 
 // The last setting of that name in that group counts, as with QSettings.
@@ -281,23 +317,27 @@ const IniLine* Find(const IniFile& file, const std::wstring& group, const std::w
 
 std::filesystem::path FileSystemPathOf(const std::string& path) { return std::filesystem::u8path(path); }
 
-// A link counts as there, even when it leads nowhere, unless `throughLinks`.
-bool Exists(const std::string& path, bool throughLinks) {
+// A link counts as there, even when it leads nowhere.
+bool Exists(const std::string& path) {
     std::error_code error;
-    std::filesystem::path name = FileSystemPathOf(path);
-    return std::filesystem::exists(throughLinks ? std::filesystem::status(name, error) : std::filesystem::symlink_status(name, error));
+    return std::filesystem::exists(std::filesystem::symlink_status(FileSystemPathOf(path), error));
 }
 
+// The copy is made with the file's own permissions from its first byte on,
+// so that a private file does not show to others beside it. It is never
+// larger than a settings file: the file read was not, and one that has grown
+// since is not copied.
 bool CopyFile(const std::string& from, const std::string& to) {
-    PlatformFile* in = FileOpen(WidePathOf(from).c_str(), "rb");
-    if (!in) return false;
-    PlatformFile* out = FileOpen(WidePathOf(to).c_str(), "wb");
-    bool copied = out != nullptr;
-    char block[4096];
-    size_t n;
-    while (copied && (n = FileRead(in, block, 1, sizeof block)) > 0) copied = FileWrite(out, block, 1, n) == n;
-    FileClose(in);
-    return out && FileClose(out) == 0 && copied;
+    std::error_code error;
+    std::filesystem::path copy = FileSystemPathOf(to);
+    bool copied = std::filesystem::copy_file(FileSystemPathOf(from), copy, std::filesystem::copy_options::none, error);
+    if (error == std::errc::file_exists) return false;  // not ours to remove
+    if (copied) {
+        std::uintmax_t size = std::filesystem::file_size(copy, error);
+        copied = !error && size <= LargestSettingsFile;
+    }
+    if (!copied) std::filesystem::remove(copy, error);
+    return copied;
 }
 
 // The file as it was, beside it as NAME.garbled, or NAME.garbled.1, .2, ...
@@ -305,7 +345,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
 bool KeepCopy(const std::string& path) {
     for (int n = 0; n < 10000; n++) {
         std::string name = path + ".garbled" + (n ? "." + std::to_string(n) : std::string());
-        if (!Exists(name, false)) return CopyFile(path, name);
+        if (!Exists(name)) return CopyFile(path, name);
     }
     return false;
 }
@@ -354,7 +394,8 @@ std::string TextOf(const IniFile& file) {
 void MakeFolderOf(const std::string& path) {
     std::error_code error;
     std::filesystem::path folder = FileSystemPathOf(path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    // Nothing to make of a bare root such as Windows' "\\.".
+    if (folder.has_relative_path()) std::filesystem::create_directories(folder, error);
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
@@ -373,10 +414,10 @@ std::string SettingsFileOfEnvironment() {
 }
 
 bool IniReadText(const std::string& path, const wchar_t* group, const wchar_t* name, std::wstring* text) {
-    std::string bytes;
-    if (path.empty() || !ReadBytes(path, &bytes)) return false;
-    IniFile file = Parse(bytes);
-    const IniLine* line = Find(file, group, name);
+    IniFile scratch;
+    const IniFile* file = path.empty() ? nullptr : ParsedFile(path, &scratch);
+    if (!file) return false;
+    const IniLine* line = Find(*file, group, name);
     if (!line) return false;
     *text = WideOf(line->value);
     return true;
@@ -386,11 +427,16 @@ bool IniWriteText(const std::string& path, const wchar_t* group, const wchar_t* 
     std::string value = Utf8Of(text);
     // A line break or another control character has no place in a line.
     if (path.empty() || HasControlCharacters(value) || HasControlCharacters(Utf8Of(group)) || HasControlCharacters(Utf8Of(name))) return false;
+    // A save reads the file anew, whatever a load has read.
+    reading.taken = false;
     std::string bytes;
-    bool read = ReadBytes(path, &bytes);
-    // A file that is there but cannot be read is not overwritten; a link to
-    // nowhere names the file to create.
-    if (!read && Exists(path, true)) return false;
+    bool missing = false;
+    // A file that is there but cannot be read is not overwritten, nor is a
+    // FIFO, a device or a folder; a link to nowhere names the file to create.
+    if (!ReadBytes(path, &bytes, &missing) && !missing) return false;
+    // A file larger than any settings file would need a larger copy than ZEB
+    // keeps, and it holds nothing ZEB reads: it stays as it is.
+    if (bytes.size() > LargestSettingsFile) return false;
     IniFile file = Parse(bytes);
     SetValue(file, group, name, value);
     std::string composed = TextOf(file);
@@ -414,6 +460,15 @@ bool StoreReadText(const wchar_t* group, const wchar_t* name, wchar_t* buffer, i
     buffer[count] = L'\0';
     if (length) *length = (int)count;
     return true;
+}
+
+void StoreBeginReading() { reading.depth++; }
+
+void StoreEndReading() {
+    if (reading.depth > 0 && --reading.depth == 0) {
+        reading.taken = false;
+        reading.file = IniFile();
+    }
 }
 
 bool StoreWriteText(const wchar_t* group, const wchar_t* name, const wchar_t* text) {

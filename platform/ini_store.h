@@ -18,4 +18,6 @@ bool IniWriteText(const std::string& path, const wchar_t* group, const wchar_t* 
 // Windows (platform/win32/registry_store.cpp), an INI file in the user's
 // configuration folder elsewhere (platform/posix/settings_file.cpp).
 bool SystemStoreRead(const wchar_t* group, const wchar_t* name, std::wstring* text);
+// That INI file (UTF-8); empty where the system's store is no file.
+std::string SystemStoreFile();
 bool SystemStoreWrite(const wchar_t* group, const wchar_t* name, const wchar_t* text);

@@ -12,6 +12,12 @@
 // trust what answers there).
 std::string InstanceEndpoint(const std::string& suffix);
 
+// The settings file of this run as one name however it is spelled
+// ("./settings.ini", "settings.ini", a link to it), since one file is one
+// world; empty for the system's own store, the default file included when
+// ZEB_SETTINGS names it.
+std::string InstanceSettingsKey();
+
 // Held while a start looks for a running instance and takes the name.
 struct StartLock;
 // Waits up to `waitMs` for the lock of this endpoint; never nullptr.

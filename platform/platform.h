@@ -2,9 +2,9 @@
 // Everything the core needs from windows, dialogs, controls, drawing, timers,
 // message boxes, file dialogs and the settings store is declared here as plain
 // functions over opaque handles; each backend implements them (platform/qt/
-// over Qt 6, platform/headless/ without a screen), with the serial port and
-// the files of platform/posix/ or platform/win32/ beside it. No type of any
-// backend appears in this header.
+// over Qt 6, the Win32 one of zeb.exe in platform/win32/, platform/headless/
+// without a screen), with the serial port and the files of platform/posix/ or
+// platform/win32/ beside it. No type of any backend appears in this header.
 #pragma once
 
 #include <cstddef>
@@ -218,12 +218,18 @@ int RunPlatformHelper(int argc, char** argv);
 void PlatformShutdown();
 
 // Single instance. Returns true when another instance of this user runs; it has
-// then been asked to come to the front with its open dialog. Otherwise this
-// run now holds the user's endpoint, so every later start finds it (when no
-// private place for one can be had, the run goes on without the check).
-bool ActivateRunningInstance();
-// Starts answering other instances' requests to come to the front.
-void ListenForOtherInstances();
+// then been asked to come to the front with its open dialog, and to open
+// `file` when one is given (a full name as the system gives names, at most
+// MaxHandedFileName bytes). Otherwise this run now holds the user's endpoint,
+// so every later start finds it (when no private place for one can be had,
+// the run goes on without the check).
+enum : int { MaxHandedFileName = 32767 };
+bool ActivateRunningInstance(const std::string& file);
+// Starts answering other instances: they come to the front, and a file a
+// later start hands over goes to `openFile`, from the loop as a command
+// would come (it may show boxes).
+typedef void (*HandedFileProc)(const std::string& file);
+void ListenForOtherInstances(HandedFileProc openFile);
 
 // Creates the main window inside the device screen with the given procedure.
 // The procedure receives MsgCreate during creation; -1 makes creation fail
@@ -429,6 +435,11 @@ bool AskOpenFileName(HWindow owner, FileDialogSpec* spec, wchar_t* name, int cap
 bool StoreReadText(const wchar_t* group, const wchar_t* name, wchar_t* buffer, int capacity, int* length);
 // Returns false when the store cannot be written; it is then as it was.
 bool StoreWriteText(const wchar_t* group, const wchar_t* name, const wchar_t* text);
+// From StoreBeginReading to StoreEndReading (a whole load of the settings) a
+// settings file is read once and every StoreReadText answers from that
+// reading; a write in between is read anew. They nest.
+void StoreBeginReading();
+void StoreEndReading();
 
 // ---------------------------------------------------------------------------
 // Time, files, text
@@ -446,7 +457,9 @@ struct PlatformFile;
 // mode replaces a regular file as a whole: the bytes go to a temporary file
 // beside it ("NAME.zeb-temp-..."), and only a FileClose without any failure
 // puts the new file in its place; until then, and after any failure, the old
-// file stays as it was.
+// file stays as it was. An "r" mode opens nothing but a file of the disk, and
+// never waits: a FIFO, a device or a folder gives nullptr. After an "r" that
+// fails, errno is ENOENT exactly when nothing is there.
 PlatformFile* FileOpen(const wchar_t* path, const char* mode);
 // Returns the number of items read/written as fread/fwrite do.
 size_t FileRead(PlatformFile* f, void* data, size_t size, size_t count);

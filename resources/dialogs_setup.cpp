@@ -29,7 +29,7 @@ const ControlTemplate setupControls[] = {
     {-1, CtlStatic, L"Sensor", 8, 110, 40, 8, StyleLeft},
     {SetupSensor, CtlDropList, nullptr, 8, 120, 36, 40, 0},
     {-1, CtlStatic, L"A1 Modus", 60, 110, 48, 8, StyleLeft},
-    {SetupSensor + 1, CtlDropList, nullptr, 60, 120, 76, 40, 0},
+    {SetupA1Mode, CtlDropList, nullptr, 60, 120, 76, 40, 0},
     {-1, CtlGroupBox, nullptr, 4, 76, 152, 60, 0},
     {SetupClear, CtlPushButton, L"UniLog Speicher überschreiben / löschen", 8, 140, 144, 16, StyleMultiline},
     {SetupWrite, CtlPushButton, L"Einstellungen Speichern", 30, 160, 100, 16, StyleMultiline},

@@ -12,5 +12,5 @@ intptr_t RunModalDialog(int templateId, HWindow parent, WindowProc proc, intptr_
 void InitDialogFrame(HWindow dialog) {
     MakeDialogFullScreen(dialog);
     Rect r = GetWindowRect(dialog);
-    MoveWindow(dialog, r.left, r.top, r.right - r.left, r.bottom - r.top + 26, false);
+    MoveWindow(dialog, r.left, r.top, r.right - r.left, r.bottom - r.top + MenuBarHeight, false);
 }

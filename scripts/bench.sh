@@ -9,7 +9,7 @@
 #   scripts/bench.sh [--quick]
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
 
 readout_options=()
 case "${1:-}" in

@@ -9,8 +9,7 @@
 #   e.g. scripts/fresh-root.sh -- scripts/test-windows.sh
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
-. "$ZEB_ROOT/scripts/arm64.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
 
 suite=bookworm
 keep=0
@@ -44,14 +43,7 @@ if [ ! -s "$base" ]; then
     as_root tar -C "$root" -cf "$base.part" .
     mv "$base.part" "$base"
 fi
-unmount_root
-as_root rm -rf --one-file-system "$root"
-mkdir -p "$root"
-as_root tar -C "$root" -xf "$base"
-as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
-as_root mount -t proc proc "$root/proc"
-# The host's /dev with its /dev/pts: zeb-sim opens pseudo-terminals.
-as_root mount --rbind /dev "$root/dev"
+fresh_root "$base"
 git clone --quiet --no-hardlinks "$ZEB_ROOT" "$root/src/zeb"
 echo "== $suite root $root, clone of $(git -C "$root/src/zeb" log -1 --format='%h %s') =="
 

@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 3600 fuzz_readout
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
 
 seconds=${1:-60}
 [ $# -gt 0 ] && shift

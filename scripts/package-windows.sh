@@ -8,7 +8,7 @@
 #   scripts/package-windows.sh [BUILD-TREE]
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
 
 WIN=$(realpath -m "${1:-$ZEB_ROOT/build/windows}")
 install_missing cmake ninja-build g++-mingw-w64-x86-64-posix nsis zip

@@ -8,8 +8,8 @@
 # ZEB_MAINTAINER="Name <mail>" sets the Maintainer of the packages.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
-. "$ZEB_ROOT/scripts/arm64.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
+. "$ZEB_ROOT/scripts/lib/arm64.sh"
 
 arches=()
 while [ $# -gt 0 ]; do

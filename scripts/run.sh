@@ -4,7 +4,7 @@
 # The simulator stops when ZEB ends. Other options go to zeb (e.g. --scale 3).
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
 
 device=""
 zeb_options=()

@@ -11,8 +11,8 @@
 # --package-only leaves the test suite out and proves only the package.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
-. "$ZEB_ROOT/scripts/arm64.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
+. "$ZEB_ROOT/scripts/lib/arm64.sh"
 
 arch=arm64
 package_only=0
@@ -43,7 +43,7 @@ install_missing cmake ninja-build g++ qt6-base-dev dpkg-dev debootstrap imagemag
 # The suite also checks Qt's own German texts and the installed desktop and
 # AppStream files, with the host's validators.
 [ "$package_only" -eq 1 ] || install_missing "libgtest-dev:$arch" "libgmock-dev:$arch" \
-    qt6-translations-l10n desktop-file-utils appstream
+    qt6-translations-l10n desktop-file-utils appstream shared-mime-info libxml2-utils
 enable_emulation "$arch"
 
 # The test suite, every program of it a program of ARCH run by qemu-user:
@@ -99,14 +99,7 @@ if [ ! -s "$base" ]; then
     as_root tar -C "$root" -cf "$base.part" .
     mv "$base.part" "$base"
 fi
-unmount_root
-as_root rm -rf --one-file-system "$root"
-mkdir -p "$root"
-as_root tar -C "$root" -xf "$base"
-as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
-as_root mount -t proc proc "$root/proc"
-# zeb-sim opens a pseudo-terminal, which needs the host's devices.
-as_root mount --rbind /dev "$root/dev"
+fresh_root "$base"
 as_root cp "$deb" "$root/tmp/"
 in_root() { as_root chroot "$root" env LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 in_root apt-get update

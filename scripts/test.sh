@@ -7,10 +7,10 @@
 # non-zero on any failure.
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
 
 install_missing cmake ninja-build g++ qt6-base-dev qt6-translations-l10n \
-    libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream
+    libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream shared-mime-info libxml2-utils
 
 # The tests bring their own settings file and run Qt offscreen; a desktop's
 # display or a user's settings play no part.

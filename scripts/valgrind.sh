@@ -7,7 +7,7 @@
 #   scripts/valgrind.sh [BUILD-DIR]        default build/test (made by scripts/test.sh)
 set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
 
 build=${1:-$ZEB_ROOT/build/test}
 install_missing valgrind

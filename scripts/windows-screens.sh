@@ -16,7 +16,8 @@
 # when a check fails; each failure shows its own error.
 set -uo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-. "$ZEB_ROOT/scripts/lib.sh"
+. "$ZEB_ROOT/scripts/lib/common.sh"
+. "$ZEB_ROOT/scripts/lib/windows.sh"
 WIN=$(cd "${1:?usage: $0 WINDOWS-BUILD LINUX-BUILD}" && pwd)
 LINUX=$(cd "${2:?usage: $0 WINDOWS-BUILD LINUX-BUILD}" && pwd)
 install_missing xvfb wine wine64
@@ -25,78 +26,39 @@ if [ ! -x "$LINUX/zeb" ] || [ ! -x "$LINUX/zeb-sim" ]; then
     ninja -C "$LINUX" zeb zeb-sim || { echo "cannot build zeb and zeb-sim in $LINUX" >&2; exit 2; }
 fi
 [ -f "$WIN/zeb.exe" ] || { echo "missing: $WIN/zeb.exe" >&2; exit 2; }
-export WINEPREFIX=${WINEPREFIX:-$WIN/wine-prefix} WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
-# Wine decodes its command lines by the locale: umlauts need a UTF-8 one.
-export LC_ALL=C.UTF-8
+wine_environment "${WINEPREFIX:-$WIN/wine-prefix}"
 SHOTS=$WIN/screens
 mkdir -p "$SHOTS"
 WORK=$(mktemp -d /tmp/zeb-screens-XXXXXX)
 began=$(date +%s)
-XVFB_PID=
-
-cleanup() {
-    stop_sim
-    # The server's programs live on our X server: they go with it.
-    if [ -n "$XVFB_PID" ]; then
-        wineserver -k >/dev/null 2>&1 || true
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-    fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+# The server's programs live on our X server: they go with it.
+trap stop_wine EXIT
 
 [ -n "${DISPLAY:-}" ] || start_xvfb 1024x768 "$WORK"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i || { echo "wineboot failed" >&2; exit 1; }
-    wineserver -w
-fi
-# One server for the whole run: each program then starts in a second (a
-# server already running, as scripts/test-windows.sh keeps one, serves).
-wineserver -p >/dev/null 2>&1 || true
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
+start_wine_server "$WORK/wineserver.log"
 
 # start_sim OPTION...: zeb-sim on a fresh pseudo-terminal, mapped as COM5 of
 # the prefix; SIM_DEV is its device. It ends when its standard input (a pipe
 # held here) closes.
 start_sim() { sim_on_wine_port "$LINUX/zeb-sim" COM5 "$@"; }
 
-# The Windows name of a file here (Wine's drive Z: is the root).
-winpath() { echo "Z:${1//\//\\}"; }
-
 # Both builds read the same settings: the logger on COM5:.
 printf '[Defaults]\nComPort=COM5:\n' >"$WORK/settings.ini"
 
 # run_linux NAME ARG...: the Linux zeb's scripted run; NAME.linux.{out,err,code}.
+# Qt's own notes on its standard error are not ZEB's: they are left out.
 run_linux() {
     local name=$1 code=0
     shift
     ZEB_SETTINGS=$WORK/settings.ini QT_QPA_PLATFORM=offscreen \
-        "$LINUX/zeb" --port "COM5:=${SIM_DEV:-/dev/null}" "$@" >"$WORK/$name.linux.out" 2>"$WORK/$name.linux.err" || code=$?
+        "$LINUX/zeb" --port "COM5:=${SIM_DEV:-/dev/null}" "$@" >"$WORK/$name.linux.out" 2>"$WORK/$name.linux.qt-err" || code=$?
+    grep -v '^QStandardPaths: ' "$WORK/$name.linux.qt-err" >"$WORK/$name.linux.err" || true
     echo "$code" >"$WORK/$name.linux.code"
 }
 
-# run_win NAME ARG...: zeb.exe's scripted run; NAME.win.{out,err,code}, line
-# ends as Linux has them.
-run_win() {
-    local name=$1 code=0
-    shift
-    ZEB_SETTINGS=$(winpath "$WORK/settings.ini") timeout 300 wine "$WIN/zeb.exe" "$@" \
-        >"$WORK/$name.win.crlf" 2>"$WORK/$name.win.err.crlf" || code=$?
-    tr -d '\r' <"$WORK/$name.win.crlf" >"$WORK/$name.win.out"
-    tr -d '\r' <"$WORK/$name.win.err.crlf" >"$WORK/$name.win.err"
-    echo "$code" >"$WORK/$name.win.code"
-}
-
-# Qt's own notes on its standard error are not ZEB's.
-quiet_err() { grep -v '^QStandardPaths: ' "$1" || true; }
+# run_zeb NAME ARG...: zeb.exe's scripted run with the same settings;
+# NAME.win.{out,err,code}.
+run_zeb() { ZEB_SETTINGS=$(winpath "$WORK/settings.ini") run_win "$1.win" "$WIN/zeb.exe" "${@:2}"; }
 
 # The run of each build went through; else its error is shown.
 both_ran() {
@@ -104,7 +66,7 @@ both_ran() {
     for side in linux win; do
         if [ "$(cat "$WORK/$name.$side.code")" != 0 ]; then
             fail "$what: the $side build ended with $(cat "$WORK/$name.$side.code")"
-            quiet_err "$WORK/$name.$side.err" | head -n 10 >&2
+            head -n 10 "$WORK/$name.$side.err" >&2
             ok=1
         fi
     done
@@ -133,20 +95,11 @@ screen() {
     run_linux "$name" --snapshot "$SHOTS/$name-linux.png" --steps "$steps" "${files_linux[@]}" --dump
     # shellcheck disable=SC2086
     if [ "$sim" != - ]; then start_sim $sim || { fail "$name: no simulator"; return; }; fi
-    run_win "$name" --snapshot "$(winpath "$SHOTS/$name.png")" --steps "$steps" "${files_win[@]}" --dump
+    run_zeb "$name" --snapshot "$(winpath "$SHOTS/$name.png")" --steps "$steps" "${files_win[@]}" --dump
     stop_sim
     both_ran "$name" "$name (steps $steps)" || return
-    if ! cmp -s "$WORK/$name.linux.out" "$WORK/$name.win.out"; then
-        fail "$name (steps $steps): the dumps differ (< Linux, > Windows)"
-        diff "$WORK/$name.linux.out" "$WORK/$name.win.out" | head -n 20 >&2
-        return
-    fi
-    if ! cmp -s <(quiet_err "$WORK/$name.linux.err") "$WORK/$name.win.err"; then
-        fail "$name (steps $steps): standard error differs (< Linux, > Windows)"
-        diff <(quiet_err "$WORK/$name.linux.err") "$WORK/$name.win.err" | head -n 10 >&2
-        return
-    fi
-    pass "$name (steps $steps): $(wc -l <"$WORK/$name.win.out") lines alike, picture $SHOTS/$name.png"
+    # The dump is the standard output.
+    same "$name.linux" "$name.win" "$name (steps $steps)" "$(wc -l <"$WORK/$name.win.out") lines alike, picture $SHOTS/$name.png"
 }
 
 echo "== the screens of zeb.exe against the Linux build =="
@@ -162,16 +115,13 @@ screen live-polls "--live-by-poll" "1180 2501 ticks:3"
 screen readout "$MEMORY" "1210 4016"
 
 echo "== a readout saved as .lov and CSV: the Linux build's files =="
-# The save time is the one part of a .lov file that two saves do not share.
-masked() { sed -E 's/[0-9]{2}\.[0-9]{2}\.[0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}/<save time>/g' "$1"; }
 for format in lov csv; do
     screen "save-$format" "$MEMORY" "1210 4016 1 1110" "read.$format"
     if [ ! -s "$WORK/linux/read.$format" ] || [ ! -s "$WORK/win/read.$format" ]; then
         fail "save as .$format: $( [ -s "$WORK/win/read.$format" ] || echo "zeb.exe wrote no file" ) $( [ -s "$WORK/linux/read.$format" ] || echo "the Linux build wrote no file" )"
-    elif cmp -s <(masked "$WORK/linux/read.$format") <(masked "$WORK/win/read.$format"); then
-        pass "the .$format file of zeb.exe equals the Linux build's, byte for byte ($(stat -c %s "$WORK/win/read.$format") bytes)"
     else
-        fail "the .$format file of zeb.exe differs from the Linux build's: $(cmp <(masked "$WORK/linux/read.$format") <(masked "$WORK/win/read.$format") 2>&1 | head -n 1)"
+        same_file "$WORK/linux/read.$format" "$WORK/win/read.$format" \
+            "the .$format file of zeb.exe equals the Linux build's, byte for byte ($(stat -c %s "$WORK/win/read.$format") bytes)"
     fi
 done
 
@@ -203,7 +153,7 @@ paced_run() {
     start_sim --paced --timing --records "$records" --recordings 1 || { fail "paced readout: no simulator"; return 1; }
     t0=$(date +%s.%N)
     if [ "$side" = win ]; then
-        run_win paced --snapshot "$(winpath "$WORK/paced.png")" --steps "1210 4016"
+        run_zeb paced --snapshot "$(winpath "$WORK/paced.png")" --steps "1210 4016"
     else
         run_linux paced --snapshot "$WORK/paced-linux.png" --steps "1210 4016"
     fi
@@ -211,7 +161,7 @@ paced_run() {
     stop_sim
     if [ "$(cat "$WORK/paced.$side.code")" != 0 ]; then
         fail "paced readout: the $side build ended with $(cat "$WORK/paced.$side.code")"
-        quiet_err "$WORK/paced.$side.err" >&2
+        cat "$WORK/paced.$side.err" >&2
         return 1
     fi
     PACED=$(sed -nE "s/^zeb-sim: readout: $records records in ([0-9.]+) s on the line, ([0-9.]+) s .*/\\1 \\2/p" \
@@ -246,24 +196,6 @@ if best_paced win; then
         printf "paced readout in zeb.exe, best of %d: %d records in %.3f s on the line = %.1f records/s, ratio %.3f of the line limit 460.8/s\n", runs, n, a[1], n / a[1], n / a[1] / 460.8
         printf "  of it %.3f s waiting for requests; the whole run with the start %.2f s, ratio %.3f; every run:%s\n", a[2], a[3], n / a[3] / 460.8, wa
         if (b[1] > 0) printf "  the Linux build on this machine now: %.3f s on the line, ratio %.3f (%.3f s waiting); every run:%s\n", b[1], n / b[1] / 460.8, b[2], la }'
-fi
-
-# The conformance suite on the backend that shows windows, where the cross
-# build made it (with its test programs).
-if [ -f "$WIN/test_platform_win32.exe" ]; then
-    echo "== the platform's conformance suite on the Win32 backend =="
-    log=$WORK/test_platform_win32.log
-    code=0
-    timeout 600 wine "$WIN/test_platform_win32.exe" >"$log.crlf" 2>&1 || code=$?
-    tr -d '\r' <"$log.crlf" >"$log"
-    passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$log")
-    skipped=$(sed -nE 's/^\[  SKIPPED \] ([0-9]+) tests?, listed below:$/\1/p' "$log")
-    if [ "$code" = 0 ] && [ -n "$passed" ] && ! grep -q '^\[  FAILED  \]' "$log"; then
-        pass "test_platform_win32.exe: $passed passed, ${skipped:-0} skipped"
-    else
-        fail "test_platform_win32.exe: exit $code"
-        grep -E '^\[  FAILED  \]|Failure|^Expected|^  (Actual|Which is)' "$log" | head -n 40 >&2 || tail -n 20 "$log" >&2
-    fi
 fi
 
 # ---------------------------------------------------------------------------
@@ -307,6 +239,18 @@ else
     else
         pass "a second start of zeb.exe hands over to the first and ends in $took s"
     fi
+    # A second start with a file: the first opens it as "Öffnen" would, and
+    # shows "Öffnen"'s box for one it cannot read.
+    printf 'kein LogView' >"$WORK/kaputt.lov"
+    code=0
+    ZEB_SETTINGS=$(winpath "$instance_ini") timeout 60 wine "$WIN/zeb.exe" "$(winpath "$WORK/kaputt.lov")" >/dev/null 2>&1 || code=$?
+    box=$(timeout 30 xdotool search --sync --all --pid "$first" --name '^Fehler$' 2>/dev/null | head -n 1)
+    if [ "$code" = 0 ] && [ -n "$box" ]; then
+        pass "a second start of zeb.exe with a file hands it to the first, which opens it (its box for a damaged one)"
+        xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
+    else
+        fail "a second start of zeb.exe with a file: exit $code, the first showed ${box:+its box}${box:-no box}"
+    fi
 fi
 kill "$first" 2>/dev/null
 wait "$first" 2>/dev/null
@@ -319,9 +263,4 @@ else
     fail "zeb.exe without a display: exit $code, said: $(head -c 300 "$WORK/nodisplay.err")"
 fi
 
-echo "== took $(($(date +%s) - began)) s =="
-if [ "$failures" -gt 0 ]; then
-    echo "$failures screen check(s) failed" >&2
-    exit 1
-fi
-echo "Every screen of zeb.exe equals the Linux build's."
+end_of_checks "Every screen of zeb.exe equals the Linux build's."

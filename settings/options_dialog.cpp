@@ -65,19 +65,21 @@ void TakeSettings(HWindow dialog) {
     for (int i = 0; i < 3; i++) GetControlText(dialog, IdAnalog1 + i, appSettings.analogName[i], 15);
 }
 
-void StoreSettings() {
-    WriteSchemaText(SettingComPort, 0, appSettings.comPort);
-    WriteSchemaNumber(SettingTimeOut, 0, appSettings.timeOutMs);
-    WriteSchemaNumber(SettingTryOuts, 0, appSettings.tryOuts);
-    WriteSchemaFlag(SettingCheck, 0, appSettings.confirmCritical);
-    WriteSchemaFlag(SettingGerman, 0, appSettings.germanCsv);
-    for (unsigned i = 0; i < 3; i++) WriteSchemaText(SettingAnalogName, i + 1, appSettings.analogName[i]);
+// Stops at the first value the store refuses: the rest would fail alike.
+bool StoreSettings() {
+    bool stored = WriteSchemaText(SettingComPort, 0, appSettings.comPort) &&
+                  WriteSchemaNumber(SettingTimeOut, 0, appSettings.timeOutMs) &&
+                  WriteSchemaNumber(SettingTryOuts, 0, appSettings.tryOuts) &&
+                  WriteSchemaFlag(SettingCheck, 0, appSettings.confirmCritical) &&
+                  WriteSchemaFlag(SettingGerman, 0, appSettings.germanCsv);
+    for (unsigned i = 0; stored && i < 3; i++) stored = WriteSchemaText(SettingAnalogName, i + 1, appSettings.analogName[i]);
+    return stored;
 }
 
 void SaveSettings(HWindow dialog) {
     SendMessageTo(ParentOf(dialog), MsgCommand, MakeWParam(CmdOptionsSaved, NotifyClicked), 0);
     TakeSettings(dialog);
-    StoreSettings();
+    if (!StoreSettings()) ShowSettingsNotSaved(dialog);
     SendMessageTo(dialog, MsgClose, 0, 0);
 }
 

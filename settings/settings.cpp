@@ -1,5 +1,5 @@
 // The settings records and their text values in the settings store, after
-// the table in settings.h. Every value is read on its own: what is missing or
+// the table in settings.h. Every value is taken on its own: what is missing or
 // unreadable takes its default.
 #include "settings/settings.h"
 
@@ -67,6 +67,10 @@ bool ReadSetting(const wchar_t* key, const wchar_t* name, const wchar_t* default
     return false;
 }
 
+void ShowSettingsNotSaved(HWindow owner) {
+    ShowMessageBox(owner, L"Einstellungen konnten nicht\ngespeichert werden!", L"Fehler", BoxOk | BoxIconStop);
+}
+
 bool WriteSetting(const wchar_t* key, const wchar_t* name, const wchar_t* text) {
     return StoreWriteText(key, name, text);
 }
@@ -97,6 +101,7 @@ bool WriteSchemaFlag(SettingId id, unsigned number, bool on) {
 }
 
 void LoadSettings() {
+    StoreBeginReading();
     ReadSchemaText(SettingComPort, 0, appSettings.comPort);
     appSettings.timeOutMs = (uint16_t)ReadNumber(SettingTimeOut, 0);
     appSettings.tryOuts = (uint8_t)ReadNumber(SettingTryOuts, 0);
@@ -113,4 +118,5 @@ void LoadSettings() {
         long index = ReadNumber(SettingColorIndex, i);
         viewSettings.colorIndex[i] = index < 0 ? 0 : index >= 13 ? 13 : (int32_t)index;
     }
+    StoreEndReading();
 }

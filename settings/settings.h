@@ -87,6 +87,10 @@ bool WriteSchemaText(SettingId id, unsigned number, const wchar_t* text);
 bool WriteSchemaNumber(SettingId id, unsigned number, unsigned value);
 bool WriteSchemaFlag(SettingId id, unsigned number, bool on);
 
+// The error box of a save of the settings that failed: the values hold in
+// this run, but the next start will not find them.
+void ShowSettingsNotSaved(HWindow owner);
+
 bool ReadSetting(const wchar_t* key, const wchar_t* name, const wchar_t* defaultText, wchar_t* destination, uint16_t capacity);
 bool WriteSetting(const wchar_t* key, const wchar_t* name, const wchar_t* text);
 

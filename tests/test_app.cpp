@@ -1,8 +1,9 @@
 // The application spine on real Qt widgets (offscreen): the main window and
 // its photo, the menu graying, the command table, the dialog frame, the About
-// dialog, the general options dialog, "Ende", and a second start of the real
-// program finding the first.
+// dialog, saved options closing the port, "Ende", and a second start of the
+// real program finding the first.
 #include "app/app.h"
+#include "files/files.h"
 #include "link/serial_link.h"
 #include "model/store.h"
 #include "platform/serial.h"
@@ -11,6 +12,7 @@
 #include "resources/frame.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
+#include "tests/support/views_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -306,10 +308,67 @@ TEST(About, RunsModallyFromItsTemplateAndShowsItsTexts) {
 }
 
 // ---------------------------------------------------------------------------
-// General options
+// A file named on the command line or handed over by a second start
+
+std::vector<std::wstring> boxesShown;
+void KeepBox(const wchar_t* caption, const wchar_t* text, uint32_t) { boxesShown.push_back(std::wstring(caption) + L": " + text); }
+
+// Writes a file of `count` samples and empties the store again.
+std::string LovOf(const std::string& name, int count) {
+    std::string path = TestDir() + "/" + name;
+    StartStore();
+    AppendRecording(1, count, [](int i, RecordValues& v) { v.current = (int16_t)i; });
+    EXPECT_TRUE(WriteLovFile(std::wstring(path.begin(), path.end()).c_str(), nullptr));
+    StartStore();
+    return path;
+}
+
+struct HandOverDuringDialog {
+    std::string file;
+    int samplesWhileOpen = -1;
+};
+
+// A file comes while the About dialog is open.
+void HandOverAndClose(HWindow dialog, int, void* context) {
+    HandOverDuringDialog* h = static_cast<HandOverDuringDialog*>(context);
+    OpenFileByName(h->file);
+    h->samplesWhileOpen = sampleStore.sampleCount;
+    TapControl(dialog, 1);
+}
+
+TEST(OpenByName, OpensAsOeffnenAndWaitsForTheDialogOpenAtTheTime) {
+    Main();
+    SetMessageBoxSink(KeepBox);
+    std::string flight = LovOf("flight.lov", 40);
+    OpenFileByName(flight);
+    EXPECT_EQ(sampleStore.sampleCount, 40);
+    EXPECT_TRUE(boxesShown.empty());
+
+    // A file that "Öffnen" refuses gets its box, and the store keeps what it had.
+    std::string damaged = TestDir() + "/damaged.lov";
+    std::ofstream(damaged) << "kein LogView";
+    for (const std::string& refused : {damaged, TestDir() + "/missing.lov"}) {
+        boxesShown.clear();
+        OpenFileByName(refused);
+        EXPECT_EQ(sampleStore.sampleCount, 40) << refused;
+        EXPECT_EQ(boxesShown, std::vector<std::wstring>{L"Fehler: Daten konnte nicht\ngelesen werden !"}) << refused;
+    }
+
+    // The dialog's recordings do not change under it: the file opens once it ends.
+    HandOverDuringDialog during{LovOf("later.lov", 7)};
+    SetModalScript(HandOverAndClose, &during);
+    DispatchMenuCommand(Main(), CmdAbout);
+    SetModalScript(nullptr, nullptr);
+    EXPECT_EQ(during.samplesWhileOpen, 0);
+    EXPECT_EQ(sampleStore.sampleCount, 7);
+    SetMessageBoxSink(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// General options (the dialog itself: tests/test_options_dialog.cpp)
 
 // A pseudo-terminal whose far end the serial port opens, so that a test can
-// see whether saving closes the port.
+// see whether the program closes the port.
 struct PseudoTerminal {
     int master = -1;
     std::string device;
@@ -322,176 +381,35 @@ struct PseudoTerminal {
     }
 };
 
-class OptionsDialog : public ::testing::Test {
-protected:
-    std::string settingsPath;
-    std::string savedSettings;
-    HWindow dialog = nullptr;
-
-    void SetUp() override {
-        static int serial = 0;
-        savedSettings = std::getenv("ZEB_SETTINGS") ? std::getenv("ZEB_SETTINGS") : "";
-        settingsPath = TestDir() + "/options-" + std::to_string(++serial) + ".ini";
-        unlink(settingsPath.c_str());
-        setenv("ZEB_SETTINGS", settingsPath.c_str(), 1);
-        LoadSettings();  // the defaults: there is no file yet
-    }
-    void TearDown() override {
-        if (dialog) CloseTestDialog(dialog);
-        ClosePort();
-        unlink(settingsPath.c_str());
-        setenv("ZEB_SETTINGS", savedSettings.c_str(), 1);
-    }
-    void Open() {
-        dialog = OpenDialogForTest(&generalOptionsTemplate, Main(), GeneralOptionsProc, 0);
+// Saved options may name another port: the main window closes the open one,
+// so the next command opens the new one; leaving the dialog keeps it.
+TEST(GeneralOptions, SavingClosesThePortAndDoneKeepsIt) {
+    const std::string saved = std::getenv("ZEB_SETTINGS") ? std::getenv("ZEB_SETTINGS") : "";
+    const std::string path = TestDir() + "/general-options.ini";
+    setenv("ZEB_SETTINGS", path.c_str(), 1);
+    for (int save : {0, 1}) {
+        PseudoTerminal pty;
+        ASSERT_FALSE(pty.device.empty());
+        SerialOpenError error;
+        serialPort.handle = SerialOpen(std::wstring(pty.device.begin(), pty.device.end()).c_str(), &error);
+        ASSERT_NE(serialPort.handle, nullptr);
+        HWindow dialog = OpenDialogForTest(&generalOptionsTemplate, Main(), GeneralOptionsProc, 0);
         ASSERT_NE(dialog, nullptr);
-    }
-    std::wstring Selected(int id) {
-        wchar_t text[32] = L"";
-        int index = ListSelection(dialog, id);
-        if (index < 0) return L"(none)";
-        ListItemText(dialog, id, index, text, 32);
-        return text;
-    }
-    std::wstring Text(int id) {
-        wchar_t text[64];
-        GetControlText(dialog, id, text, 64);
-        return text;
-    }
-    std::string FileText() {
-        std::ifstream in(settingsPath, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool Ended(intptr_t expected) {
+        SelectListEntry(dialog, OptionsComPort, 2);
+        TapControl(dialog, OptionsConfirm);
+        EXPECT_NE(serialPort.handle, nullptr);  // list and check box commands change nothing yet
+        if (save) TapControl(dialog, OptionsSave);
+        else SendMessageTo(dialog, MsgCommand, 1, 0);
         intptr_t result = -1;
-        return DialogHasEnded(dialog, &result) && result == expected;
-    }
-};
-
-TEST_F(OptionsDialog, DefaultsShown) {
-    Open();
-    EXPECT_EQ(Selected(OptionsComPort), L"COM1:");
-    EXPECT_EQ(Selected(OptionsTimeOut), L"200ms");
-    EXPECT_EQ(Selected(OptionsTryOuts), L"10");
-    EXPECT_FALSE(GetCheck(dialog, OptionsConfirm));
-    EXPECT_TRUE(GetCheck(dialog, OptionsGermanCsv));
-    EXPECT_EQ(Text(OptionsFirstAnalogName), L"A1 Temp");
-    EXPECT_EQ(Text(OptionsFirstAnalogName + 1), L"A2 Temp");
-    EXPECT_EQ(Text(OptionsFirstAnalogName + 2), L"A3 Temp");
-    // The lists, first and last entries.
-    const struct { int id; int count; const wchar_t* first; const wchar_t* last; } lists[] = {
-        {OptionsComPort, 8, L"COM1:", L"COM8:"}, {OptionsTimeOut, 10, L" 50ms", L"500ms"}, {OptionsTryOuts, 20, L" 1", L"20"}};
-    for (auto& l : lists) {
-        wchar_t text[16];
-        ASSERT_EQ(ListCount(dialog, l.id), l.count);
-        ListItemText(dialog, l.id, 0, text, 16);
-        EXPECT_STREQ(text, l.first);
-        ListItemText(dialog, l.id, l.count - 1, text, 16);
-        EXPECT_STREQ(text, l.last);
-    }
-    // Full screen with the frame, and nothing written by opening.
-    EXPECT_EQ(GetWindowRect(dialog).bottom, 320);
-    EXPECT_FALSE(std::ifstream(settingsPath).good());
-}
-
-TEST_F(OptionsDialog, SavingStoresTheTextsAndClosesThePort) {
-    PseudoTerminal pty;
-    ASSERT_FALSE(pty.device.empty());
-    SerialOpenError error;
-    serialPort.handle = SerialOpen(std::wstring(pty.device.begin(), pty.device.end()).c_str(), &error);
-    ASSERT_NE(serialPort.handle, nullptr);
-
-    Open();
-    SelectListEntry(dialog, OptionsComPort, 2);
-    SelectListEntry(dialog, OptionsTimeOut, 0);
-    SelectListEntry(dialog, OptionsTryOuts, 4);
-    TapControl(dialog, OptionsConfirm);
-    TapControl(dialog, OptionsGermanCsv);
-    TypeText(dialog, OptionsFirstAnalogName, L"");
-    TypeKeys(dialog, OptionsFirstAnalogName, L"ABCDEFGHIJKLMNOPQRST");
-    wchar_t typed[32];
-    GetControlText(dialog, OptionsFirstAnalogName, typed, 32);
-    EXPECT_STREQ(typed, L"ABCDEFGHIJKLMN");  // the box takes no more than the settings keep
-    TypeText(dialog, OptionsFirstAnalogName + 2, L"Drehzahl \u00fc");
-    EXPECT_FALSE(Ended(0));
-    EXPECT_NE(serialPort.handle, nullptr);  // list and check box commands change nothing yet
-    TapControl(dialog, OptionsSave);
-    EXPECT_TRUE(Ended(0));
-    EXPECT_EQ(serialPort.handle, nullptr);
-
-    EXPECT_STREQ(appSettings.comPort, L"COM3:");
-    EXPECT_EQ(appSettings.timeOutMs, 50);
-    EXPECT_EQ(appSettings.tryOuts, 5);
-    EXPECT_TRUE(appSettings.confirmCritical);
-    EXPECT_FALSE(appSettings.germanCsv);
-    EXPECT_STREQ(appSettings.analogName[0], L"ABCDEFGHIJKLMN");
-    EXPECT_STREQ(appSettings.analogName[1], L"A2 Temp");
-    EXPECT_STREQ(appSettings.analogName[2], L"Drehzahl \u00fc");
-
-    std::string file = FileText();
-    for (const char* line : {"ComPort=COM3:", "TimeOut=\" 50\"", "TryOuts=\" 5\"", "Check=Yes", "German=No",
-                             "Analog1=ABCDEFGHIJKLMN\n", "Analog2=A2 Temp", "Analog3=Drehzahl \xc3\xbc"}) {
-        EXPECT_NE(file.find(line), std::string::npos) << line << " in\n" << file;
-    }
-    // What was saved is what the next start reads.
-    LoadSettings();
-    EXPECT_STREQ(appSettings.comPort, L"COM3:");
-    EXPECT_EQ(appSettings.timeOutMs, 50);
-    EXPECT_EQ(appSettings.tryOuts, 5);
-    EXPECT_STREQ(appSettings.analogName[0], L"ABCDEFGHIJKLMN");
-}
-
-TEST_F(OptionsDialog, UnknownPortShowsAndSavesTheFirst) {
-    std::wcscpy(appSettings.comPort, L"COM9:");
-    appSettings.timeOutMs = 75;
-    Open();
-    EXPECT_EQ(Selected(OptionsComPort), L"COM1:");
-    EXPECT_EQ(Selected(OptionsTimeOut), L" 50ms");
-    TapControl(dialog, OptionsSave);
-    EXPECT_STREQ(appSettings.comPort, L"COM1:");
-    EXPECT_EQ(appSettings.timeOutMs, 50);
-    EXPECT_NE(FileText().find("ComPort=COM1:"), std::string::npos) << FileText();
-    EXPECT_NE(FileText().find("TimeOut=\" 50\""), std::string::npos) << FileText();
-}
-
-TEST_F(OptionsDialog, ListWithoutSelectionKeepsItsValue) {
-    const struct { uint16_t timeOut; uint8_t tries; } cases[] = {{20, 0}, {550, 21}, {999, 255}};
-    for (auto& c : cases) {
-        appSettings.timeOutMs = c.timeOut;
-        appSettings.tryOuts = c.tries;
-        Open();
-        EXPECT_EQ(Selected(OptionsTimeOut), L"(none)") << c.timeOut;
-        EXPECT_EQ(Selected(OptionsTryOuts), L"(none)") << (int)c.tries;
-        TapControl(dialog, OptionsSave);
-        EXPECT_EQ(appSettings.timeOutMs, c.timeOut);
-        EXPECT_EQ(appSettings.tryOuts, c.tries);
-        LoadSettings();
-        EXPECT_EQ(appSettings.timeOutMs, c.timeOut);
-        EXPECT_EQ(appSettings.tryOuts, c.tries);
+        EXPECT_TRUE(DialogHasEnded(dialog, &result) && result == 0) << save;
+        if (save) EXPECT_EQ(serialPort.handle, nullptr);
+        else EXPECT_NE(serialPort.handle, nullptr);
         CloseTestDialog(dialog);
-        dialog = nullptr;
+        ClosePort();
     }
-}
-
-TEST_F(OptionsDialog, DoneChangesNothing) {
-    PseudoTerminal pty;
-    SerialOpenError error;
-    serialPort.handle = SerialOpen(std::wstring(pty.device.begin(), pty.device.end()).c_str(), &error);
-    ASSERT_NE(serialPort.handle, nullptr);
-    AppSettings before = appSettings;
-
-    Open();
-    SelectListEntry(dialog, OptionsComPort, 5);
-    SelectListEntry(dialog, OptionsTryOuts, 0);
-    TapControl(dialog, OptionsGermanCsv);
-    TypeText(dialog, OptionsFirstAnalogName + 1, L"Neu");
-    SendMessageTo(dialog, MsgCommand, 1, 0);
-    EXPECT_TRUE(Ended(0));
-    EXPECT_EQ(std::memcmp(&before, &appSettings, sizeof before), 0);
-    EXPECT_NE(serialPort.handle, nullptr);
-    EXPECT_FALSE(std::ifstream(settingsPath).good());
+    unlink(path.c_str());
+    setenv("ZEB_SETTINGS", saved.c_str(), 1);
+    LoadSettings();
 }
 
 // ---------------------------------------------------------------------------
@@ -515,15 +433,22 @@ TEST(End, EndClosesThePortAndEndsTheLoopWithZero) {
 }
 
 // Starts the real program with its own settings file, runtime and temp folder;
-// without `runtimeFolder` the session has no runtime folder.
-pid_t StartZeb(const std::string& home, bool runtimeFolder = true) {
+// without `runtimeFolder` the session has no runtime folder. `settings`, when
+// given, is ZEB_SETTINGS as this start spells it, from the home as the
+// current folder ("": none, so the default file below the home).
+pid_t StartZeb(const std::string& home, bool runtimeFolder = true, const char* settings = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
         setenv("HOME", home.c_str(), 1);
         if (runtimeFolder) setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
         else unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_CACHE_HOME");
         setenv("TMPDIR", home.c_str(), 1);
-        setenv("ZEB_SETTINGS", (home + "/settings.ini").c_str(), 1);
+        if (!settings) setenv("ZEB_SETTINGS", (home + "/settings.ini").c_str(), 1);
+        else if (*settings) setenv("ZEB_SETTINGS", settings, 1);
+        else unsetenv("ZEB_SETTINGS");
+        if (settings && chdir(home.c_str()) != 0) _exit(126);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 1);
@@ -603,8 +528,8 @@ int TakeStartLock(const std::string& home) {
 
 // Starts a ZEB in the home and returns how it ended (-1: still running at
 // the start bound, then it is killed).
-int ExitCodeOfAStart(const std::string& home) {
-    pid_t pid = StartZeb(home);
+int ExitCodeOfAStart(const std::string& home, bool runtimeFolder = true) {
+    pid_t pid = StartZeb(home, runtimeFolder);
     int code = WaitFor(pid, StartBoundMs);
     if (code == -1) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     return code;
@@ -697,6 +622,77 @@ TEST(SecondStart, AStartThatCannotGetTheLockStillFindsTheFirst) {
     EXPECT_EQ(SocketsIn(home), 1);
     EXPECT_EQ(WaitFor(first, 0), -1);
     EndZeb(first);
+}
+
+// A ZEB started twice with one settings file, named another way the second
+// time, is one ZEB: the second start hands over to the first.
+TEST(SecondStart, OneSettingsFileNamedTwoWaysIsOneWorld) {
+    const struct {
+        const char* name;
+        std::string first, second;  // ZEB_SETTINGS, from the home
+    } cases[] = {
+        {"relative, with and without ./", "settings.ini", "./settings.ini"},
+        {"absolute and through ..", TestDir() + "/spelled-dots/settings.ini", "sub/../settings.ini"},
+        {"the file and a link to it", "settings.ini", "link.ini"},
+        {"the default file and ZEB_SETTINGS naming it", "", TestDir() + "/spelled-default/.config/ZEB.conf"},
+    };
+    const char* const homes[] = {"spelled-relative", "spelled-dots", "spelled-link", "spelled-default"};
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_EQ(std::system(("rm -rf '" + TestDir() + "/" + homes[i] + "'").c_str()), 0);
+        std::string home = NewHome(homes[i]);
+        mkdir((home + "/sub").c_str(), 0700);
+        ASSERT_EQ(symlink("settings.ini", (home + "/link.ini").c_str()), 0);
+        pid_t first = StartZeb(home, true, cases[i].first.c_str());
+        WaitForSocket(home);
+        if (!HasListeningSocket(home)) EndZeb(first);
+        ASSERT_TRUE(HasListeningSocket(home)) << "the first ZEB did not start listening";
+        pid_t second = StartZeb(home, true, cases[i].second.c_str());
+        int code = WaitFor(second, StartBoundMs);
+        if (code == -1) EndZeb(second);
+        EXPECT_EQ(code, 0) << "two ZEBs on one settings file";
+        EXPECT_EQ(SocketsIn(home), 1);
+        EndZeb(first);
+    }
+}
+
+// Where the session has no runtime folder, ZEB's folder for its endpoint in
+// the temp folder may have been made first by another user. ZEB does not
+// trust it, and its endpoint lives below the user's own home instead, so a
+// second start still finds the first.
+TEST(SecondStart, WithoutARuntimeFolderNobodyElseSwitchesTheCheckOff) {
+    const struct {
+        const char* name;
+        bool needsRoot;
+        void (*spoil)(const std::string& folder);
+    } cases[] = {
+        {"open to all", false, [](const std::string& f) { mkdir(f.c_str(), 0700), chmod(f.c_str(), 0777); }},
+        {"another user's", true, [](const std::string& f) {
+             mkdir(f.c_str(), 0700);
+             EXPECT_EQ(chown(f.c_str(), 4242, 4242), 0);  // a user nobody has
+         }},
+    };
+    char host[65] = "";
+    gethostname(host, sizeof host - 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && geteuid() != 0) continue;  // only root can give a folder away
+        std::string name = std::string("taken-tmp-") + (c.needsRoot ? "other" : "open");
+        ASSERT_EQ(std::system(("rm -rf '" + TestDir() + "/" + name + "'").c_str()), 0);
+        std::string home = NewHome(name);
+        c.spoil(home + "/zeb-" + std::to_string(getuid()));  // the home is the temp folder too
+        std::string own = home + "/.cache/zeb-" + std::string(host).substr(0, 32);
+        pid_t first = StartZeb(home, false);
+        WaitForSocket(own);
+        if (!HasListeningSocket(own)) EndZeb(first);
+        ASSERT_TRUE(HasListeningSocket(own)) << "the first ZEB did not start listening";
+        struct stat st;
+        ASSERT_EQ(lstat(own.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, getuid());
+        EXPECT_EQ(ExitCodeOfAStart(home, false), 0) << "the second start did not find the first";
+        EndZeb(first);
+    }
 }
 
 // A socket that takes calls and never answers: what another user could put

@@ -27,6 +27,7 @@
 #include <regex>
 #include <spawn.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -329,6 +330,37 @@ TEST_F(Cli, UnreachableOrWrongLoggerExitsOneWithTheStatusText) {
     EXPECT_EQ(gone.code, 1);
     EXPECT_NE(gone.err.find("ComPort-Open Fehler!"), std::string::npos) << gone.err;
     EXPECT_NE(gone.err.find(TestPath("no-such-device")), std::string::npos) << gone.err;
+    // A port that another program holds (here its lock) says so, and which it is.
+    ASSERT_TRUE(StartSim(sim));
+    int other = open(sim.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    CliResult held = RunCli(AtSim(sim, {"status"}));
+    close(other);
+    EXPECT_EQ(held.code, 1);
+    EXPECT_NE(held.err.find("ComPort-Open Fehler! (belegt)\n"), std::string::npos) << held.err;
+    EXPECT_NE(held.err.find(sim.device), std::string::npos) << held.err;
+}
+
+// A settings file that is no file of the disk is passed over: zeb-cli runs
+// with the defaults instead of waiting for a FIFO's writer or reading
+// /dev/zero for ever.
+TEST_F(Cli, ASettingsFileThatIsNoFileOfTheDiskIsPassedOver) {
+    ASSERT_TRUE(StartSim(sim));
+    std::string fifo = TestPath("settings-fifo.ini"), zero = TestPath("settings-zero.ini");
+    std::remove(fifo.c_str());
+    std::remove(zero.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    for (const std::string& settings : {fifo, zero}) {
+        std::vector<std::string> args = AtSim(sim, {"status"});
+        args.insert(args.begin(), {"--settings", settings});
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.code, 0) << settings << ": " << r.err;
+        EXPECT_EQ(r.out.compare(0, 9, "Speicher "), 0) << r.out;
+    }
+    std::remove(fifo.c_str());
+    std::remove(zero.c_str());
 }
 
 TEST_F(Cli, SetChangesOnlyTheGivenKeys) {

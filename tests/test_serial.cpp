@@ -17,9 +17,15 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#else
+#include <cstdlib>
+#include <fstream>
+#include <windows.h>
 #endif
 
 namespace {
@@ -453,6 +459,51 @@ TEST_F(Link, PortIsExclusiveAndFreeAgainAfterClose) {
     HSerial again = SerialOpen(L"COM1:", &error);
     EXPECT_TRUE(again != nullptr);
     SerialClose(again);
+}
+
+// A port that another program holds: on Linux it opened the port for itself
+// (TIOCEXCL, which root passes) or holds its lock; on Windows it opened the
+// port without sharing, as a file held open without sharing shows under Wine.
+TEST_F(Link, APortThatAnotherProgramHoldsSaysSo) {
+#ifdef _WIN32
+    std::string held = std::string(std::getenv("ZEB_TEST_DIR")) + "\\held-port";
+    std::ofstream(held) << "x";
+    HANDLE other = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    SerialOverridePort(L"COM2:", held.c_str());
+    std::wcscpy(appSettings.comPort, L"COM2:");
+    EXPECT_FALSE(ConnectLogger(nullptr, 1));
+    EXPECT_EQ(statusText, L"ComPort-Open Fehler! (belegt)");
+    EXPECT_EQ(LastLinkFailure(), LinkPortBusy);
+    CloseHandle(other);
+    DeleteFileA(held.c_str());
+#else
+    ASSERT_TRUE(StartSim(sim));
+    const struct {
+        const char* name;
+        bool (*hold)(int fd);
+    } cases[] = {
+        {"opened for itself", [](int fd) { return geteuid() != 0 && ioctl(fd, TIOCEXCL) == 0; }},
+        {"its lock", [](int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int other = open(sim.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(other, 0);
+        if (!c.hold(other)) {
+            close(other);
+            continue;  // as root nothing keeps the port from us
+        }
+        statusText.clear();
+        EXPECT_FALSE(ConnectLogger(nullptr, 1));
+        EXPECT_EQ(statusText, L"ComPort-Open Fehler! (belegt)");
+        EXPECT_EQ(LastLinkFailure(), LinkPortBusy);
+        ioctl(other, TIOCNXCL);
+        close(other);
+        EXPECT_TRUE(ConnectLogger(nullptr, 1));  // free again
+        ClosePort();
+    }
+#endif
 }
 
 // The line settings as a second opener of the device sees them through

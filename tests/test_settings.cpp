@@ -1,6 +1,7 @@
 // The settings store and the settings records: a settings file written by the
 // test or by an earlier build, LoadSettings, then the fields; and what a save
 // leaves in the file.
+#include "platform/instance_system.h"
 #include "platform/system.h"
 #include "platform/testing.h"
 #include "settings/settings.h"
@@ -12,9 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -100,27 +108,129 @@ TEST_F(SettingsFile, NoStoreGivesDefaultsAndWritesNothing) {
 }
 
 TEST_F(SettingsFile, AFileThatIsNoTextGivesDefaultsAndASaveStartsAfresh) {
-    const std::string garbledFiles[] = {
-        // What a power cut can leave: the start of the file, then zero bytes.
-        "[Defaults]\nTimeOut=300\n" + std::string(64, '\0'),
-        // Far larger than any settings file.
-        "[Defaults]\nTimeOut=300\n" + std::string(70000, 'x'),
+    const struct {
+        const char* name;
+        std::string content;
+        bool rewritten;  // false: too large for the copy that a rewrite keeps
+    } garbledFiles[] = {
+        {"what a power cut can leave: the start of the file, then zero bytes",
+         "[Defaults]\nTimeOut=300\n" + std::string(64, '\0'), true},
+        {"far larger than any settings file", "[Defaults]\nTimeOut=300\n" + std::string(70000, 'x'), false},
     };
-    for (const std::string& garbled : garbledFiles) {
+    for (const auto& garbled : garbledFiles) {
+        SCOPED_TRACE(garbled.name);
         UseNewFile();
-        Write(garbled);
+        Write(garbled.content);
         Scramble();
         LoadSettings();
         ExpectDefaults();
 
-        EXPECT_TRUE(WriteSetting(L"Defaults", L"TryOuts", L" 5"));
+        EXPECT_EQ(WriteSetting(L"Defaults", L"TryOuts", L" 5"), garbled.rewritten);
         LoadSettings();
-        EXPECT_EQ(appSettings.tryOuts, 5);
+        EXPECT_EQ(appSettings.tryOuts, garbled.rewritten ? 5 : 10);
         EXPECT_EQ(appSettings.timeOutMs, 200);
-        // The damaged file is kept beside the new one.
-        EXPECT_EQ(Contents(".garbled"), garbled);
+        if (garbled.rewritten) {
+            // The damaged file is kept beside the new one.
+            EXPECT_TRUE(Contents(".garbled") == garbled.content);
+        } else {
+            EXPECT_TRUE(Contents() == garbled.content);
+            EXPECT_FALSE(Exists(".garbled"));
+        }
     }
 }
+
+#ifndef _WIN32
+// Bytes this process has read or written so far, as the kernel counts them.
+long long ProcessIo(const char* field) {
+    std::ifstream in("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (in >> name >> value) {
+        if (name == std::string(field) + ":") return value;
+    }
+    return -1;
+}
+
+// What a load and a save do to a settings file that is no file of the disk,
+// in a child process that an alarm ends should they wait for ever.
+TEST_F(SettingsFile, SpecialFilesAreNeitherReadNorCopiedNorReplaced) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+        bool isLink;
+    } cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
+        {"a link to /dev/zero", [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }, true},
+        {"a folder", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseNewFile();
+        c.make(path);
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                FileSizeLimit limit(1 << 20);  // a copy of /dev/zero ends here instead of at a full disk
+                long long written = ProcessIo("wchar");
+                Scramble();
+                LoadSettings();
+                if (appSettings.timeOutMs != 200 || appSettings.tryOuts != 10) std::_Exit(3);
+                if (WriteSetting(L"Defaults", L"TryOuts", L" 5")) std::_Exit(4);
+                if (ProcessIo("wchar") - written > 65536) std::_Exit(5);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_FALSE(Exists(".garbled"));
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.isLink);
+        std::system(("rm -rf '" + path + "'").c_str());
+    }
+}
+
+// A load reads the file once, not once for each of its values.
+TEST_F(SettingsFile, ALoadReadsTheFileOnce) {
+    std::string file = "[Defaults]\nTimeOut=300\n";
+    while (file.size() < 60000) file += "; " + std::string(70, '-') + "\n";
+    Write(file);
+    long long before = ProcessIo("rchar");
+    LoadSettings();
+    long long read = ProcessIo("rchar") - before;
+    EXPECT_EQ(appSettings.timeOutMs, 300);
+    EXPECT_GE(read, (long long)file.size());
+    EXPECT_LT(read, 2 * (long long)file.size());
+}
+
+#else
+// Windows' devices in the settings file's place: NUL would take every save
+// and give nothing back.
+TEST_F(SettingsFile, DevicesAreNeitherReadNorWritten) {
+    for (const char* device : {"NUL", "\\\\.\\NUL"}) {
+        SCOPED_TRACE(device);
+        SetEnvironment("ZEB_SETTINGS", device, true);
+        Scramble();
+        LoadSettings();
+        ExpectDefaults();
+        EXPECT_FALSE(WriteSetting(L"Defaults", L"TryOuts", L" 5"));
+    }
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(SettingsFile, TheCopyOfAGarbledFileKeepsItsPermissions) {
+    for (mode_t mode : {0600, 0640, 0664}) {
+        SCOPED_TRACE(mode);
+        UseNewFile();
+        Write("[Defaults]\nnot a setting\n");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(WriteSetting(L"Defaults", L"TryOuts", L" 5"));
+        struct stat st;
+        ASSERT_EQ(stat((path + ".garbled").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(Contents(".garbled"), "[Defaults]\nnot a setting\n");
+    }
+}
+#endif
 
 struct PartlyReadableCase {
     const char* name;
@@ -444,6 +554,30 @@ const StoredCase handWrittenTexts[] = {
     {L"Ports", L"COM1:", L"COM12"},
     {L"Ports", L"COM4:", L"/dev/ttyS3"},
 };
+
+// The single-instance check keys a run on its settings file, whatever the
+// spelling of its name.
+TEST_F(SettingsFile, OneFileNamedTwoWaysIsOneKey) {
+    const std::string folder = path.substr(0, path.find_last_of("/\\"));
+    std::filesystem::create_directories(folder + "/sub");
+    std::vector<std::string> spellings = {folder + "/./settings.ini", folder + "/sub/../settings.ini"};
+#ifdef _WIN32
+    spellings.push_back(folder + "\\SETTINGS.INI");  // Windows' names do not tell the cases apart
+#else
+    std::remove((folder + "/link.ini").c_str());
+    ASSERT_EQ(symlink("settings.ini", (folder + "/link.ini").c_str()), 0);
+    spellings.push_back(folder + "/link.ini");
+#endif
+    SetEnvironment("ZEB_SETTINGS", (folder + "/settings.ini").c_str(), true);
+    const std::string key = InstanceSettingsKey();
+    EXPECT_FALSE(key.empty());
+    for (const std::string& spelling : spellings) {
+        SetEnvironment("ZEB_SETTINGS", spelling.c_str(), true);
+        EXPECT_EQ(InstanceSettingsKey(), key) << spelling;
+    }
+    SetEnvironment("ZEB_SETTINGS", (folder + "/other.ini").c_str(), true);
+    EXPECT_NE(InstanceSettingsKey(), key);
+}
 
 TEST_F(SettingsFile, ValuesWrittenByHandReadAsWritten) {
     Write(handWritten);

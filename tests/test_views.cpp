@@ -2,15 +2,26 @@
 // as a user would: scroll bars, tabs, check boxes, colour cells and buttons.
 #include "views/views.h"
 
+#include "platform/system.h"
 #include "platform/testing.h"
 #include "resources/dialog_ids.h"
 #include "resources/resources.h"
+#include "settings/settings.h"
 #include "support/views_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -364,6 +375,99 @@ TEST_F(ViewsTest, GraphOptionsTabsChangeTheRecording) {
     EXPECT_EQ(Text(DisplayFigures), L"      40");
     EXPECT_EQ(Text(DisplayFigures + 1), L"3.900");
     EXPECT_EQ(Text(DisplayAnalogLabels + 1), L"A2 Temp");
+}
+
+// "Einstellungen Speichern" of the general and of the graph options on a
+// store that refuses the values: the error box, then the dialog closes as
+// after any save, with the values in effect for this run.
+TEST_F(ViewsTest, AFailedSaveOfTheSettingsSaysSo) {
+    const std::string saved = std::getenv("ZEB_SETTINGS") ? std::getenv("ZEB_SETTINGS") : "";
+    const std::string dir = std::string(std::getenv("ZEB_TEST_DIR")) + "/refusing-stores";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string settings;  // ZEB_SETTINGS
+        bool fails;
+        int failWritesFrom;
+        bool asNobody;  // root may write anywhere: the save runs as another user
+    };
+    std::vector<Case> cases = {
+        {"a file that can be written", dir + "/good.ini", false, 0, false},
+        {"the settings file is a folder", dir + "/folder.ini", true, 0, false},
+        {"its folder is a file", dir + "/plain/settings.ini", true, 0, false},
+        {"the disk is full", dir + "/full.ini", true, 1, false},
+    };
+    std::filesystem::create_directories(dir + "/folder.ini");
+    std::ofstream(dir + "/plain") << "x";
+#ifndef _WIN32
+    // Root may write anywhere: it saves as another user, who may enter the
+    // folders on the way but write nowhere.
+    bool root = geteuid() == 0;
+    const std::string top = std::getenv("ZEB_TEST_DIR");
+    if (root) chmod(top.c_str(), 0711), chmod(dir.c_str(), 0711);
+    std::filesystem::create_directories(dir + "/read-only");
+    chmod((dir + "/read-only").c_str(), 0555);
+    cases.push_back({"its folder cannot be written", dir + "/read-only/settings.ini", true, 0, root});
+    std::ofstream(dir + "/private.ini") << "[Defaults]\nTimeOut=300\n";
+    chmod((dir + "/private.ini").c_str(), root ? 0600 : 0);
+    cases.push_back({"a file the user may not read", dir + "/private.ini", true, 0, root});
+#endif
+    struct Dialog {
+        const char* name;
+        const DialogTemplate* tpl;
+        WindowProc proc;
+        int toggle, save;
+        bool (*taken)();  // the value toggled in the dialog holds in this run
+    };
+    const Dialog dialogs[] = {
+        {"general options", &generalOptionsTemplate, GeneralOptionsProc, OptionsConfirm, OptionsSave,
+         [] { return appSettings.confirmCritical; }},
+        {"graph options", &menuOptionsDialogTemplate, DisplayOptionsProc, DisplayTimeBox, DisplaySave,
+         [] { return viewSettings.timeShown == 0; }},
+    };
+    for (const Case& c : cases) {
+        for (const Dialog& d : dialogs) {
+            SCOPED_TRACE(std::string(c.name) + ", " + d.name);
+            SetEnvironment("ZEB_SETTINGS", c.settings.c_str(), true);
+            appSettings.confirmCritical = false;
+            viewSettings.timeShown = 1;
+            Open(d.tpl, d.proc, 0);
+            TapControl(dialog, d.toggle);
+            ClearRecordedMessageBoxes();
+            FileFailWritesFrom(c.failWritesFrom);
+#ifndef _WIN32
+            if (c.asNobody) {
+                ASSERT_EQ(seteuid(65534), 0);
+            }
+#endif
+            TapControl(dialog, d.save);
+#ifndef _WIN32
+            if (c.asNobody) {
+                ASSERT_EQ(seteuid(0), 0);
+            }
+#endif
+            FileFailWritesFrom(0);
+            EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
+            EXPECT_TRUE(d.taken());
+            if (c.fails) {
+                ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+                EXPECT_EQ(RecordedMessageBoxes()[0].text, L"Einstellungen konnten nicht\ngespeichert werden!");
+                EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Fehler");
+                EXPECT_EQ(RecordedMessageBoxes()[0].style, (uint32_t)(BoxOk | BoxIconStop));
+            } else {
+                EXPECT_TRUE(RecordedMessageBoxes().empty());
+            }
+            Finish(dialog);
+            dialog = nullptr;
+        }
+    }
+    SetEnvironment("ZEB_SETTINGS", saved.c_str(), true);
+    std::error_code error;
+#ifndef _WIN32
+    chmod((dir + "/read-only").c_str(), 0755);
+    if (root) chmod(top.c_str(), 0700);
+#endif
+    std::filesystem::remove_all(dir, error);
 }
 
 }  // namespace

@@ -80,14 +80,17 @@ void PickCellColor(HWindow dialog, int r) {
     InvalidateWindow(dialog, true);
 }
 
-void StoreDisplayOptions() {
-    for (unsigned i = 0; i < 17; i++) {
+// Stops at the first value the store refuses: the rest would fail alike.
+bool StoreDisplayOptions() {
+    bool stored = true;
+    for (unsigned i = 0; stored && i < 17; i++) {
         uint8_t on = i < 8 ? viewSettings.valueShown[i]
                    : i < 16 ? viewSettings.curveShown[i - 8]
                             : viewSettings.timeShown;
-        WriteSchemaFlag(SettingViewFlag, i, on != 0);
+        stored = WriteSchemaFlag(SettingViewFlag, i, on != 0);
     }
-    for (unsigned r = 0; r < 8; r++) WriteSchemaNumber(SettingColorIndex, r, (unsigned)viewSettings.colorIndex[r]);
+    for (unsigned r = 0; stored && r < 8; r++) stored = WriteSchemaNumber(SettingColorIndex, r, (unsigned)viewSettings.colorIndex[r]);
+    return stored;
 }
 
 intptr_t DisplayOptionsCommand(HWindow dialog, int id) {
@@ -112,9 +115,10 @@ void ApplyDisplayOptions(HWindow dialog, HBrush brushes[8], bool store) {
         viewSettings.curveShown[r] = GetCheck(dialog, IdCurveBox + r) ? 1 : 0;
     }
     viewSettings.timeShown = GetCheck(dialog, IdTimeBox) ? 1 : 0;
+    // The box shows over the dialog, which still paints with its brushes.
+    if (store && !StoreDisplayOptions()) ShowSettingsNotSaved(dialog);
     EndDialog(dialog, 0);
     DestroyBrushes(brushes, 8);
-    if (store) StoreDisplayOptions();
 }
 
 intptr_t DisplayOptionsProc(HWindow dialog, MessageKind message, uintptr_t wParam, intptr_t lParam) {

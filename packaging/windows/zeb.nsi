@@ -1,7 +1,8 @@
 ; The Windows installer of ZEB: zeb.exe and zeb-cli.exe below the 64-bit
-; Program Files, a Start-menu entry "ZEB", and an uninstaller with its entry
-; in the Uninstall key, which "Apps & Features" lists. The user's settings
-; (HKCU\Software\ZEB) are his: the uninstaller leaves them.
+; Program Files, a Start-menu entry "ZEB", .lov files opening in ZEB for the
+; installing user, and an uninstaller with its entry in the Uninstall key,
+; which "Apps & Features" lists. The user's settings (HKCU\Software\ZEB) are
+; his: the uninstaller leaves them.
 ; scripts/package-windows.sh defines VERSION, VERSION_QUAD, PAYLOAD (the
 ; folder with the programs and the texts), ICON and OUTFILE.
 
@@ -15,6 +16,10 @@ RequestExecutionLevel admin
 !include x64.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEB"
+; The file type, for the user who installs: a double click on a .lov opens
+; it in ZEB. Windows asks before it gives .lov to another program later.
+!define CLASSES "Software\Classes"
+!define LOV_TYPE "ZEB.lov"
 ; The owner sets the publisher before publishing.
 !define PUBLISHER "ZEB (Herausgeber noch nicht festgelegt)"
 
@@ -78,11 +83,30 @@ Section "ZEB"
     ; In KB, as "Apps & Features" shows it.
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+
+    WriteRegStr HKCU "${CLASSES}\${LOV_TYPE}" "" "LogView-Aufzeichnung"
+    WriteRegStr HKCU "${CLASSES}\${LOV_TYPE}\DefaultIcon" "" "$INSTDIR\zeb.exe,0"
+    WriteRegStr HKCU "${CLASSES}\${LOV_TYPE}\shell\open\command" "" '"$INSTDIR\zeb.exe" "%1"'
+    WriteRegStr HKCU "${CLASSES}\.lov" "" "${LOV_TYPE}"
+    WriteRegStr HKCU "${CLASSES}\.lov\OpenWithProgids" "${LOV_TYPE}" ""
+    ; Explorer shows the new type at once.
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
 
 ; Only what the installer wrote goes: a file the user put into the folder
 ; keeps the folder.
 Section "Uninstall"
+    ; .lov stays with a program that took it over since.
+    DeleteRegKey HKCU "${CLASSES}\${LOV_TYPE}"
+    DeleteRegValue HKCU "${CLASSES}\.lov\OpenWithProgids" "${LOV_TYPE}"
+    DeleteRegKey /ifempty HKCU "${CLASSES}\.lov\OpenWithProgids"
+    ReadRegStr $0 HKCU "${CLASSES}\.lov" ""
+    ${If} $0 == "${LOV_TYPE}"
+        DeleteRegValue HKCU "${CLASSES}\.lov" ""
+    ${EndIf}
+    DeleteRegKey /ifempty HKCU "${CLASSES}\.lov"
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+
     Delete "$SMPROGRAMS\ZEB.lnk"
     Delete "$INSTDIR\zeb.exe"
     Delete "$INSTDIR\zeb-cli.exe"

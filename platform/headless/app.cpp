@@ -73,8 +73,8 @@ int RunPlatformHelper(int, char**) { return -1; }
 
 // There is no screen to bring to the front, and no endpoint to hold: each run
 // goes on without the check.
-bool ActivateRunningInstance() { return false; }
-void ListenForOtherInstances() {}
+bool ActivateRunningInstance(const std::string&) { return false; }
+void ListenForOtherInstances(HandedFileProc) {}
 
 int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, uint32_t style) {
     int answer = 0;

@@ -1,5 +1,6 @@
 // The single-instance endpoint's POSIX pieces: a private folder for it, the
 // start lock (flock on a file beside it) and its removal on a signal.
+#include "platform/ini_store.h"
 #include "platform/instance_system.h"
 #include "platform/platform.h"
 
@@ -7,8 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -20,21 +24,61 @@ bool IsPrivateFolder(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
-std::string TempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && *tmp ? tmp : "/tmp";
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return home;
+    struct passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir && *entry->pw_dir == '/' ? entry->pw_dir : std::string();
+}
+
+// The user's cache folder: only the user may create names there, unlike the
+// temp folder, where another user can take a name first.
+std::string CacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && *cache == '/') return cache;
+    std::string home = HomeFolder();
+    return home.empty() ? home : home + "/.cache";
+}
+
+// A home shared by several machines holds a folder for each: an endpoint
+// of another machine is a file nobody answers at here.
+std::string HostName() {
+    char name[65] = "";
+    if (gethostname(name, sizeof name - 1) != 0) return "";
+    std::string host = name;
+    for (char& c : host) {
+        if (c == '/') c = '_';
+    }
+    return host.substr(0, 32);
 }
 
 // $XDG_RUNTIME_DIR when the session has one; otherwise a folder of ZEB's own
-// in the temp folder; empty when neither is private.
+// in the user's cache folder; empty when neither is private.
 std::string PrivateFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime && IsPrivateFolder(runtime)) return runtime;
-    std::string own = TempFolder() + "/zeb-" + std::to_string((unsigned long long)getuid());
+    std::string cache = CacheFolder();
+    if (cache.empty()) return cache;
+    mkdir(cache.c_str(), 0700);
+    std::string own = cache + "/zeb-" + HostName();
     mkdir(own.c_str(), 0700);  // one that is there already is checked like a new one
     return IsPrivateFolder(own) ? own : std::string();
+}
+
+// The file's own path, links and "." and ".." resolved, also for a file
+// not there yet; a link to nowhere names the file that a save creates.
+std::string CanonicalName(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path name = fs::absolute(fs::u8path(path), error);
+    if (error) return path;
+    for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(name, error)); depth++) {
+        fs::path target = fs::read_symlink(name, error);
+        if (error) break;
+        name = target.is_absolute() ? target : name.parent_path() / target;
+    }
+    fs::path canonical = fs::weakly_canonical(name, error);
+    return error ? name.lexically_normal().u8string() : canonical.u8string();
 }
 
 char endpointFile[512];  // the endpoint's path, for the signal handler
@@ -50,6 +94,13 @@ void RemoveEndpointAndEnd(int signal) {
 std::string InstanceEndpoint(const std::string& suffix) {
     std::string folder = PrivateFolder();
     return folder.empty() ? std::string() : folder + "/zeb" + suffix;
+}
+
+std::string InstanceSettingsKey() {
+    std::string file = SettingsFileOfEnvironment();
+    if (file.empty()) return file;
+    std::string key = CanonicalName(file), own = SystemStoreFile();
+    return !own.empty() && CanonicalName(own) == key ? std::string() : key;
 }
 
 // The lock goes with the process, so a start that dies cannot block the

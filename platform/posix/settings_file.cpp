@@ -5,21 +5,17 @@
 
 #include <cstdlib>
 
-namespace {
-
-std::string SettingsFile() {
+std::string SystemStoreFile() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && *config == '/') return std::string(config) + "/ZEB.conf";
     const char* home = std::getenv("HOME");
     return home && *home ? std::string(home) + "/.config/ZEB.conf" : std::string();
 }
 
-}  // namespace
-
 bool SystemStoreRead(const wchar_t* group, const wchar_t* name, std::wstring* text) {
-    return IniReadText(SettingsFile(), group, name, text);
+    return IniReadText(SystemStoreFile(), group, name, text);
 }
 
 bool SystemStoreWrite(const wchar_t* group, const wchar_t* name, const wchar_t* text) {
-    return IniWriteText(SettingsFile(), group, name, text);
+    return IniWriteText(SystemStoreFile(), group, name, text);
 }

@@ -2,8 +2,10 @@
 // are UTF-8 already, Ctrl-C is a signal.
 #include "platform/system.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,4 +51,15 @@ bool MayWrite(const std::string& path) {
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::vector<char> folder(4096);
+    while (!getcwd(folder.data(), folder.size())) {
+        if (errno != ERANGE || folder.size() > (1u << 20)) return path;
+        folder.resize(folder.size() * 2);
+    }
+    std::string base = folder.data();
+    return base == "/" ? "/" + path : base + "/" + path;
 }

@@ -159,6 +159,7 @@ void InstallBlockedWaitHook();
 
 // instance.cpp
 void StopListening();  // closes the single-instance endpoint and removes it
+QString ListeningEndpoint();  // where this run answers other starts; empty: nowhere
 
 // controls.cpp
 Control* FindControl(HWindow dialog, int id);

@@ -3,6 +3,7 @@
 // message loop with the input rule that keeps windows under a modal dialog
 // inactive.
 #include "platform/blocked_wait.h"
+#include "platform/instance_system.h"
 #include "platform/win32/gui.h"
 
 #include <objbase.h>
@@ -22,7 +23,35 @@ enum : int { FontRegular = 3001, FontBold = 3002, IconLogger = 1 };
 const wchar_t* const StageClass = L"ZEBStage";
 const wchar_t* const ScreenClass = L"ZEBScreen";
 const wchar_t* const InstanceProp = L"ZEBInstance";  // on the stage: see InstanceTag
-enum : UINT { DoneButtonId = 1 };
+enum : UINT { DoneButtonId = 1, HandedFileMessage = WM_APP + 2 };
+// A file's name that a second start hands over comes as WM_COPYDATA with
+// this mark: its bytes are the name in UTF-8, NUL-free.
+enum : ULONG_PTR { HandedFileMark = 0x5A454246 };
+
+HandedFileProc handedFileProc = nullptr;
+std::vector<std::string> handedFiles;  // taken, to be opened from the loop
+
+// The data lives only as long as the call, and the sender waits for it:
+// the name is kept and opened once the loop comes round.
+bool TakeHandedFile(HWND hwnd, const COPYDATASTRUCT* data) {
+    if (!data || data->dwData != HandedFileMark || data->cbData == 0 || data->cbData > MaxHandedFileName ||
+        !data->lpData) {
+        return false;
+    }
+    std::string name((const char*)data->lpData, data->cbData);
+    if (name.find('\0') != std::string::npos) return false;
+    handedFiles.push_back(name);
+    PostMessageW(hwnd, HandedFileMessage, 0, 0);
+    return true;
+}
+
+void OpenHandedFiles() {
+    std::vector<std::string> files;
+    files.swap(handedFiles);
+    for (const std::string& name : files) {
+        if (handedFileProc) handedFileProc(name);
+    }
+}
 
 // A console program would have a console; zeb.exe is a window program, so
 // its help and errors go to the console it was started from, if any.
@@ -115,6 +144,11 @@ LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SETCURSOR:
         if (ShowBusyCursor()) return TRUE;
         break;
+    case WM_COPYDATA:
+        return TakeHandedFile(hwnd, (const COPYDATASTRUCT*)lParam) ? TRUE : FALSE;
+    case HandedFileMessage:
+        OpenHandedFiles();
+        return 0;
     case WM_MEASUREITEM:
         if (MeasureMenuItem((MEASUREITEMSTRUCT*)lParam)) return TRUE;
         break;
@@ -463,10 +497,10 @@ HANDLE instanceMutex = nullptr;
 
 std::wstring InstanceName() {
     std::wstring name = L"Local\\ZEB-instance";
-    const wchar_t* settings = _wgetenv(L"ZEB_SETTINGS");
-    if (settings && *settings) {
+    std::string settings = InstanceSettingsKey();
+    if (!settings.empty()) {
         uint32_t hash = 2166136261u;
-        for (const wchar_t* p = settings; *p; p++) hash = (hash ^ (uint32_t)*p) * 16777619u;
+        for (char c : settings) hash = (hash ^ (uint32_t)(unsigned char)c) * 16777619u;
         wchar_t suffix[16];
         swprintf(suffix, 16, L"-%08x", hash);
         name += suffix;
@@ -486,7 +520,7 @@ void MarkInstanceWindow() {
     if (win.stage) SetPropW(win.stage, InstanceProp, (HANDLE)InstanceTag());
 }
 
-bool ActivateRunningInstance() {
+bool ActivateRunningInstance(const std::string& file) {
     if (win.run.active) return false;
     instanceMutex = CreateMutexW(nullptr, TRUE, InstanceName().c_str());
     if (!instanceMutex || GetLastError() != ERROR_ALREADY_EXISTS) return false;
@@ -503,6 +537,11 @@ bool ActivateRunningInstance() {
             if (pid == GetCurrentProcessId() || (uintptr_t)GetPropW(other, InstanceProp) != InstanceTag()) continue;
             if (IsIconic(other)) ShowWindowAsync(other, SW_RESTORE);
             SetForegroundWindow(other);
+            if (!file.empty() && file.size() <= MaxHandedFileName) {
+                COPYDATASTRUCT data{HandedFileMark, (DWORD)file.size(), (void*)file.data()};
+                DWORD_PTR taken = 0;
+                SendMessageTimeoutW(other, WM_COPYDATA, 0, (LPARAM)&data, SMTO_ABORTIFHUNG, 5000, &taken);
+            }
             return true;
         }
         Sleep(100);  // the first run is still starting
@@ -510,4 +549,4 @@ bool ActivateRunningInstance() {
     return true;
 }
 
-void ListenForOtherInstances() {}
+void ListenForOtherInstances(HandedFileProc openFile) { handedFileProc = openFile; }

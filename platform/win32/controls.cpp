@@ -7,8 +7,6 @@
 
 namespace {
 
-enum : int { DropListHeight = 20 };
-
 // Set while the program changes a control: the notifications that Windows
 // sends for such a change are not the user's.
 int programChange = 0;

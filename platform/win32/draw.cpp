@@ -17,7 +17,7 @@
 
 struct PlatformFont {
     HFONT font;  // at the device scale
-    int cell;    // height of a text line in logical pixels: DrawText's background
+    int cell;    // height of a text line in logical pixels: DrawTextAt's background
     int ascent;  // baseline below the line's top, logical pixels
 };
 

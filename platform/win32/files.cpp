@@ -4,15 +4,12 @@
 #include "platform/platform.h"
 #include "platform/system.h"
 
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 namespace {
 
@@ -59,12 +56,37 @@ FILE* OpenReplacingWide(const wchar_t* path, const char* mode, std::string* targ
     return nullptr;
 }
 
+// A file opened for reading must be a file of the disk: CON waits for the
+// keyboard, a COM port or a pipe for the other end, and NUL is no file.
+FILE* OpenForReading(const wchar_t* path, const char* mode) {
+    HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    bool plain = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+                 !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    int fd = plain ? _open_osfhandle((intptr_t)handle, _O_RDONLY | (std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT)) : -1;
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = ENODEV;
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, mode);
+    if (!stream) _close(fd);
+    return stream;
+}
+
 }  // namespace
 
 // Windows keeps links of other users out of the way itself.
 bool ForeignLinkOnTheWay(const std::string&) { return false; }
 
 FILE* SystemOpen(const wchar_t* path, const char* mode) {
+    if (mode[0] == 'r' && !std::strchr(mode, '+')) return OpenForReading(path, mode);
     wchar_t wideMode[8] = {0};
     for (int i = 0; i < 7 && mode[i]; i++) wideMode[i] = (wchar_t)mode[i];
     return _wfopen(path, wideMode);

@@ -4,20 +4,13 @@
 // among themselves. Only platform/win32/*.cpp include this header.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #ifndef UNICODE
 #define UNICODE
 #endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 #include <commctrl.h>
 
-// winuser.h names a function of its own DrawText; the core's drawing calls
-// keep theirs.
-#undef DrawText
-
+#include "platform/dialog_units.h"
 #include "platform/platform.h"
 #include "platform/scroll_input.h"
 #include "platform/testing.h"
@@ -28,12 +21,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// Dialog units to logical pixels follow the dialog's font, as a dialog
-// manager's base units do: font 8 has base units 6 x 13, font 10 has 7 x 16.
-// The Qt backend counts the same, so a dialog lies where it lies on Linux.
-inline int DialogUnitsToPixelsX(int du, int fontSize) { return fontSize == 10 ? du * 7 / 4 : du * 3 / 2; }
-inline int DialogUnitsToPixelsY(int du, int fontSize) { return fontSize == 10 ? du * 2 : du * 13 / 8; }
 
 // The scripted run of the app (--snapshot), as SetProgramRun gave it.
 struct ScriptedRun {

@@ -9,11 +9,7 @@
 #include <cwchar>
 #include <vector>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 struct PlatformSerial {
     HANDLE handle;            // the open device

@@ -35,6 +35,7 @@
 #include <QTreeView>
 #include <QImage>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QPushButton>
 #include <QTimer>
 #include <QMenu>
@@ -524,8 +525,9 @@ TEST(MainWindowTest, MenuButtonsAndTaskBar) {
 // ---------------------------------------------------------------------------
 // The app's scripted run and single instance (real processes)
 
-std::string RunApp(const std::string& args, int* status) {
-    std::string command = std::string("'") + ZEB_APP_PATH + "' " + args + " 2>/dev/null";
+// Runs the program in `folder` (the test's own without one).
+std::string RunApp(const std::string& args, int* status, const std::string& folder = ".") {
+    std::string command = "cd '" + folder + "' && '" + ZEB_APP_PATH + "' " + args + " 2>/dev/null";
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return out;
@@ -613,6 +615,54 @@ TEST(ScriptedRunTest, LoopAndTrackBarSteps) {
     }
 }
 
+// A file named on the command line opens at the start as "Öffnen" opens it:
+// the run then shows what the same file chosen in the dialog shows, pixel
+// for pixel, and a file "Öffnen" refuses gets its box and an empty store.
+TEST(ScriptedRunTest, AFileNamedAtTheStartOpensAsOeffnenDoes) {
+    std::string dir = getenv("ZEB_TEST_DIR");
+    StartStore();
+    AppendRecording(1, 300, [](int i, RecordValues& v) { v.voltage = (int16_t)(i * 2); });
+    for (const char* name : {"/flug 1.lov", "/-flug.lov"}) {
+        std::string lov = dir + name;
+        ASSERT_TRUE(WriteLovFile(std::wstring(lov.begin(), lov.end()).c_str(), nullptr));
+    }
+    FILE* damaged = fopen((dir + "/kaputt.lov").c_str(), "wb");
+    ASSERT_NE(damaged, nullptr);
+    fputs("LogView? nein", damaged);
+    fclose(damaged);
+    int status = -1;
+    std::string chosen = RunApp("--snapshot '" + dir + "/chosen.png' --file '" + dir + "/flug 1.lov' --steps '1100 1240'",
+                                &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(chosen, "");
+    QImage expected(QString::fromStdString(dir + "/chosen.png"));
+    RunApp("--snapshot '" + dir + "/empty.png' --steps 1240", &status);  // grayed without samples
+    ASSERT_EQ(status, 0);
+    QImage empty(QString::fromStdString(dir + "/empty.png"));
+    ASSERT_FALSE(empty == expected);
+    const std::string box = "MessageBox: Fehler: Daten konnte nicht\\ngelesen werden !\n";
+    struct Case {
+        const char* args;  // in ZEB_TEST_DIR
+        bool opens;
+    };
+    const Case cases[] = {
+        {"'DIR/flug 1.lov' --snapshot 'DIR/named.png' --steps 1240", true},
+        {"--snapshot 'DIR/named.png' --steps 1240 'flug 1.lov'", true},  // from the current folder
+        {"--snapshot 'DIR/named.png' --steps 1240 -- -flug.lov", true},
+        {"--snapshot 'DIR/named.png' --steps 1240 kaputt.lov", false},
+        {"--snapshot 'DIR/named.png' --steps 1240 fehlt.lov", false},
+    };
+    for (const Case& c : cases) {
+        std::string args = c.args;
+        for (size_t at = args.find("DIR"); at != std::string::npos; at = args.find("DIR", at)) args.replace(at, 3, dir);
+        remove((dir + "/named.png").c_str());
+        std::string out = RunApp(args, &status, dir);
+        EXPECT_EQ(status, 0) << c.args;
+        EXPECT_EQ(out, c.opens ? "" : box) << c.args;
+        EXPECT_TRUE(QImage(QString::fromStdString(dir + "/named.png")) == (c.opens ? expected : empty)) << c.args;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The program's command line, run as a user would, without a display
 
@@ -664,7 +714,8 @@ TEST(CommandLineTest, HelpVersionAndUnknownOptionsNeedNoDisplay) {
     EXPECT_EQ(cliVersion.code, 0);
     EXPECT_EQ(cliVersion.out, std::string("zeb-cli ") + ZEB_VERSION + "\n");
 
-    for (const char* args : {"--bogus", "datei.lov", "-platform offscreen", "--scale 2 --fullscreen --hilfe"}) {
+    for (const char* args : {"--bogus", "eins.lov zwei.lov", "-- eins.lov zwei.lov", "-platform offscreen",
+                             "--scale 2 --fullscreen --hilfe"}) {
         ProgramRun bad = RunWithoutDisplay(ZEB_APP_PATH, args);
         EXPECT_EQ(bad.code, 2) << args;
         EXPECT_EQ(bad.out, "") << args;
@@ -735,30 +786,126 @@ TEST(ScriptedRunTest, PicturesDoNotDependOnTheSystemsFonts) {
     EXPECT_TRUE(own == system);
 }
 
-TEST(SingleInstanceTest, ASecondStartFindsTheFirst) {
-    // This program starts first and holds the endpoint; the real program
-    // started after it finds it and ends at once.
-    EXPECT_FALSE(ActivateRunningInstance());
+std::vector<std::string> handedFiles;
+void TakeHandedFile(const std::string& file) { handedFiles.push_back(file); }
+
+// Runs the loop until `done` or `ms` have passed.
+void RunLoopUntil(const std::function<bool()>& done, int ms = 2000) {
+    for (int i = 0; i < ms / 10 && !done(); i++) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Starts the real program in `folder` with `args` and runs this program's
+// loop until it ends; its exit status, or -1 when it did not end.
+int StartSecond(const char* folder, const std::vector<const char*>& args) {
     pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return -1;
     if (child == 0) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        execl(ZEB_APP_PATH, ZEB_APP_PATH, (char*)nullptr);
+        if (chdir(folder) != 0) _exit(126);
+        std::vector<const char*> argv = {ZEB_APP_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.push_back(nullptr);
+        execv(ZEB_APP_PATH, (char**)argv.data());
         _exit(127);
     }
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 200 && ended == 0; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 1000 && ended == 0; i++) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ended = waitpid(child, &status, WNOHANG);
     }
     if (ended == 0) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// What the endpoint answers to `pieces` written one after the other: "ok\n"
+// for a message it takes, nothing for one it refuses.
+// A caller that `hangsUp` goes after the last piece without waiting.
+QByteArray AnswerTo(const std::vector<QByteArray>& pieces, bool hangsUp) {
+    QLocalSocket socket;
+    socket.connectToServer(ListeningEndpoint());
+    if (!socket.waitForConnected(1000)) return "not connected";
+    for (const QByteArray& piece : pieces) {
+        socket.write(piece);
+        socket.flush();
+        RunLoopUntil([] { return false; }, 50);
+    }
+    if (hangsUp) socket.disconnectFromServer();
+    QByteArray answer;
+    RunLoopUntil([&] {
+        answer += socket.readAll();
+        return socket.state() != QLocalSocket::ConnectedState;
+    });
+    return answer + socket.readAll();
+}
+
+TEST(SingleInstanceTest, ASecondStartHandsItsFileToTheFirst) {
+    // This program starts first and holds the endpoint; the real program
+    // started after it hands over its file, named from the root, and ends.
+    EXPECT_FALSE(ActivateRunningInstance(""));
+    ListenForOtherInstances(TakeHandedFile);
+    std::string dir = getenv("ZEB_TEST_DIR");
+    std::string weird = "\xff\xfe name\nwith a break.lov";  // bytes as a file system may hold them
+    struct Case {
+        const char* folder;
+        std::vector<const char*> args;
+        std::string handed;  // empty: none
+    };
+    const Case cases[] = {
+        {"/", {}, ""},
+        {dir.c_str(), {"flug ä.lov"}, dir + "/flug ä.lov"},
+        {"/", {"--", "/tmp/-x.lov"}, "/tmp/-x.lov"},
+        {dir.c_str(), {weird.c_str()}, dir + "/" + weird},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handed);
+        handedFiles.clear();
+        EXPECT_EQ(StartSecond(c.folder, c.args), 0);
+        RunLoopUntil([&] { return !handedFiles.empty() || c.handed.empty(); });
+        EXPECT_EQ(handedFiles, c.handed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.handed});
+    }
+
+    // What else arrives at the endpoint is checked before anything opens:
+    // only the two messages whole, the name's length matching, no NUL.
+    struct Message {
+        std::vector<QByteArray> pieces;
+        const char* handed;  // nullptr: refused
+        bool hangsUp;
+    };
+    const Message messages[] = {
+        {{"front\n"}, ""},
+        {{"op", "en 7\nab", "c.lov"}, "abc.lov"},
+        {{"open 3\nabcd"}, nullptr},
+        {{"open 5\nab"}, nullptr, true},              // the caller gives up halfway
+        {{QByteArray("open 3\na\0b", 10)}, nullptr},
+        {{"open 03\nabc"}, nullptr},
+        {{"open 0\n"}, nullptr},
+        {{"open 40000\n"}, nullptr},                  // beyond any name
+        {{"open -3\nabc"}, nullptr},
+        {{"open 3 \nabc"}, nullptr},
+        {{"open 123456789012345678901234567890"}, nullptr},
+        {{"front please\n"}, nullptr},
+        {{"GET / HTTP/1.0\r\n\r\n"}, nullptr},
+    };
+    for (const Message& m : messages) {
+        SCOPED_TRACE(m.pieces.front().toStdString());
+        handedFiles.clear();
+        QByteArray answer = AnswerTo(m.pieces, m.hangsUp);
+        RunLoopUntil([&] { return !handedFiles.empty(); }, m.handed && *m.handed ? 2000 : 100);
+        EXPECT_EQ(answer, m.handed ? "ok\n" : "");
+        std::vector<std::string> expected;
+        if (m.handed && *m.handed) expected.push_back(m.handed);
+        EXPECT_EQ(handedFiles, expected);
     }
     StopListening();
-    bool found = ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -1,19 +1,7 @@
-# Shared by package.sh and test-arm64.sh: what building ZEB for another
-# architecture (arm64, armhf) and running its programs here needs. Sourced
-# after lib.sh.
-
-# as_root COMMAND... runs a command as root, through sudo when there is a
-# terminal to type the password into.
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
-        sudo "$@"
-    else
-        echo "This needs root: $*" >&2
-        exit 1
-    fi
-}
+# shellcheck shell=bash
+# Sourced by package.sh and test-arm64.sh, after common.sh: what building
+# ZEB for another architecture (arm64, armhf) and running its programs here
+# needs.
 
 # gnu_triplet ARCH: the GNU name of a Debian architecture (aarch64-linux-gnu).
 # Its warning that the host's compiler is not of ARCH is beside the point.

@@ -1,6 +1,7 @@
-# Shared by the scripts: installing what a fresh Debian machine lacks,
-# configuring and building one build tree, the leak rules of the sanitizers
-# and an X server of our own.
+# shellcheck shell=bash
+# Sourced by the scripts, not run: installing what a fresh Debian machine
+# lacks, configuring and building one build tree, the leak rules of the
+# sanitizers, an X server of our own, and running a command as root.
 
 # install_missing PACKAGE... installs the Debian packages that are not there
 # yet. As root it runs apt-get itself; otherwise it asks sudo when there is a
@@ -75,6 +76,19 @@ build_tree() {
     fi
 }
 
+# as_root COMMAND... runs a command as root, through sudo when there is a
+# terminal to type the password into.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
+        sudo "$@"
+    else
+        echo "This needs root: $*" >&2
+        exit 1
+    fi
+}
+
 # unmount_root lets go of what a script mounted into the Debian root named by
 # $root (/proc and /dev), lazily when a process still holds it.
 unmount_root() {
@@ -86,43 +100,15 @@ unmount_root() {
     done
 }
 
-# The Windows checks keep one zeb-sim at a time running on a COM port of the
-# Wine prefix (WINEPREFIX); its fifo, output and log go to WORK.
-SIM_PID=
-SIM_IN=
-SIM_COUNT=0
-
-stop_sim() {
-    if [ -n "$SIM_IN" ]; then exec {SIM_IN}>&-; SIM_IN=; fi
-    if [ -n "$SIM_PID" ]; then
-        kill "$SIM_PID" 2>/dev/null || true
-        wait "$SIM_PID" 2>/dev/null || true
-        SIM_PID=
-    fi
-}
-
-# sim_on_wine_port ZEB_SIM PORT ARGS... starts ZEB_SIM ARGS... with its
-# pseudo-terminal as PORT (COM5, say) of the prefix and sets SIM_DEV and
-# SIM_LOG; it ends when its standard input closes (stop_sim). Returns 1,
-# with the simulator's own error, when it printed no device.
-sim_on_wine_port() {
-    local sim=$1 port=$2
-    shift 2
-    stop_sim
-    SIM_COUNT=$((SIM_COUNT + 1))
-    SIM_LOG=$WORK/sim-$SIM_COUNT.log
-    local in=$WORK/sim-$SIM_COUNT.in out=$WORK/sim-$SIM_COUNT.out err=$WORK/sim-$SIM_COUNT.err
-    mkfifo "$in"
-    "$sim" --log "$SIM_LOG" "$@" <"$in" >"$out" 2>"$err" &
-    SIM_PID=$!
-    exec {SIM_IN}>"$in"
-    local waited=0
-    while [ ! -s "$out" ] && [ $waited -lt 100 ]; do sleep 0.05; waited=$((waited + 1)); done
-    SIM_DEV=$(head -n 1 "$out")
-    if [ -z "$SIM_DEV" ]; then
-        echo "zeb-sim $* printed no device:" >&2
-        cat "$err" >&2
-        return 1
-    fi
-    ln -sfn "$SIM_DEV" "$WINEPREFIX/dosdevices/${port,,}"
+# fresh_root BASE makes $root a new copy of the Debian root kept in the
+# tarball BASE, with the host's name servers, /proc, and the host's /dev with
+# its /dev/pts: zeb-sim opens pseudo-terminals.
+fresh_root() {
+    unmount_root
+    as_root rm -rf --one-file-system "$root"
+    mkdir -p "$root"
+    as_root tar -C "$root" -xf "$1"
+    as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
+    as_root mount -t proc proc "$root/proc"
+    as_root mount --rbind /dev "$root/dev"
 }
