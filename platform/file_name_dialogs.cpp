@@ -5,23 +5,15 @@
 // (ShowFileDialog, platform/dialog_manager.h).
 #include "platform/dialog_manager.h"
 #include "platform/scripted_ui.h"
-
-#include <filesystem>
-#include <system_error>
+#include "platform/system.h"
 
 namespace {
 
 std::wstring lastFolder;  // where the last dialog opened
 
-std::wstring CurrentFolder() {
-    std::error_code error;
-    std::filesystem::path here = std::filesystem::current_path(error);
-    return error ? std::wstring() : WideOf(here.u8string());
-}
-
 bool AskFileName(FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
     RememberFileDialog(spec);
-    lastFolder = spec && spec->folder && *spec->folder ? std::wstring(spec->folder) : CurrentFolder();
+    lastFolder = spec && spec->folder && *spec->folder ? std::wstring(spec->folder) : WideOf(CurrentFolder());
     std::wstring path;
     int filterIndex = 0;
     if (FileDialogsScripted() || HasMessageBoxSink()) {

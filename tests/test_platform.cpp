@@ -7,6 +7,7 @@
 // (Qt's widgets and pixels) is tested beside it, in tests/qt/.
 #include "platform/blocked_wait.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "platform/testing.h"
 #include "tests/support/platform_fixture.h"
 
@@ -723,7 +724,7 @@ TEST(FileDialogsTest, ChosenTypeLovMendAndStartFolder) {
     }
 
     // The dialog opens in the folder it is given, else in the current one.
-    EXPECT_EQ(LastFileDialogFolder(), std::filesystem::current_path().wstring());
+    EXPECT_EQ(LastFileDialogFolder(), WideOf(CurrentFolder()));
     spec.folder = wsub.c_str();
     QueueFileDialogAnswer(L"");
     EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 260));
