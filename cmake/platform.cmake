@@ -1,7 +1,7 @@
 # The platform layer's sources, one explicit list per part: the seam (the
 # headers every layer above sees, and what is plain C++ and the same on every
 # system), the system's files and serial port (posix/ or win32/), and the
-# backends that show windows (qt/, the Win32 one of cmake/win32_gui.cmake) or
+# backends that show windows (qt/, win32gui/ of cmake/win32_gui.cmake) or
 # none (headless/). A program links the seam, its system's part and one
 # backend, nothing else.
 set(ZEB_PLATFORM_SEAM

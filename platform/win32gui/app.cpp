@@ -4,7 +4,7 @@
 // inactive.
 #include "platform/blocked_wait.h"
 #include "platform/instance_system.h"
-#include "platform/win32/gui.h"
+#include "platform/win32gui/gui.h"
 
 #include <objbase.h>
 #include <shellapi.h>

@@ -4,7 +4,7 @@
 // dropped, a way out of a dialog turned into a stop request, and the busy
 // cursor; the end of a stretch is a message to the stage.
 #include "platform/blocked_wait.h"
-#include "platform/win32/gui.h"
+#include "platform/win32gui/gui.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // through the Windows Imaging Component) and the seams that answer boxes and
 // dialogs in advance for tests and scripted runs.
 #include "platform/scripted_ui.h"
-#include "platform/win32/gui.h"
+#include "platform/win32gui/gui.h"
 
 #include <commdlg.h>
 #include <wincodec.h>

@@ -1,7 +1,7 @@
 // The controls of a dialog template as native Win32 controls, and the calls
 // that set and read them by their template numbers. User actions become our
 // messages here; setting a control from the program sends none.
-#include "platform/win32/gui.h"
+#include "platform/win32gui/gui.h"
 
 #include <algorithm>
 

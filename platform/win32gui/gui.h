@@ -1,7 +1,7 @@
 // Records shared by the Win32 side of the platform layer that shows windows:
 // the device screen as one top-level window, the core's windows and dialogs
 // as its child windows with native controls, and the helpers these files call
-// among themselves. Only platform/win32/*.cpp include this header.
+// among themselves. Only platform/win32gui/*.cpp include this header.
 #pragma once
 
 #ifndef UNICODE

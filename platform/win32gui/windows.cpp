@@ -2,7 +2,7 @@
 // from templates, the modal loop, geometry, invalidation, the paint pipeline
 // that lets a procedure paint its client area into a canvas at the device
 // scale, timers, the keys and the wheel of a dialog, and the menu bar.
-#include "platform/win32/gui.h"
+#include "platform/win32gui/gui.h"
 
 #include <algorithm>
 
