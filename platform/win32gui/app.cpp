@@ -352,13 +352,8 @@ void PlatformShutdown() {
     if (win.stage) RemovePropW(win.stage, InstanceProp);
     if (win.stage) DestroyWindow(win.stage);
     win.stage = win.screen = win.caption = win.done = nullptr;
-    for (HWindow w : windows) {
-        for (PlatformMenu* m : w->menus) {
-            DestroyMenu(m->menu);
-            delete m;
-        }
-        DestroyPlatformWindow(w);
-    }
+    // The main window's popups go with its menu bar, once.
+    for (HWindow w : windows) DestroyPlatformWindow(w);
     openWindows.dialogs.clear();
     openWindows.mainWindow = nullptr;
     if (win.captionFont) DeleteObject(win.captionFont);
