@@ -65,6 +65,9 @@ const std::wstring& LastStatusText();
 int ReportMessageBoxes();
 // The logger failed: its status text on standard error; returns ExitLogger.
 int LoggerFailed();
+// "1 Datensatz", "2 Datensätze"; "1 Aufzeichnung", "2 Aufzeichnungen".
+std::wstring RecordsText(unsigned count);
+std::wstring RecordingsText(unsigned count);
 // Cuts the blanks at both ends ("%8lu" pads its numbers).
 std::wstring Trimmed(const std::wstring& text);
 // Pads to `width` characters (wide characters, so umlauts count once).
@@ -76,7 +79,7 @@ std::wstring PadLeft(const std::wstring& text, size_t width);
 void CatchInterrupt();
 bool InterruptRequested();
 // Ends the program as the interrupt would have (after what had to be saved).
-void ExitByInterrupt();
+[[noreturn]] void ExitByInterrupt();
 
 // ---------------------------------------------------------------------------
 // Logger settings as KEY=VALUE (cli/setting_keys.cpp)
@@ -109,6 +112,9 @@ bool ReadInput(const std::string& path);
 // 0 when the store has the recording --recording names (0: the last), else
 // the exit code after the message.
 int CheckRecordingOption(const CliOptions& o);
+// 0 when the name of a recording file to write says its kind (.lov, .csv,
+// .txt); else says why on standard error and returns ExitUsage.
+int CheckRecordingFileName(const std::string& command, const std::string& path);
 bool OutputWritable(const std::string& path, std::wstring* problem);
 // Writes the store to a .lov or CSV file as "Speichern" does, by the name.
 int SaveStore(const std::string& path);

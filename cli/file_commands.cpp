@@ -15,6 +15,27 @@ namespace {
 
 enum : int { LabelWidth = 22, ValueWidth = 10 };
 
+// The extension of a path, in lower case ("" when it has none).
+std::string Extension(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = (char)std::tolower((unsigned char)c);
+    return ext;
+}
+
+// What zeb-cli writes by the name: .lov a LogView file, .csv and .txt CSV (in
+// any case); any other name is refused rather than guessed.
+enum RecordingFileKind { RecordingFileNone, RecordingFileLov, RecordingFileCsv };
+
+RecordingFileKind RecordingFileKindOf(const std::string& path) {
+    std::string ext = Extension(path);
+    if (ext == "lov") return RecordingFileLov;
+    if (ext == "csv" || ext == "txt") return RecordingFileCsv;
+    return RecordingFileNone;
+}
+
 std::wstring Row(const std::wstring& label, const std::wstring& a, const std::wstring& b = L"") {
     std::wstring line = L"  " + PadRight(label, LabelWidth) + PadLeft(Trimmed(a), ValueWidth);
     if (!b.empty()) line += L" " + PadLeft(Trimmed(b), ValueWidth);
@@ -56,17 +77,21 @@ int CheckRecordingOption(const CliOptions& o) {
     }
     if ((unsigned long)o.recording > count) {
         PrintErr(L"zeb-cli: --recording " + std::to_wstring(o.recording) + L": die Datei enthält " +
-                 std::to_wstring(count) + (count == 1 ? L" Aufzeichnung" : L" Aufzeichnungen"));
+                 RecordingsText(count));
         return ExitUsage;
     }
     return 0;
 }
 
+int CheckRecordingFileName(const std::string& command, const std::string& path) {
+    if (RecordingFileKindOf(path) != RecordingFileNone) return 0;
+    PrintErr(L"zeb-cli: " + Wide(command) + L": AUS muss auf .lov, .csv oder .txt enden: " + Wide(path));
+    return ExitUsage;
+}
+
 void PrintSaved(const std::string& path) {
-    wchar_t text[64];
-    std::swprintf(text, 64, L"%u Datensätze in %u Aufzeichnungen gespeichert: ", (unsigned)sampleStore.sampleCount,
-                  (unsigned)recordingIndex.recordingCount);
-    PrintOut(text + Wide(path));
+    PrintOut(RecordsText(sampleStore.sampleCount) + L" in " + RecordingsText(recordingIndex.recordingCount) +
+             L" gespeichert: " + Wide(path));
 }
 
 const wchar_t* const ForeignLinkProblem =
@@ -91,7 +116,8 @@ bool OutputWritable(const std::string& path, std::wstring* problem) {
 
 int SaveStore(const std::string& path) {
     std::wstring name = Wide(path);
-    bool ok = NameSelectsLov(name.c_str()) ? WriteLovFile(name.c_str(), nullptr) : WriteCsvFile(name.c_str(), nullptr);
+    bool ok = RecordingFileKindOf(path) == RecordingFileLov ? WriteLovFile(name.c_str(), nullptr)
+                                                            : WriteCsvFile(name.c_str(), nullptr);
     ReportMessageBoxes();
     if (ok) return ExitDone;
     PrintErr(ForeignLinkOnTheWay(path) ? ForeignLinkProblem + name : L"Datei: " + name);
@@ -99,6 +125,7 @@ int SaveStore(const std::string& path) {
 }
 
 int RunConvert(const CliOptions& o) {
+    if (int code = CheckRecordingFileName("convert", o.args[1])) return code;
     if (!ReadInput(o.args[0])) return ExitFile;
     int code = SaveStore(o.args[1]);
     if (code == ExitDone) PrintSaved(o.args[1]);
@@ -108,10 +135,7 @@ int RunConvert(const CliOptions& o) {
 int RunInfo(const CliOptions& o) {
     if (!ReadInput(o.args[0])) return ExitFile;
     unsigned recordings = recordingIndex.recordingCount, samples = sampleStore.sampleCount;
-    wchar_t text[96];
-    std::swprintf(text, 96, L": %u %ls, %u %ls", recordings, recordings == 1 ? L"Aufzeichnung" : L"Aufzeichnungen",
-                  samples, samples == 1 ? L"Datensatz" : L"Datensätze");
-    PrintOut(Wide(o.args[0]) + text);
+    PrintOut(Wide(o.args[0]) + L": " + RecordingsText(recordings) + L", " + RecordsText(samples));
     for (uint8_t r = 0; r < recordingIndex.recordingCount; r++) PrintRecording(r);
     return ExitDone;
 }
@@ -120,11 +144,7 @@ namespace {
 
 // The picture's kind by its name: ".png" or ".svg", in any case.
 std::string PictureKind(const std::string& path) {
-    size_t dot = path.find_last_of('.');
-    size_t slash = path.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = (char)std::tolower((unsigned char)c);
+    std::string ext = Extension(path);
     return ext == "png" || ext == "svg" ? ext : "";
 }
 

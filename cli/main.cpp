@@ -50,12 +50,14 @@ const char* const GeneralHelpTail =
     "  --help                   diese Hilfe; zeb-cli BEFEHL --help erklärt einen Befehl\n"
     "  --version                die Version\n"
     "\n"
-    "Der Dateiname entscheidet wie beim Speichern: ist das drittletzte Zeichen ein\n"
-    "L oder l (.lov), entsteht eine LogView-Datei, sonst eine CSV-Datei.\n"
+    "Die Endung von AUS entscheidet, in jeder Schreibweise: .lov ergibt eine\n"
+    "LogView-Datei, .csv oder .txt eine CSV-Datei; jede andere ist ein falscher\n"
+    "Aufruf.\n"
     "\n"
     "Rückgabewerte: 0 erledigt; 1 UniLog nicht erreichbar, falsche Antwort oder\n"
     "Einlesen unvollständig (der Text steht auf der Standardfehlerausgabe);\n"
-    "2 falscher Aufruf; 3 Datei nicht lesbar oder nicht schreibbar.\n";
+    "2 falscher Aufruf; 3 Datei nicht lesbar oder nicht schreibbar; 130 Einlesen\n"
+    "mit Strg-C beendet (nach dem Speichern).\n";
 
 const CommandSpec commands[] = {
     {"status", 0, 0, 0, RunStatus,
@@ -88,10 +90,11 @@ const CommandSpec commands[] = {
     {"readout", 1, 1, OptCsvFormat, RunReadout,
      "Aufruf: zeb-cli [--port P] [--csv-format de|en] readout AUS\n"
      "Liest den ganzen Speicher des UniLog ein und speichert alle Aufzeichnungen in\n"
-     "AUS: .lov als LogView-Datei, sonst als CSV-Datei. Im Terminal zeigt ein Balken\n"
-     "Datensätze, Aufzeichnungen und Zeit. Strg-C beendet das Einlesen; was gelesen\n"
-     "ist, wird gespeichert. Blieb das Einlesen unvollständig, ist der\n"
-     "Rückgabewert 1 (nach Strg-C der des Abbruchs), auch wenn gespeichert wurde.\n"},
+     "AUS: .lov als LogView-Datei, .csv oder .txt als CSV-Datei. Im Terminal zeigt\n"
+     "eine Zeile (bis 79 Zeichen, zehnmal pro Sekunde erneuert) Balken, Datensätze,\n"
+     "Aufzeichnungen und Zeit. Strg-C beendet das Einlesen; was gelesen ist, wird\n"
+     "gespeichert. Blieb das Einlesen unvollständig, ist der Rückgabewert 1 (nach\n"
+     "Strg-C 130), auch wenn gespeichert wurde.\n"},
     {"live", 0, 0, OptCount, RunLive,
      "Aufruf: zeb-cli [--port P] live [--count N]\n"
      "Fragt die Live-Werte fünfmal pro Sekunde ab und schreibt je Abfrage eine\n"
@@ -101,11 +104,14 @@ const CommandSpec commands[] = {
     {"convert", 2, 2, OptCsvFormat, RunConvert,
      "Aufruf: zeb-cli [--csv-format de|en] convert EIN.lov AUS\n"
      "Liest eine .lov-Datei und speichert ihre Aufzeichnungen in AUS: .lov als\n"
-     "LogView-Datei, sonst als CSV-Datei.\n"},
+     "LogView-Datei, .csv oder .txt als CSV-Datei. Datensätze mit falscher\n"
+     "Prüfsumme werden übernommen und auf der Standardfehlerausgabe gezählt.\n"},
     {"info", 1, 1, 0, RunInfo,
      "Aufruf: zeb-cli info EIN.lov\n"
      "Zeigt je Aufzeichnung Nummer, Datensätze, Aufzeichnungszeit, Kapazität und\n"
-     "Minimum und Maximum jedes Kanals, wie der Dialog Minimum / Maximum.\n"},
+     "Minimum und Maximum jedes Kanals, wie der Dialog Minimum / Maximum.\n"
+     "Datensätze mit falscher Prüfsumme werden auf der Standardfehlerausgabe\n"
+     "gezählt.\n"},
     {"plot", 2, 2, OptRecording | OptScale | OptFrom | OptTo | OptSize | OptAsDialog, RunPlot,
      "Aufruf: zeb-cli plot EIN.lov AUS.png|AUS.svg [--recording R] [--from S] [--to S]\n"
      "                     [--size BxH] [--scale N]\n"

@@ -91,6 +91,14 @@ int LoggerFailed() {
     return ExitLogger;
 }
 
+std::wstring RecordsText(unsigned count) {
+    return std::to_wstring(count) + (count == 1 ? L" Datensatz" : L" Datensätze");
+}
+
+std::wstring RecordingsText(unsigned count) {
+    return std::to_wstring(count) + (count == 1 ? L" Aufzeichnung" : L" Aufzeichnungen");
+}
+
 std::wstring Trimmed(const std::wstring& text) {
     size_t first = text.find_first_not_of(L' ');
     if (first == std::wstring::npos) return L"";
@@ -117,7 +125,5 @@ void ExitByInterrupt() {
     ClosePort();
     std::fflush(stdout);
     std::fflush(stderr);
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
-    std::_Exit(130);
+    ExitAsInterrupted();
 }

@@ -5,10 +5,12 @@
 
 #include "files/lov_format.h"
 #include "files/out_file.h"
+#include "link/serial_link.h"
 #include "model/store.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -176,6 +178,19 @@ bool TakeOver(const uint8_t* image, const LovContents& contents, HWindow owner) 
     return true;
 }
 
+// The file keeps each record with the checksum the logger gave it; one
+// whose bytes were damaged since is read all the same, as designed, but the
+// user is told how many there are, as their values are not to be trusted.
+void TellDamagedRecords(HWindow owner) {
+    unsigned damaged = 0;
+    for (unsigned j = 0; j < sampleStore.sampleCount; j++) damaged += !FrameChecksumRight(sampleStore.samples[j].raw);
+    if (damaged == 0) return;
+    wchar_t text[96];
+    std::swprintf(text, 96, L"%u %ls mit falscher\nPrüfsumme: die Werte sind\nnicht verlässlich!", damaged,
+                  damaged == 1 ? L"Datensatz" : L"Datensätze");
+    ShowMessageBox(owner, text, L"Hinweis", BoxOk | BoxIconExclamation);
+}
+
 }  // namespace
 
 bool ReadLovFileNamed(const wchar_t* fileName, HWindow owner) {
@@ -194,6 +209,7 @@ bool ReadLovFileNamed(const wchar_t* fileName, HWindow owner) {
     }
     bool taken = TakeOver(image, contents, owner);
     std::free(image);
+    if (taken) TellDamagedRecords(owner);
     return taken;
 }
 

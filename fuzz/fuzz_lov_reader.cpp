@@ -4,6 +4,7 @@
 // included.
 #include "files/files.h"
 #include "fuzz/support/fuzz_support.h"
+#include "link/serial_link.h"
 #include "model/store.h"
 #include "platform/testing.h"
 
@@ -47,7 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool taken = ReadLovFileNamed(widePath.c_str(), nullptr);
     CheckStoreConsistent();
     if (taken) {
-        FuzzCheck(RecordedMessageBoxes().empty(), "a file that was read showed an error box");
+        // A file that was read shows no box but the note on records whose
+        // logger checksum is wrong, and that only when there are such.
+        bool damaged = false;
+        for (unsigned j = 0; j < sampleStore.sampleCount && !damaged; j++) damaged = !FrameChecksumRight(sampleStore.samples[j].raw);
+        FuzzCheck(RecordedMessageBoxes().size() == (damaged ? 1u : 0u), "a file that was read showed the wrong boxes");
+        FuzzCheck(!damaged || RecordedMessageBoxes()[0].caption == L"Hinweis", "a file that was read showed an error box");
         FuzzCheck(BeginsAsLogView(data, size), "a file that is no LogView file replaced the store");
         FuzzCheck((size_t)sampleStore.sampleCount * LovRecordBytes <= size, "more samples than the file has records");
         FuzzCheck(SamplesEqual(sampleStore.samples[sampleStore.sampleCount], before.samples[before.sampleCount]),

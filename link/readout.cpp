@@ -164,6 +164,17 @@ void TellEnd(HWindow dialog, ReadoutEnd end, unsigned read, uint16_t total) {
 
 }  // namespace
 
+bool FiguresDue(FiguresPace& pace, ReadoutStage stage) {
+    uint64_t now = MonotonicMs();
+    if (stage != ReadoutRunning) {
+        pace.shownMs = 0;
+        return true;
+    }
+    if (pace.shownMs != 0 && now - pace.shownMs < FiguresEveryMs) return false;
+    pace.shownMs = now;
+    return true;
+}
+
 void LimitSkippedRecords(uint32_t limit) { skipLimit = limit ? limit : MaxSkippedRecords; }
 
 ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
@@ -190,9 +201,9 @@ ReadoutEnd ReadOutMemory(HWindow dialog, const ReadoutWatch& watch) {
 
     ReadoutEnd end = RequestLoop(dialog, run);
     CloseRecordings();
-    // A request that could not be sent leaves its text in the status line and
-    // the figures as they were last repainted.
-    if (end == ReadoutSendFailed) return end;
+    // However the loop ended (a request that could not be sent too, which
+    // leaves its text in the status line), the watcher gets the final
+    // figures: the running ones it last painted may be older.
     Tell(run, ReadoutEnded);
     TellEnd(dialog, end, sampleStore.sampleCount, run.total);
     return end;

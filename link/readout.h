@@ -31,7 +31,7 @@ struct ReadoutFigures {
 enum ReadoutStage {
     ReadoutStarting,  // the logger has answered its status; the store is replaced now (the totals show nothing)
     ReadoutRunning,   // every 8 samples, while the loop blocks the interface
-    ReadoutEnded      // once, when the request loop has ended (not after a failed send)
+    ReadoutEnded      // once, when the request loop has ended, however it ended
 };
 
 // Who watches a readout: the readout dialog and zeb-cli each bring one.
@@ -42,6 +42,19 @@ struct ReadoutWatch {
     bool (*stopRequested)(void* context);
     void* context;
 };
+
+// The readout tells its figures every 8 records, some 58 times a second at
+// line speed. Painting them that often (each paint goes to the window system,
+// each progress line to the console) takes the processor time that the
+// exchange on the line needs, and shows the eye nothing more than ten paints
+// a second do. A watcher paints the first running figures at once, later
+// ones at most every FiguresEveryMs, and every other stage at once.
+enum : uint64_t { FiguresEveryMs = 100 };
+struct FiguresPace {
+    uint64_t shownMs;  // when running figures were last painted; 0: none yet
+};
+// True when figures of this stage are to be painted now.
+bool FiguresDue(FiguresPace& pace, ReadoutStage stage);
 
 // Test seam: how many records that are not data, in a row, one readout skips
 // before it gives up on the line (0 restores the default of 65535).

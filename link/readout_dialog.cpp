@@ -20,24 +20,11 @@ enum : int {
 
 uint8_t LastRecording() { return (uint8_t)(recordingIndex.recordingCount - 1); }
 
-// The readout tells its figures every 8 records, some 58 times a second at
-// line speed. Painting them that often takes, in a window on a desktop, the
-// processor time that the exchange on the line needs (each paint goes to
-// the window system), and shows the eye nothing more than ten paints a
-// second do; so the dialog paints the running figures at most every
-// FiguresEveryMs, the first ones at once and the last ones at the end.
-enum : uint64_t { FiguresEveryMs = 100 };
-uint64_t figuresShownMs = 0;
+// The running figures are painted at most ten times a second (FiguresDue).
+FiguresPace figuresPace;
 
 void WatchProgress(void* context, ReadoutStage stage, const ReadoutFigures& figures) {
-    uint64_t now = MonotonicMs();
-    if (stage == ReadoutRunning) {
-        if (figuresShownMs != 0 && now - figuresShownMs < FiguresEveryMs) return;
-        figuresShownMs = now;
-    } else {
-        figuresShownMs = 0;
-    }
-    ShowReadoutProgress(static_cast<HWindow>(context), stage, figures);
+    if (FiguresDue(figuresPace, stage)) ShowReadoutProgress(static_cast<HWindow>(context), stage, figures);
 }
 
 bool WatchStop(void*) { return BlockedWaitStopRequested(); }

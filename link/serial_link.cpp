@@ -6,6 +6,7 @@
 #include "link/commands.h"
 #include "model/byte_order.h"
 #include "model/store.h"
+#include "platform/blocked_wait.h"
 #include "settings/settings.h"
 
 #include <cstring>
@@ -132,12 +133,25 @@ bool ConnectLogger(HWindow dialog, int statusId) {
     // in again; open it anew rather than handshake into the void.
     if (serialPort.handle && SerialHungUp(serialPort.handle)) ClosePort();
     if (!serialPort.handle && !OpenPort(dialog, statusId)) return false;
+    // A logger that stays silent keeps the tries going for close to a minute
+    // with the defaults: the user's ways out of the dialog (or the main
+    // window's close button) end them after the try under way, and the
+    // operation ends as after its last try. An operation that accepts a stop
+    // of its own (the readout) keeps it.
+    bool ownStop = !BlockedWaitStopAccepted();
+    if (ownStop) AcceptBlockedWaitStop(true);
+    bool found = false;
     for (unsigned attempt = 0; attempt < appSettings.tryOuts; attempt++) {
-        if (HandshakeOnce()) {
-            lastFailure = LinkOk;  // the tries that went unanswered are forgotten
-            return true;
-        }
+        found = HandshakeOnce();
+        if (found || BlockedWaitStopRequested()) break;
         SleepMs(appSettings.timeOutMs);
+        if (BlockedWaitStopRequested()) break;
+    }
+    if (ownStop && found) DeclineBlockedWaitStop();
+    else if (ownStop) AcceptBlockedWaitStop(false);
+    if (found) {
+        lastFailure = LinkOk;  // the tries that went unanswered are forgotten
+        return true;
     }
     ReportLinkFailure(dialog, statusId, frameBuffer[0] == LetterNotReady ? LinkNotReady : LinkNotFound);
     return false;
@@ -169,8 +183,7 @@ ReplyVerdict JudgeReply(const uint8_t* reply, bool readOk, int received, int exp
     if (received <= 0) return ReplySilent;
     if (!readOk || received != expected) return ReplyWrongLength;
     if (expected != FrameSize) return ReplyGood;
-    uint16_t carried = GetBe16(reply + RecChecksum);
-    if (FrameChecksum(reply) != carried) return ReplyBadChecksum;
+    if (!FrameChecksumRight(reply)) return ReplyBadChecksum;
     if (dataRecord && (reply[RecTag] & RecordKindMask) != 0) return ReplyNotData;
     return ReplyGood;
 }
@@ -215,3 +228,5 @@ uint16_t FrameChecksum(const uint8_t* frame) {
     for (int i = 0; i < RecChecksum; i++) sum = (uint16_t)(sum + frame[i]);
     return sum;
 }
+
+bool FrameChecksumRight(const uint8_t* frame) { return FrameChecksum(frame) == GetBe16(frame + RecChecksum); }

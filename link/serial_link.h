@@ -80,6 +80,9 @@ uint16_t ReadBigEndian16(int offset);
 void DiscardStaleBytes(ReplyVerdict last);
 // 1 + bytes 0..21 as unsigned 16-bit: what a 24-byte reply carries at 22..23.
 uint16_t FrameChecksum(const uint8_t* frame);
+// True when a 24-byte frame carries its own checksum: the readout's test of
+// every record, and the .lov reader's of the records a file keeps.
+bool FrameChecksumRight(const uint8_t* frame);
 
 // Where the link's texts go: by default SetControlText(dialog, id, text) when
 // id is not 0. The command-line tool installs its own sink.

@@ -37,6 +37,8 @@ void FinishStretch() {
     std::vector<HWindow> windows = openWindows.dialogs;
     if (openWindows.mainWindow) windows.push_back(openWindows.mainWindow);
     for (HWindow w : windows) RepaintIfDirty(w);
+    // A window that is to close hears no more ticks.
+    if (!closePending) DeliverHeldTimerTicks();
     CarryOutPendingClose();
 }
 
@@ -76,7 +78,7 @@ void RememberCloseRequest() { closePending = true; }
 
 void UserClosesDevice() {
     if (!InBlockedWait()) CloseTopmostWindow();
-    else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop();
+    else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop(RememberCloseRequest);
     else RememberCloseRequest();
 }
 

@@ -7,6 +7,7 @@ namespace {
 BlockedWaitHook blockedWaitHook = nullptr;
 bool stopAccepted = false;
 bool stopRequested = false;
+void (*declined)() = nullptr;  // what a declined stop request does instead
 
 }  // namespace
 
@@ -21,12 +22,21 @@ void ServeBlockedWait() {
 void AcceptBlockedWaitStop(bool accept) {
     stopAccepted = accept;
     stopRequested = false;
+    declined = nullptr;
 }
 
 bool BlockedWaitStopAccepted() { return stopAccepted; }
 
-void RequestBlockedWaitStop() {
-    if (stopAccepted) stopRequested = true;
+void RequestBlockedWaitStop(void (*otherwise)()) {
+    if (!stopAccepted) return;
+    stopRequested = true;
+    if (otherwise) declined = otherwise;
 }
 
 bool BlockedWaitStopRequested() { return stopRequested; }
+
+void DeclineBlockedWaitStop() {
+    void (*otherwise)() = stopRequested ? declined : nullptr;
+    AcceptBlockedWaitStop(false);
+    if (otherwise) otherwise();
+}

@@ -18,8 +18,8 @@ bool BlockedWaitHooked();
 // Runs the hook, if any; called by the waits before and between slices.
 void ServeBlockedWait();
 
-// An operation that can be stopped (the readout) accepts a stop request while
-// it blocks: the user's ways out of a dialog — Escape, the Done button, the
+// An operation that can be stopped (the readout, the handshake's tries)
+// accepts a stop request while it blocks: the user's ways out of a dialog — Escape, the Done button, the
 // window's close button — given during a wait then ask it to stop instead of
 // being dropped (or, for the close button, carried out once the link is
 // done). Every backend with input calls RequestBlockedWaitStop for them while
@@ -27,6 +27,11 @@ void ServeBlockedWait();
 // an earlier request.
 void AcceptBlockedWaitStop(bool accept);
 bool BlockedWaitStopAccepted();
-void RequestBlockedWaitStop();
+// `otherwise` is what the way out would have done without the stop (the
+// close button's remembered close); it runs when the operation declines.
+void RequestBlockedWaitStop(void (*otherwise)() = nullptr);
 // True once a stop has been asked for since AcceptBlockedWaitStop(true).
 bool BlockedWaitStopRequested();
+// Ends accepting without taking the stop (the handshake's try under way
+// found the logger): a way out given meanwhile goes its usual way.
+void DeclineBlockedWaitStop();

@@ -12,6 +12,14 @@ namespace {
 ModalScript modalScript = nullptr;
 void* modalScriptContext = nullptr;
 
+struct HeldTick {
+    HWindow window;
+    int id;
+    uint64_t held;  // the order it was held in
+};
+std::vector<HeldTick> heldTicks;
+uint64_t ticksHeld = 0;
+
 void RemoveDialog(HWindow dialog) {
     auto& list = openWindows.dialogs;
     list.erase(std::remove(list.begin(), list.end(), dialog), list.end());
@@ -129,6 +137,7 @@ void DestroyPlatformWindow(HWindow window) {
     if (!window) return;
     WindowRecord* w = RecordOf(window);
     StopTimersOf(window);
+    ForgetHeldTimerTicks(window);
     if (!w->destroyed) {
         Deliver(window, MsgDestroy, 0, 0);
         w->destroyed = true;
@@ -179,6 +188,38 @@ bool LoopForDone(HWindow window, uint64_t firstTick, int ticks, bool ticking) {
     const WindowRecord* w = RecordOf(window);
     uint64_t had = w->timerTicks - firstTick;
     return w->ended || openWindows.quitRequested || (ticks > 0 && (had >= (uint64_t)ticks || !ticking));
+}
+
+// ---------------------------------------------------------------------------
+// Timer ticks held while the link blocks
+
+void HoldTimerTick(HWindow window, int id) {
+    for (const HeldTick& t : heldTicks) {
+        if (t.window == window && t.id == id) return;
+    }
+    heldTicks.push_back(HeldTick{window, id, ticksHeld++});
+}
+
+// Only the ticks held so far: a tick's procedure may block again (the next
+// poll), and what falls due then waits for the end of that wait, so control
+// comes back to the loop between polls.
+void DeliverHeldTimerTicks() {
+    const uint64_t before = ticksHeld;
+    for (;;) {
+        auto it = std::find_if(heldTicks.begin(), heldTicks.end(), [before](const HeldTick& t) { return t.held < before; });
+        if (it == heldTicks.end()) return;
+        HeldTick tick = *it;
+        heldTicks.erase(it);
+        WindowRecord* w = RecordOf(tick.window);
+        if (w->ended || w->destroyed || !TimerRunning(tick.window, tick.id)) continue;
+        w->timerTicks++;
+        Deliver(tick.window, MsgTimer, (uintptr_t)tick.id, 0);
+    }
+}
+
+void ForgetHeldTimerTicks(HWindow window) {
+    heldTicks.erase(std::remove_if(heldTicks.begin(), heldTicks.end(), [window](const HeldTick& t) { return t.window == window; }),
+                    heldTicks.end());
 }
 
 // ---------------------------------------------------------------------------

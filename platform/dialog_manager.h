@@ -80,6 +80,14 @@ int DefaultButtonId(HWindow dialog);
 // program quits, or the ticks asked for have come (or no timer of the window
 // runs that could bring them).
 bool LoopForDone(HWindow window, uint64_t firstTick, int ticks, bool ticking);
+// A timer tick that falls due while the link blocks reaches no procedure
+// then (it would start a second exchange on the line): the backend holds it,
+// once per timer however many fell due, and delivers it when the wait is
+// over, so that a poll which outlasts its period is followed by the next at
+// once instead of a period later. A window taken down forgets its ticks.
+void HoldTimerTick(HWindow window, int id);
+void DeliverHeldTimerTicks();
+void ForgetHeldTimerTicks(HWindow window);
 // Runs the modal script (SetModalScript) on a dialog that RunDialog has
 // opened, unless it has ended already.
 void RunModalScript(HWindow dialog);
@@ -120,6 +128,7 @@ void ShowMenuItemEnabled(HMenu menu, int id, bool enabled);
 // the index of the file type chosen with it, or false for a cancel. How the
 // name is mended and handed on is the same everywhere
 // (platform/file_name_dialogs.cpp).
+std::wstring DefaultFileDialogFolder();  // where one opens without a folder of its own
 bool ShowFileDialog(FileDialogSpec* spec, bool save, const std::wstring& folder, std::wstring* path,
                     int* filterIndex);
 // A scroll bar worked by the user (its key, the wheel): the bar's new
@@ -133,7 +142,8 @@ void ScrollBarByUser(HWindow dialog, int id, int code);
 // and keys given meanwhile are dropped, not replayed once the link is done
 // (a way out of a dialog, while an operation accepts a stop, becomes its stop
 // request); no timer tick or other message reaches a procedure in the middle
-// of a link operation; a request to close is remembered and carried out when
+// of a link operation (a tick that falls due comes once when it is done); a
+// request to close is remembered and carried out when
 // the link is done, and once no message box is open.
 
 enum : int { BlockedServeEveryMs = 20, BusyCursorAfterMs = 100, CloseRetryMs = 50 };

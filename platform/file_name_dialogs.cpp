@@ -5,7 +5,6 @@
 // (ShowFileDialog, platform/dialog_manager.h).
 #include "platform/dialog_manager.h"
 #include "platform/scripted_ui.h"
-#include "platform/system.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ std::wstring lastFolder;  // where the last dialog opened
 
 bool AskFileName(FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
     RememberFileDialog(spec);
-    lastFolder = spec && spec->folder && *spec->folder ? std::wstring(spec->folder) : WideOf(CurrentFolder());
+    lastFolder = spec && spec->folder && *spec->folder ? std::wstring(spec->folder) : DefaultFileDialogFolder();
     std::wstring path;
     int filterIndex = 0;
     if (FileDialogsScripted() || HasMessageBoxSink()) {

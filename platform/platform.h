@@ -405,7 +405,9 @@ struct FileDialogSpec {
     int filterCount;
     const wchar_t* title;
     const wchar_t* defaultExtension;  // without the dot, e.g. "lov"
-    const wchar_t* folder;            // where the dialog opens; nullptr: the current folder
+    // Where the dialog opens; nullptr: the current folder (zeb.exe: the
+    // user's Documents, as its current folder may be the program's own).
+    const wchar_t* folder;
     // The dialog's size on the desktop, in its own pixels; 0 lets the backend
     // choose. A backend that shows a dialog gives back the size it was left at.
     int width, height;

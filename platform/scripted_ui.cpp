@@ -14,6 +14,8 @@ MessageBoxSink boxSink = nullptr;
 std::deque<int> boxAnswers;
 std::vector<RecordedMessageBox> recordedBoxes;
 int beepCount = 0;
+BoxExit boxExit = BoxExitOtherwise;
+bool boxExitSet = false;
 
 bool filesScripted = false;
 std::deque<std::pair<std::wstring, int>> fileAnswers;  // path, chosen file type
@@ -25,6 +27,23 @@ int leftWidth = 0, leftHeight = 0;  // queued: the size the user leaves the next
 }  // namespace
 
 int DefaultBoxAnswer(uint32_t style) { return (style & 0xF) == BoxYesNo ? AnswerYes : AnswerOk; }
+
+int AnswerOfBoxLeft(uint32_t style, bool yesButton) {
+    if ((style & 0xF) != BoxYesNo) return AnswerOk;
+    return yesButton ? AnswerYes : AnswerNo;
+}
+
+void LeaveNextBoxBy(BoxExit how) {
+    boxExit = how;
+    boxExitSet = true;
+}
+
+bool TakeBoxExit(BoxExit* how) {
+    if (!boxExitSet) return false;
+    boxExitSet = false;
+    *how = boxExit;
+    return true;
+}
 
 bool TakeScriptedBoxAnswer(HWindow owner, const wchar_t* caption, const wchar_t* text, uint32_t style, int* answer) {
     caption = caption ? caption : L"";

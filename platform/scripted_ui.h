@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 
 #include <string>
 
@@ -12,6 +13,11 @@
 // must show it to the user.
 bool TakeScriptedBoxAnswer(HWindow owner, const wchar_t* caption, const wchar_t* text, uint32_t style, int* answer);
 int DefaultBoxAnswer(uint32_t style);
+// The answer of a box the user has left: Yes only through its Yes button;
+// Escape, the close button and anything else give the safe answer (No).
+int AnswerOfBoxLeft(uint32_t style, bool yesButton);
+// How the test wants the next real box left, once (LeaveNextBoxBy).
+bool TakeBoxExit(BoxExit* how);
 bool HasMessageBoxSink();
 void CountErrorBeep();
 

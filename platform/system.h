@@ -15,6 +15,14 @@ bool IsTerminal(std::FILE* stream);
 typedef void (*InterruptHandler)(int signal);
 // The handler for the next Ctrl-C; the one after it ends the program.
 void CatchSignal(InterruptHandler handler);
+// Ends the program as an interrupted one ends, so that a shell or a script
+// sees 130: on POSIX by the signal itself, on Windows (whose C library would
+// give 3) with that code.
+[[noreturn]] void ExitAsInterrupted();
+// Writes `text` to the stream in one piece and flushes it. Standard error
+// has no buffer, and Windows' C library hands an unbuffered stream to the
+// console character by character: a progress line then costs some 25 ms.
+void WriteAtOnce(std::FILE* stream, const std::string& text);
 enum PathKind { PathMissing, PathFile, PathFolder };
 PathKind KindOfPath(const std::string& path);
 bool MayRead(const std::string& path);

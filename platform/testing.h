@@ -48,6 +48,10 @@ void FillRect(DrawContext* dc, const Rect* rect, Color color);
 // The n-th file write from now on (1 = the next) and all after it fail; 0
 // switches the fault off.
 void FileFailWritesFrom(int n);
+// The next n settings of a serial port's time-outs are refused, as a driver
+// may refuse them (Windows only: elsewhere the port keeps them itself); 0
+// switches the fault off.
+void SerialRefuseTimeouts(int n);
 
 // Creates the dialog and delivers MsgInitDialog, but runs no nested loop:
 // the test sends messages with SendMessageTo and reads the controls.
@@ -78,6 +82,12 @@ void QueueMessageBoxAnswer(int answer);
 const std::vector<RecordedMessageBox>& RecordedMessageBoxes();
 void ClearRecordedMessageBoxes();
 int ErrorBeepCount();
+// How the user gets rid of the next box that is really shown (scripting
+// off): one of its buttons, Escape, the close button of its frame, or none of
+// these (the box taken away by the program or the window system). A backend
+// without a screen answers as that user would have.
+enum BoxExit { BoxExitYes, BoxExitNo, BoxExitEscape, BoxExitCloseButton, BoxExitOtherwise };
+void LeaveNextBoxBy(BoxExit how);
 
 // File dialogs: each dialog takes the next queued path; an empty path cancels.
 // With scripting on and nothing queued, a dialog counts as cancelled.

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -528,9 +530,52 @@ TEST_F(Cli, ReadoutShowsProgressOnlyOnATerminal) {
     CliRun run = StartCli(AtSim(sim, {"readout", TestPath("bar.lov")}), true);
     CliResult r = FinishCli(run);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("\r[########################] 100%  200/200 Datensätze  4 Aufzeichnungen"), std::string::npos)
+    EXPECT_NE(r.err.find("\r[##############] 100%  200/200 Datensätze  4 Aufzeichnungen"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("  8/200 Datensätze"), std::string::npos) << r.err;
+}
+
+// The progress line in an 80-column console: each update rewrites it in
+// place (79 columns at most, with the figures of a long memory at 10 s a
+// record), at most ten times a second, and one recording reads as one.
+TEST_F(Cli, ProgressLineFitsTheConsoleAndKeepsItsPace) {
+    const struct {
+        const char* what;
+        std::vector<std::string> sim;
+        std::string last;   // the final progress line ends so
+        std::string saved;  // and the line on standard output begins so
+    } cases[] = {
+        {"long memory", {"--records", "20000", "--recordings", "200", "--settings", "7,2,0,0,0,0,0"},
+         "  20000/20000 Datensätze  200 Aufzeichnungen  198000.000 s", "20000 Datensätze in 200 Aufzeichnungen"},
+        {"one recording", {"--records", "40", "--recordings", "1"}, "  40/40 Datensätze  1 Aufzeichnung  9.750 s",
+         "40 Datensätze in 1 Aufzeichnung gespeichert"},
+        {"one record", {"--records", "1", "--recordings", "1"}, "  1/1 Datensatz  1 Aufzeichnung  0.000 s",
+         "1 Datensatz in 1 Aufzeichnung gespeichert"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(StartSim(sim, c.sim));
+        auto start = std::chrono::steady_clock::now();
+        CliRun run = StartCli(AtSim(sim, {"readout", TestPath("pace.lov")}), true);
+        CliResult r = FinishCli(run);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.saved, 0), 0u) << r.out;
+        std::vector<std::string> updates;
+        std::stringstream lines(r.err.substr(0, r.err.find('\n')));
+        for (std::string update; std::getline(lines, update, '\r');) {
+            if (!update.empty()) updates.push_back(update);
+        }
+        ASSERT_FALSE(updates.empty()) << r.err;
+        for (const std::string& update : updates) {
+            // Columns are characters: an umlaut's second UTF-8 byte takes none.
+            size_t columns = (size_t)std::count_if(update.begin(), update.end(), [](char b) { return (b & 0xC0) != 0x80; });
+            EXPECT_LE(columns, 79u) << update;
+        }
+        std::string last = updates.back().substr(0, updates.back().find_last_not_of(' ') + 1);
+        EXPECT_EQ(last.substr(last.size() - std::min(last.size(), c.last.size())), c.last) << last;
+        EXPECT_LE(updates.size(), (size_t)(ms / 100) + 2) << "at most ten updates a second, in " << ms << " ms";
+    }
 }
 
 TEST_F(Cli, ReadoutThatEndsEarlySavesWhatWasReadAndSaysSo) {
@@ -599,6 +644,65 @@ TEST_F(Cli, ConvertRoundTrips) {
     r = RunCli({"convert", lov, TestPath("no-dir/x.lov")});
     EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.err.find("Fehler: Daten konnte nicht geschrieben werden !"), std::string::npos) << r.err;
+}
+
+// zeb-cli writes by the extension alone: what it cannot name is refused, not
+// written in a guessed format under a name that promises another.
+TEST_F(Cli, TheExtensionChoosesTheFileOrRefusesTheName) {
+    std::string lov = WriteSampleLov("names.lov");
+    const struct {
+        const char* out;
+        int code;
+        bool lov;  // written as LogView (else CSV), when written
+    } cases[] = {
+        {"a.Lov", 0, true}, {"a.CSV", 0, false}, {"a.txt", 0, false}, {"a.TXT", 0, false},
+        {"tabelle.xlsx", 2, false}, {"tabelle.xls", 2, false}, {"ohne-endung", 2, false}, {"a.lov.bak", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        std::string out = TestPath(c.out);
+        std::remove(out.c_str());
+        CliResult r = RunCli({"convert", lov, out});
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code != 0) {
+            EXPECT_EQ(r.err.rfind("zeb-cli: convert: AUS muss auf .lov, .csv oder .txt enden: " + out + "\n", 0), 0u) << r.err;
+            EXPECT_FALSE(FileExists(out));
+            continue;
+        }
+        std::string bytes = ReadFileText(out);
+        EXPECT_EQ(bytes.compare(0, 4, std::string("\x86\0\0\0", 4)) == 0, c.lov) << "LogView's header";
+    }
+    // A readout into such a name is refused before the logger is asked.
+    ASSERT_TRUE(StartSim(sim, {"--records", "10"}));
+    CliResult r = RunCli(AtSim(sim, {"readout", TestPath("flug.xlsx")}));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("readout: AUS muss auf .lov, .csv oder .txt enden"), std::string::npos) << r.err;
+    EXPECT_TRUE(SimRequests(sim).empty());
+}
+
+// What the "Öffnen" box says of records with a wrong checksum, info and
+// convert say on standard error; the file is read and converted all the same.
+TEST_F(Cli, InfoAndConvertCountRecordsWithAWrongChecksum) {
+    std::string lov = WriteSampleLov("checked.lov");
+    std::string bytes = ReadFileText(lov);
+    const size_t recordsAt = 150 + 3 * 736;
+    for (size_t j : {0, 17, 500}) bytes[recordsAt + j * 32 + 9]++;
+    std::string damaged = TestPath("damaged.lov");
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    const std::string told = "Hinweis: 3 Datensätze mit falscher Prüfsumme: die Werte sind nicht verlässlich!\n";
+    const std::vector<std::vector<std::string>> runs = {{"info", damaged}, {"convert", damaged, TestPath("d.csv")}};
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args[0]);
+        CliResult r = RunCli(args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, told);
+        EXPECT_FALSE(r.out.empty());
+        std::vector<std::string> intact = args;
+        intact[1] = lov;
+        r = RunCli(intact);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "") << "an undamaged file says nothing";
+    }
 }
 
 TEST_F(Cli, AFailedConvertKeepsTheFileThatWasThere) {

@@ -2,6 +2,7 @@
 // type, the round trip through the reader, damaged files that must change
 // nothing, the CSV lines and their number texts, and failing writes.
 #include "files/files.h"
+#include "files/lov_format.h"
 #include "files/out_file.h"
 #include "link/serial_link.h"
 #include "model/store.h"
@@ -67,6 +68,7 @@ void FillStore(const std::vector<int>& sizes, uint32_t seed = 1) {
         for (int i = 0; i < sizes[r]; i++) {
             for (uint8_t& byte : frameBuffer) byte = (uint8_t)random();
             frameBuffer[RecTag] = (uint8_t)((r % 32) << 3);
+            PutBe16(frameBuffer + RecChecksum, FrameChecksum(frameBuffer));
             Append();
         }
     }
@@ -487,6 +489,54 @@ TEST_F(FilesTest, ReadsTheThreeSampleFileAndAnEmptyOne) {
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
+// A record whose logger bytes were damaged after the readout is read as it
+// stands, and one box says how many such records the file holds; damage
+// outside the logger's bytes, or none, opens without a word.
+TEST_F(FilesTest, RecordsWithAWrongChecksumAreCountedInOneBox) {
+    FillStore({120, 80}, 3);
+    ASSERT_TRUE(WriteLovFile(WidePath("intact.lov").c_str(), nullptr));
+    const Bytes good = ReadBytes("intact.lov");
+    const size_t recordsAt = LovHeaderSize + 2 * LovRecordingHeaderSize;
+    struct Case {
+        const char* what;
+        std::vector<size_t> flipped;  // (record, byte within its 32) pairs, flattened
+        const wchar_t* text;          // the box, nullptr for none
+    };
+    std::vector<size_t> many;
+    for (size_t k = 0; k < 200; k++) many.insert(many.end(), {k % 150, 4 + (k * 7) % 22});  // 150 records hit
+    const Case cases[] = {
+        {"undamaged", {}, nullptr},
+        {"index and padding only", {0, 0, 7, 29, 199, 31}, nullptr},
+        {"one record, its checksum", {5, 4 + 23}, L"1 Datensatz mit falscher\nPrüfsumme: die Werte sind\nnicht verlässlich!"},
+        {"200 bytes in 150 records", many, L"150 Datensätze mit falscher\nPrüfsumme: die Werte sind\nnicht verlässlich!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes damaged = good;
+        // Each byte one up: two in a record cannot cancel in its sum.
+        for (size_t i = 0; i < c.flipped.size(); i += 2) damaged[recordsAt + c.flipped[i] * LovRecordSize + c.flipped[i + 1]]++;
+        WriteBytes("checked.lov", damaged);
+        FillStore({2, 2});
+        ClearRecordedMessageBoxes();
+        QueueFileDialogAnswer(WidePath("checked.lov"));
+        ReadLovFile(nullptr);
+        ASSERT_EQ(sampleStore.sampleCount, 200);
+        ASSERT_EQ(recordingIndex.recordingCount, 2);
+        for (size_t j = 0; j < 200; j++) {
+            ASSERT_EQ(std::memcmp(sampleStore.samples[j].raw, &damaged[recordsAt + j * LovRecordSize + 4], RecordSize), 0)
+                << "record " << j << " read as it stands";
+        }
+        if (!c.text) {
+            EXPECT_TRUE(RecordedMessageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(RecordedMessageBoxes()[0].caption, L"Hinweis");
+        EXPECT_EQ(RecordedMessageBoxes()[0].text, c.text);
+        EXPECT_EQ(RecordedMessageBoxes()[0].style, (uint32_t)(BoxOk | BoxIconExclamation));
+    }
+}
+
 // A .lov image of recordings of the given sizes with every counted text of
 // the given extra length, as another writer might make it.
 Bytes BuildLov(const std::vector<uint32_t>& sizes, size_t extra) {
@@ -516,7 +566,10 @@ Bytes BuildLov(const std::vector<uint32_t>& sizes, size_t extra) {
     }
     for (uint32_t j = 0; j < total; j++) {
         u32(j);
-        for (int i = 0; i < 24; i++) b.push_back((uint8_t)(j * 7 + i));
+        uint8_t record[RecordSize];
+        for (int i = 0; i < RecordSize; i++) record[i] = (uint8_t)(j * 7 + i);
+        PutBe16(record + RecChecksum, FrameChecksum(record));  // the logger's bytes, as the logger sent them
+        b.insert(b.end(), record, record + RecordSize);
         u32(0);
     }
     u32(total);
@@ -639,7 +692,9 @@ TEST_F(FilesTest, RandomDamageNeverBreaksTheStore) {
             continue;
         }
         SCOPED_TRACE(round);
-        ASSERT_TRUE(RecordedMessageBoxes().empty());
+        // Damage that hit a record's bytes is told, and only that.
+        for (const RecordedMessageBox& box : RecordedMessageBoxes()) ASSERT_EQ(box.caption, L"Hinweis") << box.text;
+        ASSERT_LE(RecordedMessageBoxes().size(), 1u);
         ASSERT_LE(recordingIndex.recordingCount, MaxRecordings);
         ASSERT_EQ(sampleStore.sampleCount, recordingIndex.firstSample[recordingIndex.recordingCount]);
         ASSERT_GE(sampleStore.capacity, (uint32_t)sampleStore.sampleCount + 1);

@@ -22,6 +22,12 @@
 #include <thread>
 #include <vector>
 
+#ifdef ZEB_WIN32_GUI_TEST
+#include <windows.h>
+#include <shlobj.h>
+#include <knownfolders.h>
+#endif
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -387,6 +393,32 @@ TEST(BlockedWaitTest, NoProcedureRunsWhileTheLinkWaits) {
     CloseTestDialog(dialog);
 }
 
+// A link operation that outlasts two periods of the window's timer (a live
+// poll that waits for a missing byte).
+intptr_t LongWaitProc(HWindow dialog, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
+    if (kind == MsgCommand && LowWord(wParam) == IdButton) {
+        SleepMs(25 * BlockedWaitSliceMs);
+        return 1;
+    }
+    return RecordingProc(dialog, kind, wParam, lParam);
+}
+
+// The ticks that fell due meanwhile come as one, at once when the link is
+// done: the next poll follows without idling to the timer's next period.
+TEST(BlockedWaitTest, ATickDueWhileTheLinkWaitsComesOnceRightAfter) {
+    messages.clear();
+    HWindow dialog = OpenDialogForTest(&kDialog, nullptr, LongWaitProc, 0);
+    StartTimer(dialog, 1, 200);  // due at 200 and 400 ms, inside the 500 ms wait
+    TapControl(dialog, IdButton);
+    messages.clear();
+    ProcessPendingEvents();
+    ProcessPendingEvents();
+    int ticks = 0;
+    for (const Message& m : messages) ticks += m.kind == MsgTimer && m.wParam == 1;
+    EXPECT_EQ(ticks, 1);
+    CloseTestDialog(dialog);
+}
+
 // ---------------------------------------------------------------------------
 // Keyboard, wheel and the close button
 
@@ -723,12 +755,35 @@ TEST(FileDialogsTest, ChosenTypeLovMendAndStartFolder) {
         EXPECT_EQ(std::wstring(name), wdir + c.chosen);
     }
 
-    // The dialog opens in the folder it is given, else in the current one.
+    // The dialog opens in the folder it is given, else in the current one
+    // (zeb.exe's rule is below).
+#ifndef ZEB_WIN32_GUI_TEST
     EXPECT_EQ(LastFileDialogFolder(), WideOf(CurrentFolder()));
+#endif
     spec.folder = wsub.c_str();
     QueueFileDialogAnswer(L"");
     EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 260));
     EXPECT_EQ(LastFileDialogFolder(), wsub);
+}
+
+// A question guards what cannot be undone (the logger's memory cleared):
+// every way out of it but its Yes button is No.
+TEST(BoxesTest, OnlyTheYesButtonAnswersYes) {
+    ScriptMessageBoxes(false);
+    struct Case { BoxExit how; int question; };
+    const Case cases[] = {
+        {BoxExitYes, AnswerYes}, {BoxExitNo, AnswerNo}, {BoxExitEscape, AnswerNo},
+        {BoxExitCloseButton, AnswerNo}, {BoxExitOtherwise, AnswerNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        LeaveNextBoxBy(c.how);
+        EXPECT_EQ(ShowMessageBox(nullptr, L"Speicher wirklich löschen?", L"Sicherheitsfrage", BoxYesNo | BoxIconExclamation),
+                  c.question);
+        LeaveNextBoxBy(c.how);
+        EXPECT_EQ(ShowMessageBox(nullptr, L"Kaputt", L"Fehler", BoxOk | BoxIconStop), AnswerOk);
+    }
+    ScriptMessageBoxes(true);
 }
 
 TEST(FileDialogsTest, ScriptedNamesGetTheDefaultExtensionWhenSaving) {
@@ -759,6 +814,31 @@ TEST(FileDialogsTest, ScriptedNamesGetTheDefaultExtensionWhenSaving) {
     EXPECT_TRUE(AskOpenFileName(nullptr, &spec, name, 10));
     EXPECT_EQ(std::wstring(name), L"");
 }
+
+#ifdef ZEB_WIN32_GUI_TEST
+// Where no folder is remembered yet, zeb.exe's first dialog opens in the
+// user's Documents, not in the folder it was started in (the program's own
+// for the Start-menu entry, where a user may not write).
+TEST(FileDialogsTest, WithoutAFolderTheDialogOpensInDocuments) {
+    PWSTR documents = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &documents)));
+    std::wstring expected = documents;
+    CoTaskMemFree(documents);
+    const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}};
+    wchar_t name[260];
+    for (const wchar_t* folder : {(const wchar_t*)nullptr, L""}) {
+        FileDialogSpec spec = {filters, 1, L"LOV Datei lesen", L"lov", folder, 0, 0};
+        QueueFileDialogAnswer(L"");
+        EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 260));
+        EXPECT_EQ(LastFileDialogFolder(), expected);
+    }
+    // A remembered folder is where it opens.
+    FileDialogSpec spec = {filters, 1, L"LOV / CSV Datei schreiben", L"lov", L"C:\\windows", 0, 0};
+    QueueFileDialogAnswer(L"");
+    EXPECT_FALSE(AskSaveFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(LastFileDialogFolder(), L"C:\\windows");
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Main window and menu bar

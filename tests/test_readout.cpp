@@ -448,8 +448,51 @@ TEST_F(Readout, UnpluggedLoggerEndsWithTheSendFailure) {
     EXPECT_EQ(sampleStore.sampleCount, 20);
     EXPECT_TRUE(RecordIndexClosed());
     EXPECT_EQ(Status(), L"ComPort-Sende Fehler!");
-    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"16") << "no final repaint after a failed send";
+    EXPECT_EQ(Text(dialog, ReadoutSamplesId), L"20") << "the final figures after a failed send too";
     EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+// The dialog paints the running figures at most ten times a second; however
+// the readout ends, the figures it leaves are those of what was read.
+TEST_F(Readout, EveryEndShowsTheFinalFigures) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::function<bool(int)> onRequest;
+        uint32_t failResizeAt;
+        ReadoutEnd end;
+    };
+    const Case cases[] = {
+        {"complete", {"--records", "300"}, nullptr, 0, ReadoutComplete},
+        {"stopped", {"--records", "300"}, [](int n) { return n == 203; }, 0, ReadoutCancelled},
+        {"50 errors", {"--records", "300", "--bad-checksum-run", "50", "--bad-checksum-at", "170"}, nullptr, 0,
+         ReadoutTooManyErrors},
+        {"silence", {"--records", "300", "--silent-after", "190"}, nullptr, 0, ReadoutLineSilent},
+        {"send failure", {"--records", "300"}, [this](int n) {
+             if (n == 182) EndSimProcess(sim);
+             return false;
+         }, 0, ReadoutSendFailed},
+        {"out of memory", {"--records", "300"}, nullptr, 180, ReadoutOutOfMemory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearRecordedMessageBoxes();
+        requestCalls = 0;
+        onRequest = c.onRequest;
+        FailStoreResizeAt(c.failResizeAt);
+        ASSERT_TRUE(StartSim(sim, c.options));
+        ReadoutWatch watch = DialogReadoutWatch(dialog);
+        watch.stopRequested = AskStop;
+        EXPECT_EQ(ReadOutMemory(dialog, watch), c.end);
+        FailStoreResizeAt(0);
+        unsigned read = sampleStore.sampleCount;
+        EXPECT_GT(read, 100u);
+        EXPECT_LT(read, c.end == ReadoutComplete ? 301u : 300u);
+        EXPECT_EQ(Text(dialog, ReadoutSamplesId), std::to_wstring(read));
+        EXPECT_EQ(Text(dialog, ReadoutRecordingsId), std::to_wstring(recordingIndex.recordingCount));
+        EXPECT_EQ(ProgressPos(dialog, ReadoutProgressId), (int)(read * 100 / 300));
+        StopSim(sim);
+    }
 }
 
 TEST_F(Readout, CancelKeepsWhatWasRead) {

@@ -2,12 +2,16 @@
 // on the other end: the handshake outcomes, the time-out rules as measured
 // on the line, the reply checks, exclusive use and the failure texts.
 #include "link/commands.h"
+#include "link/dialogs.h"
 #include "link/serial_link.h"
 #include "model/store.h"
+#include "platform/blocked_wait.h"
 #include "platform/serial.h"
 #include "platform/testing.h"
+#include "resources/resources.h"
 #include "settings/settings.h"
 #include "tests/support/sim.h"
+#include "tests/support/views_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +114,100 @@ TEST_F(Link, HandshakeOutcomes) {
     }
 }
 
+// The user's way out, as every backend with input gives it while the link
+// waits: Escape, OK or the close button, once, when the link first serves
+// the interface after the operation began.
+bool wayOutGiven = false;
+void GiveWayOutOnce() {
+    if (wayOutGiven) return;
+    wayOutGiven = true;
+    RequestBlockedWaitStop();
+}
+
+// Every operation that handshakes, started as the user starts it; its dialog
+// (nullptr for the menu's letters) is opened on the headless backend.
+struct StoppedOperation {
+    const char* name;
+    const DialogTemplate* tpl;
+    WindowProc proc;
+    int button;    // pressed in the dialog; 0: none (the setup dialog asks when shown)
+    int statusId;  // its status line
+    uint8_t letter;  // a letter of the menu instead of a dialog
+};
+
+std::wstring ControlText(HWindow dialog, int id) {
+    wchar_t text[128] = L"";
+    GetControlText(dialog, id, text, 128);
+    return text;
+}
+
+// A silent logger kept the handshake trying for up to a minute with nothing
+// to press: a way out ends the tries after the one under way, the operation
+// ends as after its last try, and a second way out closes the dialog.
+TEST(HandshakeStop, EveryOperationEndsAfterTheTryUnderWay) {
+    const StoppedOperation operations[] = {
+        {"Daten einlesen", &readoutDialogTemplate, ReadoutDialogProc, ReadoutReadButton, ReadoutStatusId, 0},
+        {"UniLog Setup", &setupDialogTemplate, SetupDialogProc, 0, SetupStatus, 0},
+        {"Live Start", &liveDialogTemplate, LiveDialogProc, LiveButton, LiveStatus, 0},
+        {"UniLog Start", nullptr, nullptr, 0, 0, LetterStart},
+        {"UniLog Stop", nullptr, nullptr, 0, 0, LetterStop},
+    };
+    SimRun sim;
+    LoadSettings();
+    StartStore();
+    AppendRecording(1, 5, [](int, RecordValues&) {});
+    SetBlockedWaitHook(GiveWayOutOnce);
+    for (const StoppedOperation& op : operations) {
+        SCOPED_TRACE(op.name);
+        ASSERT_TRUE(StartSim(sim, {"--silent"}));
+        UseLinkTiming(20, 5);
+        ClearRecordedMessageBoxes();
+        wayOutGiven = false;
+        HWindow dialog = nullptr;
+        if (op.letter) {
+            SendCommandLetter(nullptr, op.letter);
+        } else {
+            dialog = OpenDialogForTest(op.tpl, nullptr, op.proc, 0);
+            ASSERT_NE(dialog, nullptr);
+            if (op.button) TapControl(dialog, op.button);
+        }
+        EXPECT_TRUE(wayOutGiven);
+        EXPECT_EQ(SimRequests(sim), std::vector<std::string>{"54"}) << "no try after the one under way";
+        EXPECT_EQ(LastLinkFailure(), LinkNotFound);
+        EXPECT_FALSE(BlockedWaitStopAccepted()) << "the stop is not kept beyond the tries";
+        if (op.letter) {
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+            EXPECT_EQ(RecordedMessageBoxes()[0].text, L"Kommando konnte nicht\ngesendet werden!");
+        } else {
+            EXPECT_EQ(ControlText(dialog, op.statusId), L"Kein UniLog gefunden!");
+            EXPECT_TRUE(RecordedMessageBoxes().empty());
+            EXPECT_EQ(sampleStore.sampleCount, 5) << "the recordings in memory stay";
+            EXPECT_FALSE(DialogHasEnded(dialog, nullptr)) << "the way out was taken as the stop";
+            if (op.proc == LiveDialogProc) {
+                EXPECT_FALSE(TimerRunning(dialog, 1));
+                EXPECT_EQ(ControlText(dialog, LiveButton), L"Start");
+            }
+            PressKey(dialog, KeyEscape);
+            EXPECT_TRUE(DialogHasEnded(dialog, nullptr)) << "the second Escape closes the dialog";
+            CloseTestDialog(dialog);
+        }
+        StopSim(sim);
+    }
+
+    // A logger that answers the try under way: the operation goes on as if
+    // nothing had been pressed.
+    ASSERT_TRUE(StartSim(sim));
+    wayOutGiven = false;
+    HWindow live = OpenDialogForTest(&liveDialogTemplate, nullptr, LiveDialogProc, 0);
+    TapControl(live, LiveButton);
+    EXPECT_TRUE(wayOutGiven);
+    EXPECT_TRUE(TimerRunning(live, 1));
+    EXPECT_EQ(ControlText(live, LiveButton), L"Stop");
+    Finish(live);
+    SetBlockedWaitHook(nullptr);
+    StopSim(sim);
+}
+
 TEST_F(Link, OpenedPortIsNotConfiguredAgainAndClosingTakesNewSettings) {
     ASSERT_TRUE(StartSim(sim));
     ASSERT_TRUE(ConnectLogger(nullptr, 1));
@@ -146,6 +244,19 @@ TEST_F(Link, PortThatIsNoSerialDeviceFailsItsLineSettingsAndIsClosed) {
     EXPECT_EQ(LastLinkFailure(), LinkLineFailed);
     EXPECT_TRUE(serialPort.handle == nullptr);
 }
+
+#ifdef _WIN32
+// Both settings of the time-outs while the port opens are refused: the open
+// goes on, and the logger is reached.
+TEST_F(Link, RefusedTimeOutsDoNotFailTheOpen) {
+    ASSERT_TRUE(StartSim(sim));
+    SerialRefuseTimeouts(2);
+    EXPECT_TRUE(ConnectLogger(nullptr, 1));
+    SerialRefuseTimeouts(0);
+    EXPECT_EQ(statusText, L"");
+    EXPECT_EQ(LastLinkFailure(), LinkOk);
+}
+#endif
 
 // Rights on a device are POSIX's (the group dialout); on Windows a COM port
 // that refuses to open is one that another program holds (busy).

@@ -1,6 +1,7 @@
 // The settings store and the settings records: a settings file written by the
 // test or by an earlier build, LoadSettings, then the fields; and what a save
 // leaves in the file.
+#include "platform/ini_store.h"
 #include "platform/instance_system.h"
 #include "platform/system.h"
 #include "platform/testing.h"
@@ -19,7 +20,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -638,5 +641,49 @@ TEST_F(SettingsFile, WhatNoLineCanHoldIsNotWritten) {
     EXPECT_FALSE(WriteSetting(L"Sensor", L"Analog1", std::wstring(70000, L'x').c_str()));
     EXPECT_EQ(Contents(), before);
 }
+
+#ifdef _WIN32
+// A value typed into the registry by hand may have any type: its bytes are
+// read as UTF-16 text (up to the first NUL), a DWORD as its decimal number.
+// The values lie in a key of the test's own below ZEB's.
+TEST(RegistryStore, EveryTypeReadsAsText) {
+    const std::wstring group = L"Test-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring key = L"Software\\ZEB\\" + group;
+    auto bytesOf = [](const wchar_t* text, size_t chars) {
+        const BYTE* p = (const BYTE*)text;
+        return std::vector<BYTE>(p, p + chars * sizeof(wchar_t));
+    };
+    struct Case {
+        const wchar_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {L"Sz", REG_SZ, bytesOf(L"COM3:", 6), L"COM3:"},
+        {L"Expand", REG_EXPAND_SZ, bytesOf(L"%TEMP%\\x", 9), L"%TEMP%\\x"},  // not expanded
+        {L"Dword", REG_DWORD, {50, 0, 0, 0}, L"50"},
+        {L"Multi", REG_MULTI_SZ, bytesOf(L"Motor\0Akku\0", 12), L"Motor"},
+        {L"Binary", REG_BINARY, {0x35, 0x00}, L"5"},
+        {L"OddBinary", REG_BINARY, {0x31, 0x00, 0x30, 0x00, 0x37}, L"10"},  // the lone last byte is no character
+        {L"Unterminated", REG_BINARY, bytesOf(L"Höhe", 4), L"Höhe"},
+        {L"Qword", REG_QWORD, {0x34, 0x00, 0x32, 0x00, 0, 0, 0, 0}, L"42"},
+        {L"BigEndian", REG_DWORD_BIG_ENDIAN, {0x39, 0x00, 0, 0}, L"9"},
+        {L"None", REG_NONE, {}, L""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), c.name, c.type, c.data.data(), (DWORD)c.data.size()),
+                  ERROR_SUCCESS);
+    }
+    for (const Case& c : cases) {
+        std::wstring text = L"unread";
+        EXPECT_TRUE(SystemStoreRead(group.c_str(), c.name, &text)) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+    std::wstring text;
+    EXPECT_FALSE(SystemStoreRead(group.c_str(), L"Missing", &text));
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()), ERROR_SUCCESS);
+}
+#endif
 
 }  // namespace

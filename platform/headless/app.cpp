@@ -2,10 +2,13 @@
 // program without a screen (zeb-cli, and the test programs of the build
 // without Qt). Message boxes take the answers given in advance, else their
 // default button, and are handed to the sink or printed on standard error, as
-// zeb-cli reports them; file dialogs take the queued answers and otherwise
-// count as cancelled, as nobody is there to choose.
+// zeb-cli reports them; a box that nothing answers in advance is printed and
+// has the safe answer, as nobody is there to press Yes. File dialogs take the
+// queued answers and otherwise count as cancelled, as nobody is there to
+// choose.
 #include "platform/headless/headless.h"
 #include "platform/scripted_ui.h"
+#include "platform/system.h"
 #include "platform/serial.h"
 #include "platform/testing.h"
 
@@ -80,10 +83,15 @@ int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, u
     int answer = 0;
     if (TakeScriptedBoxAnswer(owner, caption, text, style, &answer)) return answer;
     PrintBox(caption ? caption : L"", text ? text : L"");
-    return DefaultBoxAnswer(style);
+    // Nobody is there to press Yes, unless a test stands in for the user.
+    BoxExit how = BoxExitOtherwise;
+    TakeBoxExit(&how);
+    return AnswerOfBoxLeft(style, how == BoxExitYes);
 }
 
 void ErrorBeep() { CountErrorBeep(); }
+
+std::wstring DefaultFileDialogFolder() { return WideOf(CurrentFolder()); }
 
 // Without a screen the queued answer is the user's; none is a cancel.
 bool ShowFileDialog(FileDialogSpec*, bool, const std::wstring&, std::wstring* path, int* filterIndex) {

@@ -35,6 +35,17 @@ void CatchSignal(InterruptHandler handler) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+void WriteAtOnce(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+void ExitAsInterrupted() {
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+    std::_Exit(130);
+}
+
 PathKind KindOfPath(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return PathMissing;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QWindow>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -51,8 +52,16 @@ bool IsWayOut(QObject* object, QEvent* event) {
         QKeyEvent* key = static_cast<QKeyEvent*>(event);
         return key->key() == Qt::Key_Escape && !key->isAutoRepeat();
     }
-    return event->type() == QEvent::MouseButtonPress && object == platform.done &&
-           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() != QEvent::MouseButtonPress || !platform.done) return false;
+    QMouseEvent* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    if (object == platform.done) return true;
+    // A press from the window system reaches the top-level window first, and
+    // is dropped there before Qt hands it to the button under it.
+    QWidget* top = platform.done->window();
+    if (object != top->windowHandle()) return false;
+    QWidget* under = top->childAt(mouse->position().toPoint());
+    return under && (under == platform.done || platform.done->isAncestorOf(under));
 }
 
 // Drops user input that arrives while a wait serves the window system; a way

@@ -10,6 +10,7 @@
 // bytes that are not UTF-8 comes back whole.
 #include "platform/qt/internal.h"
 #include "platform/scripted_ui.h"
+#include "platform/system.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
@@ -37,6 +39,26 @@
 
 namespace {
 
+// A test standing in for the user leaves the box as asked, once it is up;
+// an OK box has its one button for both.
+void LeaveAsAsked(QMessageBox* box, QPushButton* yes, QPushButton* no) {
+    BoxExit how;
+    if (!TakeBoxExit(&how)) return;
+    QTimer::singleShot(0, box, [box, yes, no, how]() {
+        switch (how) {
+        case BoxExitYes: yes->click(); break;
+        case BoxExitNo: no->click(); break;
+        case BoxExitEscape: {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &key);
+            break;
+        }
+        case BoxExitCloseButton: box->close(); break;
+        case BoxExitOtherwise: box->hide(); break;
+        }
+    });
+}
+
 int ShowRealBox(const QString& text, const QString& caption, uint32_t style) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     if ((style & 0xF0) == BoxIconStop) icon = QMessageBox::Critical;
@@ -48,12 +70,14 @@ int ShowRealBox(const QString& text, const QString& caption, uint32_t style) {
         QPushButton* no = box.addButton("Nein", QMessageBox::NoRole);
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
+        LeaveAsAsked(&box, yes, no);
         box.exec();
-        return box.clickedButton() == no ? AnswerNo : AnswerYes;
+        return AnswerOfBoxLeft(style, box.clickedButton() == yes);
     }
     QPushButton* ok = box.addButton("OK", QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    LeaveAsAsked(&box, ok, ok);
     box.exec();
     return AnswerOk;
 }
@@ -396,6 +420,8 @@ void PlaceOver(FileDialog* dialog, qulonglong windowId, const QRect& nativeRect,
 }
 
 }  // namespace
+
+std::wstring DefaultFileDialogFolder() { return WideOf(CurrentFolder()); }
 
 bool ShowFileDialog(FileDialogSpec* spec, bool save, const std::wstring& folder, std::wstring* path,
                     int* filterIndex) {

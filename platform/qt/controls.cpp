@@ -69,8 +69,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         int top = fontMetrics().height() / 2;
-        p.setPen(QColor(0x80, 0x80, 0x80));
-        p.drawRect(0, top, width() - 1, height() - top - 1);
+        FrameRect(p, QRect(0, top, width(), height() - top), QColor(0x80, 0x80, 0x80));
         if (text.isEmpty()) return;
         int w = fontMetrics().horizontalAdvance(text) + 4;
         p.fillRect(6, 0, w, fontMetrics().height(), palette().color(QPalette::Window));
@@ -96,9 +95,8 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setPen(QColor(0x80, 0x80, 0x80));
         int top = bar->height() - 1;
-        p.drawRect(0, top, width() - 1, height() - top - 1);
+        FrameRect(p, QRect(0, top, width(), height() - top), QColor(0x80, 0x80, 0x80));
     }
 };
 
@@ -121,8 +119,7 @@ void StaticWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QRect inner = rect();
     if (c.style & StyleBorder) {
-        p.setPen(QColor(0, 0, 0));
-        p.drawRect(0, 0, width() - 1, height() - 1);
+        FrameRect(p, rect(), QColor(0, 0, 0));
         inner.adjust(1, 1, -1, -1);
     }
     if (c.hasBackground) p.fillRect(inner, ToQColor(c.background));

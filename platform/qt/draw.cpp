@@ -276,3 +276,19 @@ void EndPicture(DrawContext* dc) {
     delete dc->ownImage;
     delete dc;
 }
+
+void FrameRect(QPainter& p, const QRect& r, const QColor& color) {
+    if (r.width() <= 0 || r.height() <= 0) return;
+    // The painter's scale, as the window or a picture of it has it.
+    qreal ratio = p.combinedTransform().m11();
+    if (ratio == std::floor(ratio)) {
+        // A whole scale keeps the thin line of one device pixel.
+        p.setPen(color);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        return;
+    }
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), color);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), color);
+}

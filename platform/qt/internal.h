@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QList>
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QString>
 #include <QStringList>
@@ -152,6 +153,11 @@ HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWind
 void PaintDirtyPart(HWindow window);
 QFont DialogFont(int size);
 QColor ToQColor(Color color);
+// A frame just inside `r`: at a whole scale the thin line of one device
+// pixel; at a fractional one four filled strips of a logical pixel, each one
+// device pixel or more, where a 1-pixel pen may fall between the device
+// pixels or under the fill beside it.
+void FrameRect(QPainter& p, const QRect& r, const QColor& color);
 Color FromQColor(const QColor& color);
 
 // blocked_wait.cpp

@@ -30,8 +30,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (window->border == 0) return;
         QPainter p(this);
-        p.setPen(QColor(0, 0, 0));
-        p.drawRect(0, 0, width() - 1, height() - 1);
+        FrameRect(p, rect(), QColor(0, 0, 0));
     }
     void keyPressEvent(QKeyEvent* event) override {
         int key = event->key();
@@ -295,7 +294,8 @@ void MakeDialogFullScreen(HWindow dialog) {
 
 // ---------------------------------------------------------------------------
 // Timers: a QTimer never queues missed ticks, so a tick that came due while
-// the loop was busy arrives once.
+// the loop was busy arrives once; one that falls due while the link blocks
+// is held for the end of the wait.
 
 void StartTimer(HWindow window, int id, int periodMs) {
     if (!window || window->destroyed) return;
@@ -303,7 +303,11 @@ void StartTimer(HWindow window, int id, int periodMs) {
     if (!timer) {
         timer = new QTimer(window->frame);
         QObject::connect(timer, &QTimer::timeout, [window, id]() {
-            if (window->ended || InBlockedWait()) return;
+            if (window->ended) return;
+            if (InBlockedWait()) {
+                HoldTimerTick(window, id);
+                return;
+            }
             window->timerTicks++;
             Deliver(window, MsgTimer, (uintptr_t)id, 0);
         });

@@ -26,6 +26,7 @@ struct PlatformSerial {
     SerialTimeouts timeouts;  // as the caller set them
     bool sliced;              // the driver's read total is a slice (see SlicedTimeouts)
     DWORD sliceMs;            // ... of this length
+    bool applied;             // the driver took the time-outs last set
 };
 
 namespace {
@@ -73,15 +74,26 @@ COMMTIMEOUTS SlicedTimeouts(const SerialTimeouts& t, DWORD sliceMs) {
     return c;
 }
 
+int timeoutsToRefuse = 0;  // SerialRefuseTimeouts
+
 bool ApplyTimeouts(PlatformSerial* port) {
+    if (timeoutsToRefuse > 0) {
+        timeoutsToRefuse--;
+        port->applied = false;
+        return false;
+    }
     COMMTIMEOUTS c = port->sliced ? SlicedTimeouts(port->timeouts, port->sliceMs) : ApplicableTimeouts(port->timeouts);
-    return SetCommTimeouts(port->handle, &c) != 0;
+    port->applied = SetCommTimeouts(port->handle, &c) != 0;
+    return port->applied;
 }
 
 // Puts the driver into whole or sliced reads; a change costs a call to the
-// driver, so it happens only when the mode or the slice changes.
+// driver, so it happens only when the mode or the slice changes, or when the
+// driver refused the last: a read never runs on time-outs it does not know
+// (the driver's own may wait for ever), it fails instead.
 bool UseSlices(PlatformSerial* port, bool sliced, DWORD sliceMs) {
-    if (port->sliced == sliced && (!sliced || port->sliceMs == sliceMs)) return true;
+    bool known = port->applied || !port->haveOriginal;
+    if (known && port->sliced == sliced && (!sliced || port->sliceMs == sliceMs)) return true;
     port->sliced = sliced;
     port->sliceMs = sliceMs;
     return ApplyTimeouts(port);
@@ -195,8 +207,14 @@ bool SerialSetLine115200_8N1(HSerial port) {
     dcb.fNull = FALSE;
     dcb.fAbortOnError = FALSE;
     if (!SetCommState(port->handle, &dcb)) return false;
-    return ApplyTimeouts(port);
+    // A driver that refuses the time-outs still has a line to offer: the
+    // open goes on, and the next read or write asks the driver again (and
+    // fails if it still refuses, as its own time-outs may wait for ever).
+    (void)ApplyTimeouts(port);
+    return true;
 }
+
+void SerialRefuseTimeouts(int n) { timeoutsToRefuse = n; }
 
 bool SerialRead(HSerial port, uint8_t* data, int count, int* received) {
     if (received) *received = 0;
@@ -215,6 +233,7 @@ bool SerialRead(HSerial port, uint8_t* data, int count, int* received) {
 bool SerialWrite(HSerial port, const uint8_t* data, int count, int* written) {
     if (written) *written = 0;
     if (!port || !data || count < 0) return false;
+    if (port->haveOriginal && !port->applied && !ApplyTimeouts(port)) return false;
     DWORD done = 0;
     bool ok = count == 0 || WriteFile(port->handle, data, (DWORD)count, &done, nullptr) != 0;
     if (written) *written = (int)done;

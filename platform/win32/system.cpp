@@ -58,6 +58,13 @@ void CatchSignal(InterruptHandler handler) {
     std::signal(SIGINT, OnInterrupt);
 }
 
+void WriteAtOnce(std::FILE* stream, const std::string& text) {
+    std::fflush(stream);
+    (void)_write(_fileno(stream), text.data(), (unsigned)text.size());
+}
+
+void ExitAsInterrupted() { std::_Exit(130); }
+
 PathKind KindOfPath(const std::string& path) {
     struct _stat64 st;
     if (_wstat64(WideOf(path).c_str(), &st) != 0) return PathMissing;

@@ -3,9 +3,12 @@
 // through the Windows Imaging Component) and the seams that answer boxes and
 // dialogs in advance for tests and scripted runs.
 #include "platform/scripted_ui.h"
+#include "platform/system.h"
 #include "platform/win32gui/gui.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
+#include <knownfolders.h>
 #include <wincodec.h>
 
 #include <algorithm>
@@ -13,6 +16,15 @@
 #include <cwchar>
 
 namespace {
+
+// The user's Documents folder; empty when the system knows none.
+std::wstring DocumentsFolder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path)) && path) folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
 
 // "Name (*.x)\0*.x\0...\0\0" as the system's dialogs take it.
 std::wstring FilterString(const FileDialogSpec* spec) {
@@ -31,6 +43,15 @@ std::wstring FilterString(const FileDialogSpec* spec) {
 }
 
 }  // namespace
+
+// Without a folder of its own the dialog starts in the user's documents:
+// the current folder is the Start-menu entry's, the program's own folder,
+// where a user may not write.
+std::wstring DefaultFileDialogFolder() {
+    std::wstring documents = DocumentsFolder();
+    if (!documents.empty() && GetFileAttributesW(documents.c_str()) != INVALID_FILE_ATTRIBUTES) return documents;
+    return WideOf(CurrentFolder());
+}
 
 // The system's dialog, owned by the device screen; the chosen file type
 // decides the extension of a name typed without one.
@@ -309,27 +330,63 @@ std::vector<uint32_t> PaintClientPixels(HWindow window, int* width, int* height)
 namespace {
 
 HHOOK boxHook = nullptr;
+bool centreBox = false;
+bool leaveBox = false;
+BoxExit boxExit = BoxExitOtherwise;
+HWND boxToLeave = nullptr;
+
+// A test standing in for the user leaves the box as asked, from inside the
+// box's own loop: a button's command, the keys and the close request through
+// the dialog manager as the desktop would deliver them, or an end with none.
+void CALLBACK LeaveBox(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND box = boxToLeave;
+    boxToLeave = nullptr;
+    if (!box || !IsWindow(box)) return;
+    switch (boxExit) {
+    case BoxExitYes:
+    case BoxExitNo: {
+        int button = boxExit == BoxExitYes ? IDYES : IDNO;
+        if (!GetDlgItem(box, button)) button = IDOK;
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(box, button));
+        break;
+    }
+    case BoxExitEscape:
+        PostMessageW(GetFocus() && IsChild(box, GetFocus()) ? GetFocus() : box, WM_KEYDOWN, VK_ESCAPE, 1);
+        break;
+    case BoxExitCloseButton: PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case BoxExitOtherwise: EndDialog(box, 0); break;
+    }
+}
 
 // A message box comes up in the middle of the screen; it is moved over the
 // device screen, as the file dialogs and the boxes of the Linux build sit
 // over ZEB, and kept inside the work area of the device's monitor.
-LRESULT CALLBACK CentreBoxOverDevice(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && win.stage) {
+void CentreOverDevice(HWND box) {
+    RECT device, r;
+    GetWindowRect(win.screen ? win.screen : win.stage, &device);
+    GetWindowRect(box, &r);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(win.stage, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    int w = r.right - r.left, h = r.bottom - r.top;
+    int x = (device.left + device.right - w) / 2, y = (device.top + device.bottom - h) / 2;
+    x = std::max<int>(work.left, std::min<int>(x, work.right - w));
+    y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
+    SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK OnBoxActivated(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
         HWND box = (HWND)wParam;
         UnhookWindowsHookEx(boxHook);
         boxHook = nullptr;
-        RECT device, r;
-        GetWindowRect(win.screen ? win.screen : win.stage, &device);
-        GetWindowRect(box, &r);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        GetMonitorInfoW(MonitorFromWindow(win.stage, MONITOR_DEFAULTTONEAREST), &monitor);
-        const RECT& work = monitor.rcWork;
-        int w = r.right - r.left, h = r.bottom - r.top;
-        int x = (device.left + device.right - w) / 2, y = (device.top + device.bottom - h) / 2;
-        x = std::max<int>(work.left, std::min<int>(x, work.right - w));
-        y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
-        SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (centreBox) CentreOverDevice(box);
+        if (leaveBox) {
+            boxToLeave = box;
+            SetTimer(nullptr, 0, 10, LeaveBox);
+        }
         return 0;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -344,21 +401,24 @@ int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, u
     flags |= (style & 0xF) == BoxYesNo ? MB_YESNO : MB_OK;
     if ((style & 0xF0) == BoxIconStop) flags |= MB_ICONSTOP;
     if ((style & 0xF0) == BoxIconExclamation) flags |= MB_ICONEXCLAMATION;
-    if (win.stage && IsWindowVisible(win.stage) && !boxHook) {
-        boxHook = SetWindowsHookExW(WH_CBT, CentreBoxOverDevice, nullptr, GetCurrentThreadId());
+    centreBox = win.stage && IsWindowVisible(win.stage);
+    leaveBox = TakeBoxExit(&boxExit);
+    if ((centreBox || leaveBox) && !boxHook) {
+        boxHook = SetWindowsHookExW(WH_CBT, OnBoxActivated, nullptr, GetCurrentThreadId());
     }
     int result = MessageBoxW(win.stage, text ? text : L"", caption ? caption : L"", flags);
     if (boxHook) {
         UnhookWindowsHookEx(boxHook);
         boxHook = nullptr;
     }
-    if ((style & 0xF) == BoxYesNo) return result == IDNO ? AnswerNo : AnswerYes;
-    return AnswerOk;
+    // Escape and the close button end a question box as Cancel under some
+    // systems, and a box that could not be shown ends with 0: only Yes is Yes.
+    return AnswerOfBoxLeft(style, result == IDYES);
 }
 
 void ErrorBeep() {
     CountErrorBeep();
-    MessageBeep(MB_ICONEXCLAMATION);
+    MessageBeep(MB_ICONHAND);
 }
 
 

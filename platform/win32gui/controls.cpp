@@ -151,9 +151,11 @@ std::wstring ListText(HWND hwnd, int index);
 // Check boxes and drop-down lists are painted here at the device scale: the
 // system draws their box and arrow button at its own size whatever the
 // scale, a tiny box beside text twice its height. What they do (checking,
-// dropping the list, the keys) stays the system's.
+// dropping the list, the keys) stays the system's. The arrow button is as
+// narrow as the arrow's place on Linux, which leaves the text of the
+// narrowest list ("COM5:") the room it has there.
 enum : UINT_PTR { ScaledPaintSubclass = 2 };
-enum : int { CheckBoxSize = 13, CheckTextGap = 4, DropButtonWidth = 17 };
+enum : int { CheckBoxSize = 13, CheckTextGap = 4, DropButtonWidth = 14 };
 
 struct PaintTarget {
     HDC dc;
@@ -269,6 +271,50 @@ LRESULT CALLBACK ScaledPaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// The arrows a tab control shows when its tabs do not fit come at the
+// system's size; they are made as large as the scale makes the rest, at the
+// right end of the strip where the control put them. The control moves them
+// back whenever it lays out its strip, so they are sized again after it.
+enum : UINT_PTR { TabArrowsSubclass = 3 };
+
+void ScaleTabArrows(HWND tab) {
+    HWND arrows = FindWindowExW(tab, nullptr, UPDOWN_CLASSW, nullptr);
+    if (!arrows || win.scale <= 1) return;
+    RECT strip{};
+    if (!SendMessageW(tab, TCM_GETITEMRECT, 0, (LPARAM)&strip)) return;
+    RECT client, now;
+    ::GetClientRect(tab, &client);
+    GetWindowRect(arrows, &now);
+    MapWindowPoints(nullptr, tab, (POINT*)&now, 2);
+    int h = std::min<int>(ScaledLength(GetSystemMetrics(SM_CYHSCROLL)), std::max<int>(strip.bottom, 1));
+    int w = std::min<int>(2 * h, client.right);
+    RECT wanted{client.right - w, std::max<int>(0, now.bottom - h), client.right, std::max<int>(0, now.bottom - h) + h};
+    if (EqualRect(&wanted, &now)) return;
+    SetWindowPos(arrows, HWND_TOP, wanted.left, wanted.top, w, h, SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK TabArrowsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, TabArrowsProc, TabArrowsSubclass);
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+    LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED:
+    case WM_HSCROLL:
+    case TCM_INSERTITEMW:
+    case TCM_DELETEITEM:
+    case TCM_DELETEALLITEMS:
+    case TCM_SETCURSEL:
+    case TCM_SETITEMW:
+        ScaleTabArrows(hwnd);
+        break;
+    default: break;
+    }
+    return result;
+}
+
 HWND MakeControl(HWindow dialog, const ControlTemplate& t, const RECT& box) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     DWORD exStyle = 0;
@@ -335,6 +381,7 @@ HWND MakeControl(HWindow dialog, const ControlTemplate& t, const RECT& box) {
     if (t.kind == CtlCheckBox || t.kind == CtlDropList) {
         SetWindowSubclass(hwnd, ScaledPaintProc, ScaledPaintSubclass, (DWORD_PTR)t.kind);
     }
+    if (t.kind == CtlTab) SetWindowSubclass(hwnd, TabArrowsProc, TabArrowsSubclass, 0);
     DWORD_PTR boxed = (t.kind == CtlEdit ? BoxEdit : 0) | ((t.style & StyleBorder) ? BoxFramed : 0);
     if (t.kind == CtlEdit || (t.kind == CtlStatic && (t.style & StyleBorder))) {
         SetWindowSubclass(hwnd, BoxedProc, BoxedSubclass, boxed);
@@ -436,7 +483,9 @@ void AskStaticColor(HWindow dialog, Control& c) {
 
 // A plain one-line text may reach past its box, as on Linux: with the
 // dialogs' larger font a label would otherwise lose its end. Framed and
-// tappable texts keep their box.
+// tappable texts keep their box. The ink of a last letter that reaches past
+// its advance ("t") gets room too: the system clips it at the window's edge,
+// where it puts the end of a right-aligned text.
 void LayoutStatic(HWindow dialog, Control& c) {
     if (c.kind != CtlStatic) return;
     std::wstring text = WindowText(c.hwnd);
@@ -446,6 +495,9 @@ void LayoutStatic(HWindow dialog, Control& c) {
     GetTextMetricsW(dc, &m);
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
+    ABC last{};
+    int overhang = 0;
+    if (!text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &last) && last.abcC < 0) overhang = -last.abcC;
     SelectObject(dc, old);
     ReleaseDC(c.hwnd, dc);
     int boxW = Scaled(c.box.right) - Scaled(c.box.left), boxH = Scaled(c.box.bottom) - Scaled(c.box.top);
@@ -454,10 +506,18 @@ void LayoutStatic(HWindow dialog, Control& c) {
         MoveWindow(c.hwnd, Scaled(c.box.left), Scaled(c.box.top), boxW, boxH, TRUE);
         return;
     }
-    int width = std::max<int>(boxW, size.cx + 1), height = std::max<int>(boxH, m.tmHeight);
+    int height = std::max<int>(boxH, m.tmHeight);
     int x = Scaled(c.box.left);
-    if (c.style & StyleRight) x = Scaled(c.box.left) + boxW - width;
-    if (c.style & StyleCenter) x = Scaled(c.box.left) - (width - boxW) / 2;
+    int width = std::max<int>(boxW, size.cx + 1);
+    if (c.style & StyleRight) {
+        // The window still covers the whole box; its right edge, and with
+        // it the text's end, moves out by the overhang.
+        width += overhang;
+        x = Scaled(c.box.right) + overhang - width;
+    } else {
+        width = std::max<int>(boxW, size.cx + overhang + 1);
+        if (c.style & StyleCenter) x = Scaled(c.box.left) - (width - boxW) / 2;
+    }
     MoveWindow(c.hwnd, x, Scaled(c.box.top), width, height, TRUE);
 }
 

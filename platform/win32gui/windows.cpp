@@ -119,7 +119,11 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     case WM_TIMER:
-        if (w->timers.count((int)wParam) && w->timers[(int)wParam] && !w->ended && !InBlockedWait()) {
+        if (w->timers.count((int)wParam) && w->timers[(int)wParam] && !w->ended) {
+            if (InBlockedWait()) {
+                HoldTimerTick(w, (int)wParam);
+                return 0;
+            }
             w->timerTicks++;
             Deliver(w, MsgTimer, (uintptr_t)wParam, 0);
         }
@@ -578,7 +582,8 @@ bool HandleWheel(MSG* msg) {
 
 // ---------------------------------------------------------------------------
 // Timers: Windows posts a tick only when none is waiting, so a tick that came
-// due while the loop was busy arrives once.
+// due while the loop was busy arrives once; one that falls due while the link
+// blocks is held for the end of the wait.
 
 void StartTimer(HWindow window, int id, int periodMs) {
     if (!window || window->destroyed) return;

@@ -38,11 +38,13 @@
 #include <QLocalSocket>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -139,6 +141,55 @@ TEST_F(PlatformTest, StaticColoursShowInsideTheBorder) {
     DestroyBrush(blue);
 }
 
+// At each fractional scale ZEB offers, whether the control starts on a whole
+// device pixel or between two, its frame is whole on all four sides and
+// meets the colour inside it without a gap. (Whole scales keep their thin
+// line of one device pixel, as the pictures have it.)
+TEST_F(PlatformTest, FramesStayWholeAtFractionalScales) {
+    HBrush blue = CreateBrush(MakeColor(0, 0, 255));
+    std::swap(blue, cellBrush);
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0), inside = qRgb(0, 0, 255);
+    for (qreal ratio : {1.25, 1.5, 1.75}) {
+        for (int offset : {0, 1}) {
+            for (int id : {IdCell, IdStatus}) {
+                SCOPED_TRACE(testing::Message() << "scale " << ratio << ", offset " << offset << ", control " << id);
+                QWidget* widget = FindControl(dialog, id)->widget;
+                QSize size = widget->size();
+                QImage image((int)std::ceil((size.width() + 2) * ratio), (int)std::ceil((size.height() + 2) * ratio),
+                             QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(white);
+                widget->render(&image, QPoint(offset, offset), QRegion(), QWidget::DrawChildren);
+                // A line across the middle, each way: black at both ends, and
+                // the cell's colour right inside the black.
+                auto across = [&](bool row) {
+                    std::vector<QRgb> line;
+                    int at = (int)((offset + (row ? size.height() : size.width()) / 2) * ratio);
+                    int n = row ? image.width() : image.height();
+                    for (int i = 0; i < n; i++) line.push_back(image.pixel(row ? i : at, row ? at : i) | 0xFF000000u);
+                    while (!line.empty() && line.back() == white) line.pop_back();
+                    line.erase(line.begin(), std::find_if(line.begin(), line.end(), [&](QRgb p) { return p != white; }));
+                    return line;
+                };
+                for (bool row : {true, false}) {
+                    std::vector<QRgb> line = across(row);
+                    ASSERT_GE(line.size(), 4u);
+                    EXPECT_EQ(line.front(), black);
+                    EXPECT_EQ(line.back(), black);
+                    if (id != IdCell) continue;
+                    size_t first = std::find(line.begin(), line.end(), inside) - line.begin();
+                    size_t last = line.rend() - std::find(line.rbegin(), line.rend(), inside) - 1;
+                    ASSERT_LT(first, line.size());
+                    EXPECT_EQ(line[first - 1], black);
+                    EXPECT_EQ(line[last + 1], black);
+                }
+            }
+        }
+    }
+    std::swap(blue, cellBrush);
+    DestroyBrush(blue);
+}
+
 // ---------------------------------------------------------------------------
 // Input
 
@@ -222,9 +273,11 @@ TEST(LinkBlockTest, WindowPaintsButTakesNoInputAndClosesWhenTheLinkIsDone) {
         const char* what;
         std::vector<std::string> sim;
         std::function<void()> link;
+        bool closes;  // false: the close request ended the handshake's tries instead
     } cases[] = {
-        {"search for a silent logger", {"--silent"}, [] { EXPECT_FALSE(ConnectLogger(nullptr, 0)); }},
-        {"paced readout", {"--records", "300", "--paced"}, [] { EXPECT_EQ(ReadOutMemory(nullptr, ReadoutWatch{}), ReadoutComplete); }},
+        {"search for a silent logger", {"--silent"}, [] { EXPECT_FALSE(ConnectLogger(nullptr, 0)); }, false},
+        {"paced readout", {"--records", "300", "--paced"},
+         [] { EXPECT_EQ(ReadOutMemory(nullptr, ReadoutWatch{}), ReadoutComplete); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,17 +300,19 @@ TEST(LinkBlockTest, WindowPaintsButTakesNoInputAndClosesWhenTheLinkIsDone) {
         EXPECT_TRUE(block.busyCursor);
         EXPECT_FALSE(DialogHasEnded(dialog, nullptr));
 
-        // Back in the event loop the close request takes effect; the click
-        // and the key given meanwhile are gone.
+        // Back in the event loop the close request takes effect, unless it
+        // ended the tries of a search; the click and the key given meanwhile
+        // are gone.
         for (int i = 0; i < 10; i++) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         intptr_t result = 0;
-        EXPECT_TRUE(DialogHasEnded(dialog, &result));
-        EXPECT_EQ(result, 7);
+        EXPECT_EQ(DialogHasEnded(dialog, &result), c.closes);
+        if (c.closes) EXPECT_EQ(result, 7);
+        else EXPECT_EQ(SimRequests(sim), std::vector<std::string>{"54"}) << "no try after the one under way";
         EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgCommand), 1) << "only the tap that started the link";
-        EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgClose), 1);
+        EXPECT_EQ(std::count(block.afterward.begin(), block.afterward.end(), MsgClose), c.closes ? 1 : 0);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         QCoreApplication::instance()->removeEventFilter(&watcher);
         CloseTestDialog(dialog);
@@ -283,6 +338,16 @@ TEST(LinkBlockTest, EscapeOkAndTheCloseButtonStopAReadout) {
                                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
              QCoreApplication::postEvent(platform.done, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
                                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+         }},
+        {"OK, clicked as the window system delivers it",
+         [](HWindow) {
+             // To the top-level window, at the button's place in it.
+             QWidget* top = platform.done->window();
+             QPointF at = platform.done->mapTo(top, QPoint(3, 3)), global = platform.done->mapToGlobal(QPoint(3, 3));
+             QCoreApplication::postEvent(top->windowHandle(), new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+             QCoreApplication::postEvent(top->windowHandle(), new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
          }},
         {"close button", [](HWindow) { QCoreApplication::postEvent(DeviceScreen(), new QCloseEvent()); }},
     };

@@ -34,6 +34,8 @@ inline void PutRecord(uint8_t recordingNumber, const RecordValues& v) {
     PutLe16(frameBuffer + RecRpmRaw, (uint16_t)(v.rpm <= 50000 ? v.rpm : (v.rpm + 450000) / 10));
     PutLe16(frameBuffer + RecAltitudeRaw, (uint16_t)((v.altitude - 20000) & 0xFFFF));
     for (int k = 0; k < 3; k++) PutLe16(frameBuffer + RecAnalog1 + 2 * k, (uint16_t)v.analog[k]);
+    // With its checksum, as the logger sends it.
+    PutBe16(frameBuffer + RecChecksum, FrameChecksum(frameBuffer));
 }
 
 // An empty store; every later AppendRecording adds to it.
