@@ -184,6 +184,39 @@ bool DialogKey(HWindow dialog, TestKey key) {
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Scroll bars
+
+bool IsScrollBar(const ControlRecord& c) { return c.kind == CtlHScrollBar || c.kind == CtlVScrollBar; }
+
+void SendScroll(HWindow dialog, const ControlRecord& c, int code, int pos) {
+    MessageKind kind = c.kind == CtlVScrollBar ? MsgVScroll : MsgHScroll;
+    Deliver(dialog, kind, MakeWParam((uint32_t)code, (uint32_t)pos), c.id);
+}
+
+// A step of the user's (a key, the wheel) moves the bar as a click on its
+// arrow or its trough would, and sends what the bar sends then.
+void ScrollBarByUser(HWindow dialog, int id, int code) {
+    ControlRecord* c = ControlRecordOf(dialog, id);
+    if (!c || !IsScrollBar(*c)) return;
+    int pos = c->barPos;
+    UserBarStep(c->barMin, c->barMax, &code, &pos);
+    SendScroll(dialog, *c, code, pos);
+    if (!RecordOf(dialog)->destroyed) ShowBarState(dialog, *c);
+}
+
+void ScrollBarAction(HWindow dialog, int id, int code, int thumbPos) {
+    ControlRecord* c = ControlRecordOf(dialog, id);
+    if (!c || (c->kind != CtlTrackBar && !IsScrollBar(*c))) return;
+    SendScroll(dialog, *c, code, thumbPos);
+    if (IsScrollBar(*c) && !RecordOf(dialog)->destroyed) ShowBarState(dialog, *c);
+}
+
+Color ControlBackground(HWindow dialog, int id) {
+    ControlRecord* c = ControlRecordOf(dialog, id);
+    return c && c->hasBackground ? c->background : (Color)DialogBackground;
+}
+
 bool LoopForDone(HWindow window, uint64_t firstTick, int ticks, bool ticking) {
     const WindowRecord* w = RecordOf(window);
     uint64_t had = w->timerTicks - firstTick;

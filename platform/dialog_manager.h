@@ -40,6 +40,30 @@ struct WindowRecord {
     std::vector<HMenu> menus;   // the menu bar's popups (main window only)
 };
 
+// What every backend keeps of a control alike, made from its template entry;
+// a backend's Control derives from it.
+struct ControlRecord {
+    int id;              // template number; -1 may repeat
+    ControlKind kind;
+    uint32_t style;      // ControlStyle bits of the template
+    // Scroll and track bars keep the range and position the procedure set:
+    // a visible bar only follows the user while a thumb is dragged.
+    int barMin, barMax, barPos;
+    bool hasBackground;  // the procedure answered MsgCtlColorStatic with a brush
+    Color background;    // that brush's colour
+    Color textColor;     // text colour the procedure chose while answering
+};
+
+// What a dialog and the main window show where nothing is painted.
+enum : uint32_t { DialogBackground = 0xFFFFFF, WindowBackground = 0xFFFFFF };
+
+bool IsScrollBar(const ControlRecord& control);
+// The scroll message of a bar, as the bar itself sends it.
+void SendScroll(HWindow dialog, const ControlRecord& bar, int code, int pos);
+// A scroll bar worked by the user (its key, the wheel): the bar's new
+// position and the procedure's message, as a click on it would give.
+void ScrollBarByUser(HWindow dialog, int id, int code);
+
 // The windows that are open, as every backend shows them.
 struct OpenWindows {
     HWindow mainWindow = nullptr;
@@ -131,9 +155,10 @@ void ShowMenuItemEnabled(HMenu menu, int id, bool enabled);
 std::wstring DefaultFileDialogFolder();  // where one opens without a folder of its own
 bool ShowFileDialog(FileDialogSpec* spec, bool save, const std::wstring& folder, std::wstring* path,
                     int* filterIndex);
-// A scroll bar worked by the user (its key, the wheel): the bar's new
-// position and the procedure's message, as a click on it would give.
-void ScrollBarByUser(HWindow dialog, int id, int code);
+// A dialog's first control of that number, or nullptr; and a bar's range and
+// position (the record's) shown on the screen.
+ControlRecord* ControlRecordOf(HWindow dialog, int id);
+void ShowBarState(HWindow dialog, ControlRecord& bar);
 
 // ---------------------------------------------------------------------------
 // While the link blocks (platform/blocked_stretch.cpp), a backend that shows

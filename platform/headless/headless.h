@@ -15,10 +15,7 @@
 #include <vector>
 
 // One control of a dialog, made from its template entry.
-struct Control {
-    int id;            // template number; -1 may repeat
-    ControlKind kind;
-    uint32_t style;    // ControlStyle bits of the template
+struct Control : ControlRecord {
     Rect box;          // the template's rectangle in client pixels
     std::wstring text;
     bool visible = true;
@@ -27,11 +24,8 @@ struct Control {
     int editLimit = 32767;
     std::vector<std::wstring> items;  // drop-down list entries, or tab texts
     int selection = -1;               // list entry or tab
-    int barMin = 0, barMax = 0, barPos = 0;  // scroll and track bars; progress uses barPos
+    // barPos: a progress bar's position too
     int tickFrequency = 0;
-    bool hasBackground = false;  // the procedure answered MsgCtlColorStatic with a brush
-    Color background = 0xFFFFFF;
-    Color textColor = 0x000000;
 };
 
 struct PlatformMenu : MenuRecord {};

@@ -43,18 +43,9 @@ class QPushButton;
 class QTimer;
 
 // One control of a dialog, made from its template entry.
-struct Control {
-    int id;              // template number; -1 may repeat
-    ControlKind kind;
-    uint32_t style;      // ControlStyle bits of the template
+struct Control : ControlRecord {
     QWidget* widget;
     QRect box;           // the template's rectangle in client pixels
-    // Scroll bars keep the range and position the procedure set: the visible
-    // bar only follows the user while a thumb is dragged.
-    int barMin, barMax, barPos;
-    bool hasBackground;  // the procedure answered MsgCtlColorStatic with a brush
-    Color background;    // that brush's colour
-    Color textColor;     // text colour the procedure chose while answering
 };
 
 // The client area of a window: it shows what the procedure painted, with the
@@ -124,7 +115,6 @@ struct PlatformState {
 };
 extern PlatformState platform;
 
-enum : uint32_t { DialogBackground = 0xFFFFFF, WindowBackground = 0xFFFFFF };
 
 // app.cpp
 QWidget* DeviceScreen();

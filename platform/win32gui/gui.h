@@ -27,17 +27,9 @@ struct ScriptedRun {
     bool active;  // no screen: the app runs its script and pictures the device
 };
 
-struct Control {
-    int id;
-    ControlKind kind;
-    uint32_t style;
+struct Control : ControlRecord {
     HWND hwnd;
     RECT box;            // the template's rectangle in logical client pixels
-    // Scroll bars keep the range and position the procedure set.
-    int barMin, barMax, barPos;
-    bool hasBackground;  // the procedure answered MsgCtlColorStatic with a brush
-    Color background;
-    Color textColor;
     HBRUSH brush;        // the native brush of that background
     std::wstring editText;  // an edit box's text as the procedure last heard of it
 };
@@ -101,7 +93,7 @@ struct PlatformState {
 };
 extern PlatformState win;
 
-enum : uint32_t { DialogBackground = 0xFFFFFF, WindowBackground = 0xFFFFFF, TaskBarColor = 0x103C8C };
+enum : uint32_t { TaskBarColor = 0x103C8C };
 
 // The first device pixel of a logical coordinate: at a fractional scale a
 // logical pixel is the block between its first device pixel and its
