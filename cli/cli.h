@@ -74,10 +74,18 @@ std::wstring Trimmed(const std::wstring& text);
 std::wstring PadRight(const std::wstring& text, size_t width);
 std::wstring PadLeft(const std::wstring& text, size_t width);
 
-// Ctrl-C: the first one asks the running readout or live loop to stop; a
-// second one ends the program at once.
+// Ctrl-C: the first one asks the running readout or live loop to stop, or
+// ends the handshake's tries (the operation then fails as after its last
+// try, and LoggerFailed ends the program as interrupted); a second one ends
+// the program at once.
 void CatchInterrupt();
 bool InterruptRequested();
+// The logger has answered: the link's waits no longer watch for Ctrl-C, and
+// run as they would without it (the loops ask InterruptRequested).
+void LoggerReached();
+// `code`, or the end of an interrupted program when Ctrl-C came while the
+// operation could no longer stop (after what it printed).
+int EndUnlessInterrupted(int code);
 // Ends the program as the interrupt would have (after what had to be saved).
 [[noreturn]] void ExitByInterrupt();
 

@@ -49,10 +49,11 @@ int Outcome(bool acknowledged) {
 int SendLetter(uint8_t letter) {
     // The menu's command says only that it failed; the handshake before it
     // says why, as the dialogs' status lines do.
+    CatchInterrupt();
     if (!ConnectLogger(nullptr, StatusLine)) return LoggerFailed();
     SendCommandLetter(nullptr, letter);
-    if (ReportMessageBoxes() > 0) return ExitLogger;
-    return ExitDone;
+    if (ReportMessageBoxes() > 0) return EndUnlessInterrupted(ExitLogger);
+    return EndUnlessInterrupted(ExitDone);
 }
 
 // A change of the logger without --yes needs somebody to ask.
@@ -68,18 +69,22 @@ bool ConfirmOnTerminal(const std::wstring& question) {
     std::fputs(Utf8(question + L" [j/N] ").c_str(), stderr);
     std::fflush(stderr);
     std::string answer;
-    if (!std::getline(std::cin, answer)) return false;
+    if (!std::getline(std::cin, answer)) {
+        if (InterruptRequested()) ExitByInterrupt();
+        return false;
+    }
     return answer == "j" || answer == "J" || answer == "ja" || answer == "Ja" || answer == "y" || answer == "yes";
 }
 
 }  // namespace
 
 int RunStatus(const CliOptions&) {
+    CatchInterrupt();
     if (!QueryStatus(nullptr, StatusLine)) return LoggerFailed();
     LoggerSettings s = SettingsFromStatusReply();
     PrintOut(LastStatusText());
     PrintSettings(s);
-    return ExitDone;
+    return EndUnlessInterrupted(ExitDone);
 }
 
 int RunSet(const CliOptions& o) {
@@ -90,13 +95,14 @@ int RunSet(const CliOptions& o) {
         return ExitUsage;
     }
     if (!MayChangeLogger(o)) return ExitUsage;
+    CatchInterrupt();
     if (!QueryStatus(nullptr, StatusLine)) return LoggerFailed();
     LoggerSettings current = SettingsFromStatusReply();
     LoggerSettings wanted = current;
     ApplySettingArguments(o.args, wanted, &problem);
     if (SameSettings(current, wanted)) {
         PrintOut(L"Einstellungen unverändert.");
-        return ExitDone;
+        return EndUnlessInterrupted(ExitDone);
     }
     if (!o.yes) {
         PrintChanges(current, wanted);
@@ -105,7 +111,7 @@ int RunSet(const CliOptions& o) {
             return ExitDone;
         }
     }
-    return Outcome(SendSettings(nullptr, StatusLine, wanted));
+    return EndUnlessInterrupted(Outcome(SendSettings(nullptr, StatusLine, wanted)));
 }
 
 int RunClear(const CliOptions& o) {
@@ -114,7 +120,8 @@ int RunClear(const CliOptions& o) {
         PrintErr(L"Nichts gelöscht.");
         return ExitDone;
     }
-    return Outcome(SendClearMemory(nullptr, StatusLine));
+    CatchInterrupt();
+    return EndUnlessInterrupted(Outcome(SendClearMemory(nullptr, StatusLine)));
 }
 
 int RunStart(const CliOptions&) { return SendLetter(LetterStart); }
@@ -166,9 +173,10 @@ void WaitForTick(uint64_t* due) {
 }  // namespace
 
 int RunLive(const CliOptions& o) {
-    if (!ConnectLogger(nullptr, StatusLine)) return LoggerFailed();
-    LiveRun run = {false, 0, 0, 0};
     CatchInterrupt();
+    if (!ConnectLogger(nullptr, StatusLine)) return LoggerFailed();
+    LoggerReached();
+    LiveRun run = {false, 0, 0, 0};
     uint64_t due = MonotonicMs();
     while ((o.count < 0 || run.polls < (unsigned long)o.count) && !InterruptRequested()) {
         WaitForTick(&due);

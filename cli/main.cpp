@@ -56,8 +56,8 @@ const char* const GeneralHelpTail =
     "\n"
     "Rückgabewerte: 0 erledigt; 1 UniLog nicht erreichbar, falsche Antwort oder\n"
     "Einlesen unvollständig (der Text steht auf der Standardfehlerausgabe);\n"
-    "2 falscher Aufruf; 3 Datei nicht lesbar oder nicht schreibbar; 130 Einlesen\n"
-    "mit Strg-C beendet (nach dem Speichern).\n";
+    "2 falscher Aufruf; 3 Datei nicht lesbar oder nicht schreibbar; 130 mit Strg-C\n"
+    "beendet (ein Einlesen nach dem Speichern).\n";
 
 const CommandSpec commands[] = {
     {"status", 0, 0, 0, RunStatus,

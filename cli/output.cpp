@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 
 #include "link/serial_link.h"
+#include "platform/blocked_wait.h"
 #include "platform/serial.h"
 #include "settings/settings.h"
 
@@ -31,6 +32,42 @@ void CaptureStatus(HWindow, int, const wchar_t* text) {
 void HoldBox(const wchar_t* caption, const wchar_t* text, uint32_t) { heldBoxes.push_back(HeldBox{caption, text}); }
 
 void OnInterrupt(int) { interruptRequested = 1; }
+
+// The handshake's tries accept a stop while they wait, as the dialogs' ways
+// out give it; Ctrl-C is this program's way out. The signal only sets a
+// flag: the stop is asked for here, between the slices of the wait.
+void PassInterruptOn() {
+    if (interruptRequested && BlockedWaitStopAccepted()) RequestBlockedWaitStop();
+}
+
+// A console wraps a line at its 80th column; a box's text goes to further
+// lines, broken between words and set under the text, rather than there.
+enum : size_t { BoxColumns = 79 };
+
+void PrintBox(const HeldBox& box) {
+    std::wstring text = box.text;
+    // The boxes break their lines for a narrow screen; here they read as one.
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == L'\n') text[i] = L' ';
+    }
+    std::wstring lead = box.caption + L": ";
+    std::wstring line = lead;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find(L' ', from);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring word = text.substr(from, end - from);
+        if (line.size() > lead.size() && line.size() + 1 + word.size() > BoxColumns) {
+            PrintErr(line);
+            line = std::wstring(lead.size(), L' ');
+        } else if (line.size() > lead.size()) {
+            line += L' ';
+        }
+        line += word;
+        from = end + 1;
+    }
+    PrintErr(line);
+}
 
 }  // namespace
 
@@ -66,14 +103,7 @@ const std::wstring& LastStatusText() { return lastStatus; }
 
 int ReportMessageBoxes() {
     int count = (int)heldBoxes.size();
-    for (const HeldBox& box : heldBoxes) {
-        std::wstring text = box.text;
-        // The boxes break their lines for a narrow screen; here they read as one.
-        for (size_t i = 0; i < text.size(); i++) {
-            if (text[i] == L'\n') text[i] = L' ';
-        }
-        PrintErr(box.caption + L": " + text);
-    }
+    for (const HeldBox& box : heldBoxes) PrintBox(box);
     heldBoxes.clear();
     return count;
 }
@@ -88,6 +118,9 @@ int LoggerFailed() {
             PrintErr(std::wstring(L"Schnittstelle ") + appSettings.comPort + L" = " + Wide(path));
         }
     }
+    // Ctrl-C ended the tries: the operation failed as after its last one,
+    // and the program ends as interrupted.
+    if (InterruptRequested()) ExitByInterrupt();
     return ExitLogger;
 }
 
@@ -117,6 +150,14 @@ std::wstring PadLeft(const std::wstring& text, size_t width) {
 void CatchInterrupt() {
     interruptRequested = 0;
     CatchSignal(OnInterrupt);
+    SetBlockedWaitHook(PassInterruptOn);
+}
+
+void LoggerReached() { SetBlockedWaitHook(nullptr); }
+
+int EndUnlessInterrupted(int code) {
+    if (InterruptRequested()) ExitByInterrupt();
+    return code;
 }
 
 bool InterruptRequested() { return interruptRequested != 0; }

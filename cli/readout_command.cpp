@@ -41,7 +41,11 @@ std::wstring ProgressLine(const ReadoutFigures& f) {
 // Called where the readout dialog shows its figures: every 8 samples and at
 // the end.
 void TakeFigures(void*, ReadoutStage stage, const ReadoutFigures& f) {
-    if (stage == ReadoutStarting) return;
+    if (stage == ReadoutStarting) {
+        // The logger has answered: from here Ctrl-C stops between records.
+        LoggerReached();
+        return;
+    }
     barState.total = f.total;
     if (!barState.draw || !FiguresDue(barState.pace, stage)) return;
     std::wstring line = ProgressLine(f);

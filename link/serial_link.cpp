@@ -37,6 +37,9 @@ const wchar_t* const failureTexts[] = {
 static_assert(sizeof failureTexts / sizeof failureTexts[0] == LinkRefused + 1, "one text per failure");
 
 LinkFailure lastFailure = LinkOk;
+// A try whose read a stop cut short may still be answered: the logger's
+// late byte would otherwise be taken for the answer to the next request.
+bool answerMayFollow = false;
 
 LinkFailure OpenFailure(SerialOpenError error) {
     switch (error) {
@@ -133,13 +136,17 @@ bool ConnectLogger(HWindow dialog, int statusId) {
     // in again; open it anew rather than handshake into the void.
     if (serialPort.handle && SerialHungUp(serialPort.handle)) ClosePort();
     if (!serialPort.handle && !OpenPort(dialog, statusId)) return false;
+    if (answerMayFollow) (void)SerialDiscardInput(serialPort.handle, 0, 0);
+    answerMayFollow = false;
     // A logger that stays silent keeps the tries going for close to a minute
     // with the defaults: the user's ways out of the dialog (or the main
-    // window's close button) end them after the try under way, and the
-    // operation ends as after its last try. An operation that accepts a stop
-    // of its own (the readout) keeps it.
+    // window's close button) end them. The try under way gets one time-out
+    // more for its answer, not the whole frame's limit its read waits for,
+    // and the operation ends as after its last try. An operation that
+    // accepts a stop of its own (the readout) keeps it.
     bool ownStop = !BlockedWaitStopAccepted();
     if (ownStop) AcceptBlockedWaitStop(true);
+    CutBlockedWaitOnStop(true, appSettings.timeOutMs);
     bool found = false;
     for (unsigned attempt = 0; attempt < appSettings.tryOuts; attempt++) {
         found = HandshakeOnce();
@@ -147,6 +154,8 @@ bool ConnectLogger(HWindow dialog, int statusId) {
         SleepMs(appSettings.timeOutMs);
         if (BlockedWaitStopRequested()) break;
     }
+    CutBlockedWaitOnStop(false);
+    answerMayFollow = !found && BlockedWaitStopRequested();
     if (ownStop && found) DeclineBlockedWaitStop();
     else if (ownStop) AcceptBlockedWaitStop(false);
     if (found) {
@@ -162,6 +171,7 @@ void ClosePort() {
     (void)SerialSetTimeouts(serialPort.handle, &serialPort.savedTimeouts);
     SerialClose(serialPort.handle);
     serialPort.handle = nullptr;
+    answerMayFollow = false;
 }
 
 bool SendBytes(HWindow dialog, int statusId, int count) {

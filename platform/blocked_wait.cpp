@@ -2,11 +2,16 @@
 // served; no window system is known here.
 #include "platform/blocked_wait.h"
 
+#include <chrono>
+
 namespace {
 
 BlockedWaitHook blockedWaitHook = nullptr;
 bool stopAccepted = false;
 bool stopRequested = false;
+bool cutOnStop = false;
+std::chrono::steady_clock::duration cutGrace{};
+std::chrono::steady_clock::time_point requestedAt;
 void (*declined)() = nullptr;  // what a declined stop request does instead
 
 }  // namespace
@@ -22,6 +27,7 @@ void ServeBlockedWait() {
 void AcceptBlockedWaitStop(bool accept) {
     stopAccepted = accept;
     stopRequested = false;
+    cutOnStop = false;
     declined = nullptr;
 }
 
@@ -29,6 +35,7 @@ bool BlockedWaitStopAccepted() { return stopAccepted; }
 
 void RequestBlockedWaitStop(void (*otherwise)()) {
     if (!stopAccepted) return;
+    if (!stopRequested) requestedAt = std::chrono::steady_clock::now();
     stopRequested = true;
     if (otherwise) declined = otherwise;
 }
@@ -39,4 +46,13 @@ void DeclineBlockedWaitStop() {
     void (*otherwise)() = stopRequested ? declined : nullptr;
     AcceptBlockedWaitStop(false);
     if (otherwise) otherwise();
+}
+
+void CutBlockedWaitOnStop(bool cut, uint32_t graceMs) {
+    cutOnStop = cut;
+    cutGrace = std::chrono::milliseconds(graceMs);
+}
+
+bool BlockedWaitCut() {
+    return cutOnStop && stopAccepted && stopRequested && std::chrono::steady_clock::now() - requestedAt >= cutGrace;
 }

@@ -35,3 +35,12 @@ bool BlockedWaitStopRequested();
 // Ends accepting without taking the stop (the handshake's try under way
 // found the logger): a way out given meanwhile goes its usual way.
 void DeclineBlockedWaitStop();
+// While cutting is on (the handshake's tries, where a silent logger keeps a
+// read waiting for a whole frame's limit), a stop that has been asked for
+// also ends the wait under way once `graceMs` have passed since the request:
+// the sliced waits then return as if their time had run out. A logger that
+// answers within the grace is still heard. Off again (and by
+// AcceptBlockedWaitStop), waits run to their end as before.
+void CutBlockedWaitOnStop(bool cut, uint32_t graceMs = 0);
+// True when the wait under way is to end now; the sliced waits ask between slices.
+bool BlockedWaitCut();

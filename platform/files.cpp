@@ -235,7 +235,7 @@ void SleepMs(unsigned ms) {
     for (;;) {
         ServeBlockedWait();
         auto left = end - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) return;
+        if (left <= std::chrono::steady_clock::duration::zero() || BlockedWaitCut()) return;
         if (BlockedWaitHooked() && left > std::chrono::milliseconds(BlockedWaitSliceMs)) {
             left = std::chrono::milliseconds(BlockedWaitSliceMs);
         }

@@ -618,6 +618,36 @@ TEST_F(Cli, CtrlCEndsTheReadoutAndSavesWhatWasRead) {
     EXPECT_EQ(recordingIndex.firstSample[recordingIndex.recordingCount], sampleStore.sampleCount);
 }
 
+// A silent logger: the first Ctrl-C ends the handshake's tries (the try under
+// way waits one time-out more, not the whole frame's limit of its read), the
+// operation fails as after its last try, and the program ends as interrupted.
+TEST_F(Cli, CtrlCEndsTheHandshakeTries) {
+    const long timeOutMs = 400;
+    const double readLimitMs = 25.0 * timeOutMs;  // as the try's read waits by itself
+    const std::vector<std::vector<std::string>> commands = {
+        {"status"}, {"start"}, {"live"}, {"readout", TestPath("never.lov")}, {"set", "--yes", "blades=3"}};
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0]);
+        ASSERT_TRUE(StartSim(sim, {"--silent"}));
+        std::vector<std::string> args = {"--port", sim.device, "--timeout", std::to_string(timeOutMs), "--tries", "3"};
+        args.insert(args.end(), command.begin(), command.end());
+        auto start = std::chrono::steady_clock::now();
+        CliRun run = StartCli(args);
+        for (int waited = 0; SimRequests(sim).empty() && waited < 5000; waited += 20) usleep(20000);
+        usleep(100000);
+        kill(run.pid, SIGINT);
+        CliResult r = FinishCli(run);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.signal, SIGINT) << r.err;
+        EXPECT_EQ(r.err, "Kein UniLog gefunden!\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(SimRequests(sim), std::vector<std::string>{"54"});
+        EXPECT_LT(ms, readLimitMs / 2) << "the try's read ran to its own end";
+        StopSim(sim);
+    }
+    EXPECT_FALSE(FileExists(TestPath("never.lov")));
+}
+
 // ---------------------------------------------------------------------------
 // Files
 
@@ -684,24 +714,37 @@ TEST_F(Cli, TheExtensionChoosesTheFileOrRefusesTheName) {
 // convert say on standard error; the file is read and converted all the same.
 TEST_F(Cli, InfoAndConvertCountRecordsWithAWrongChecksum) {
     std::string lov = WriteSampleLov("checked.lov");
-    std::string bytes = ReadFileText(lov);
     const size_t recordsAt = 150 + 3 * 736;
-    for (size_t j : {0, 17, 500}) bytes[recordsAt + j * 32 + 9]++;
-    std::string damaged = TestPath("damaged.lov");
-    std::ofstream(damaged, std::ios::binary) << bytes;
-    const std::string told = "Hinweis: 3 Datensätze mit falscher Prüfsumme: die Werte sind nicht verlässlich!\n";
-    const std::vector<std::vector<std::string>> runs = {{"info", damaged}, {"convert", damaged, TestPath("d.csv")}};
-    for (const std::vector<std::string>& args : runs) {
-        SCOPED_TRACE(args[0]);
-        CliResult r = RunCli(args);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.err, told);
-        EXPECT_FALSE(r.out.empty());
-        std::vector<std::string> intact = args;
-        intact[1] = lov;
-        r = RunCli(intact);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.err, "") << "an undamaged file says nothing";
+    struct Damage {
+        std::vector<size_t> records;
+        std::string told;
+    };
+    // A console of 80 columns wraps a longer line at its edge: the note stays
+    // within 79, the rest under the text.
+    const Damage damages[] = {
+        {{0, 17, 500}, "Hinweis: 3 Datensätze mit falscher Prüfsumme: die Werte sind nicht verlässlich!\n"},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 500},
+         "Hinweis: 12 Datensätze mit falscher Prüfsumme: die Werte sind nicht\n"
+         "         verlässlich!\n"},
+    };
+    for (const Damage& damage : damages) {
+        std::string bytes = ReadFileText(lov);
+        for (size_t j : damage.records) bytes[recordsAt + j * 32 + 9]++;
+        std::string damaged = TestPath("damaged.lov");
+        std::ofstream(damaged, std::ios::binary) << bytes;
+        const std::vector<std::vector<std::string>> runs = {{"info", damaged}, {"convert", damaged, TestPath("d.csv")}};
+        for (const std::vector<std::string>& args : runs) {
+            SCOPED_TRACE(args[0] + " " + std::to_string(damage.records.size()));
+            CliResult r = RunCli(args);
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(r.err, damage.told);
+            EXPECT_FALSE(r.out.empty());
+            std::vector<std::string> intact = args;
+            intact[1] = lov;
+            r = RunCli(intact);
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(r.err, "") << "an undamaged file says nothing";
+        }
     }
 }
 

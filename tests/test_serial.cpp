@@ -208,6 +208,73 @@ TEST(HandshakeStop, EveryOperationEndsAfterTheTryUnderWay) {
     StopSim(sim);
 }
 
+// The way out, given a little after the first try has begun to wait for
+// its answer; when it came is kept for the test.
+std::chrono::steady_clock::time_point firstServe, wayOutAt;
+bool serving = false;
+void GiveWayOutShortlyAfterTheTryBegins() {
+    auto now = std::chrono::steady_clock::now();
+    if (!serving) {
+        serving = true;
+        firstServe = now;
+    } else if (!wayOutGiven && now - firstServe >= std::chrono::milliseconds(100)) {
+        wayOutGiven = true;
+        wayOutAt = now;
+        RequestBlockedWaitStop();
+    }
+}
+
+// A try's read waits for a whole frame's worth of time-outs: against a
+// silent logger that is 10 s with 400 ms, and the stop must not wait for it.
+// Once the logger has answered, the readout keeps its stop between records.
+TEST(HandshakeStop, CutsTheReadOfTheTryUnderWayShort) {
+    const uint16_t timeOutMs = 400;
+    const double readLimitMs = (FrameSize + 1) * timeOutMs;  // as the try's read waits by itself
+    SimRun sim;
+    LoadSettings();
+    StartStore();
+    ASSERT_TRUE(StartSim(sim, {"--silent"}));
+    UseLinkTiming(timeOutMs, 3);
+    serving = wayOutGiven = false;
+    SetBlockedWaitHook(GiveWayOutShortlyAfterTheTryBegins);
+    HWindow dialog = OpenDialogForTest(&readoutDialogTemplate, nullptr, ReadoutDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    TapControl(dialog, ReadoutReadButton);
+    double ms = MsSince(start);
+    SetBlockedWaitHook(nullptr);
+    ASSERT_TRUE(wayOutGiven);
+    double wayOutMs = std::chrono::duration<double, std::milli>(wayOutAt - start).count();
+    EXPECT_LT(wayOutMs, readLimitMs / 4)
+        << "the way out came while the first read waited";
+    EXPECT_LT(ms, readLimitMs / 2) << "the read ran to its own end";
+    EXPECT_EQ(ControlText(dialog, ReadoutStatusId), L"Kein UniLog gefunden!");
+    EXPECT_EQ(SimRequests(sim), std::vector<std::string>{"54"});
+    EXPECT_FALSE(BlockedWaitStopAccepted());
+    EXPECT_FALSE(BlockedWaitCut()) << "later waits run to their end";
+    Finish(dialog);
+    StopSim(sim);
+}
+
+// A logger that answers later than one time-out after the stop: the stop
+// cuts the read, the answer comes to a line nobody reads, and the next
+// handshake must not take it for its own answer.
+TEST_F(Link, LateAnswerToACutTryIsNotTakenForTheNext) {
+    ASSERT_TRUE(StartSim(sim, {"--delay-ms", "600"}));
+    UseLinkTiming(400, 3);
+    for (int operation = 0; operation < 2; operation++) {
+        SCOPED_TRACE(operation);
+        statusText.clear();
+        wayOutGiven = false;
+        SetBlockedWaitHook(GiveWayOutOnce);
+        EXPECT_FALSE(ConnectLogger(nullptr, 1)) << "the late answer to the cut try was taken for this one's";
+        SetBlockedWaitHook(nullptr);
+        EXPECT_EQ(statusText, L"Kein UniLog gefunden!");
+        SleepMs(400);  // the late 'F' arrives meanwhile
+    }
+    EXPECT_EQ(CountOf(SimRequests(sim), "54"), 2u) << "one try each";
+}
+
 TEST_F(Link, OpenedPortIsNotConfiguredAgainAndClosingTakesNewSettings) {
     ASSERT_TRUE(StartSim(sim));
     ASSERT_TRUE(ConnectLogger(nullptr, 1));

@@ -112,10 +112,11 @@ int WaitMsUntil(int64_t deadlineUs) {
 
 // poll() for one descriptor until `deadlineUs`. While a hook is installed the
 // wait goes in slices and the interface is served between them; the wait
-// ends at the same moment either way.
+// ends at the same moment either way, unless a stop cuts it short.
 int PollUntil(pollfd* p, int64_t deadlineUs) {
     for (;;) {
         ServeBlockedWait();
+        if (BlockedWaitCut()) return 0;
         int wait = WaitMsUntil(deadlineUs);
         bool sliced = BlockedWaitHooked() && wait > BlockedWaitSliceMs;
         int r = poll(p, 1, sliced ? (int)BlockedWaitSliceMs : wait);

@@ -108,7 +108,8 @@ DWORD ReadOnce(PlatformSerial* port, uint8_t* data, int count, bool* ok) {
 // The read rules of serial.h while the window is served between calls of
 // a slice at most: the total from the start, and once a byte has come the
 // interval after the last one. The driver cannot say when within a call
-// the last byte came, so that end may fall up to one slice late.
+// the last byte came, so that end may fall up to one slice late. A stop that
+// cuts the wait (BlockedWaitCut) ends it between slices.
 bool ReadInSlices(PlatformSerial* port, uint8_t* data, int count, int* received) {
     const SerialTimeouts& t = port->timeouts;
     const uint64_t totalMs = (uint64_t)t.readTotalMultiplier * (uint64_t)count + t.readTotalConstant;
@@ -118,7 +119,7 @@ bool ReadInSlices(PlatformSerial* port, uint8_t* data, int count, int* received)
     while (got < count) {
         ServeBlockedWait();
         uint64_t now = MonotonicMs();
-        if (now >= end) break;
+        if (now >= end || BlockedWaitCut()) break;
         DWORD slice = (DWORD)std::min<uint64_t>(end - now, BlockedWaitSliceMs);
         if (!UseSlices(port, true, slice)) return false;
         bool ok = false;

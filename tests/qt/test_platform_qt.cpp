@@ -275,7 +275,14 @@ TEST(LinkBlockTest, WindowPaintsButTakesNoInputAndClosesWhenTheLinkIsDone) {
         std::function<void()> link;
         bool closes;  // false: the close request ended the handshake's tries instead
     } cases[] = {
-        {"search for a silent logger", {"--silent"}, [] { EXPECT_FALSE(ConnectLogger(nullptr, 0)); }, false},
+        // The close request cuts the try under way one time-out after it:
+        // a time-out long enough to see the window served while it blocks.
+        {"search for a silent logger", {"--silent"},
+         [] {
+             UseLinkTiming(400, 3);
+             EXPECT_FALSE(ConnectLogger(nullptr, 0));
+         },
+         false},
         {"paced readout", {"--records", "300", "--paced"},
          [] { EXPECT_EQ(ReadOutMemory(nullptr, ReadoutWatch{}), ReadoutComplete); }, true},
     };
