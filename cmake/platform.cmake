@@ -1,7 +1,7 @@
 # The platform layer's sources, one explicit list per part: the seam (the
 # headers every layer above sees, and what is plain C++ and the same on every
 # system), the system's files and serial port (posix/ or win32/), and the
-# backends that show windows (qt/, the Win32 one of cmake/win32_gui.cmake) or
+# backends that show windows (qt/, win32gui/ of cmake/win32_gui.cmake) or
 # none (headless/). A program links the seam, its system's part and one
 # backend, nothing else.
 set(ZEB_PLATFORM_SEAM
@@ -10,9 +10,9 @@ set(ZEB_PLATFORM_SEAM
   platform/scripted_ui.h platform/scripted_ui.cpp platform/scroll_input.h platform/scroll_input.cpp
   platform/dialog_units.h platform/line_steps.h
   platform/serial_system.h platform/port_name.cpp
-  platform/file_system.h platform/files.cpp platform/instance_system.h
+  platform/file_system.h platform/files.cpp platform/file_name_dialogs.cpp platform/instance_system.h
   platform/ini_store.h platform/ini_store.cpp
-  platform/window_record.h platform/window_record.cpp platform/draw_objects.h platform/draw_objects.cpp
+  platform/dialog_manager.h platform/dialog_manager.cpp platform/blocked_stretch.cpp platform/draw_objects.h platform/draw_objects.cpp
   platform/truetype_text.h platform/truetype_text.cpp platform/png_file.h platform/png_file.cpp
   ${CMAKE_BINARY_DIR}/generated/zeb_fonts.cpp)
 set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp

@@ -111,7 +111,7 @@ void Compose(Picture& picture, HWindow window, int x, int y) {
 Picture DeviceScreenPicture() {
     Picture picture{DeviceWidth, DeviceHeight, std::vector<uint32_t>((size_t)DeviceWidth * DeviceHeight, HeadlessBackground)};
     if (HWindow main = MainWindow()) Compose(picture, main, main->frame.left, main->frame.top);
-    for (HWindow d : headless.dialogs) {
+    for (HWindow d : openWindows.dialogs) {
         if (!d->ended) Compose(picture, d, d->frame.left, d->frame.top);
     }
     return picture;
