@@ -1,9 +1,12 @@
 // What the analysis of a flight computes before it draws, over a full memory
 // of 65535 samples at 1920 pixel columns: the figures of a span (each cursor
 // move), the minimum and maximum per column of all eight channels (each wheel
-// step), and both together. Each is printed beside its share of one frame at
-// 120 Hz (8.3 ms), the budget of a whole paint.
+// step), and both together; then the whole analysis picture at 1920 x 1080:
+// built as items, and built and drawn through the platform (a paint). Each
+// is printed beside its share of one frame at 120 Hz (8.3 ms), the budget of
+// a whole paint.
 #include "views/analysis.h"
+#include "views/analysis_view.h"
 
 #include "bench/long_flight.h"
 #include "model/span.h"
@@ -84,12 +87,54 @@ void SpanAndEnvelopesWholeRecording(benchmark::State& state) {
     });
 }
 
+// The picture of the whole flight with the eight channels (or all ten
+// curves) and the table of the span between cursors at a quarter and three
+// quarters of it.
+AnalysisState PaintState(uint16_t curves) {
+    AnalysisState s = AnalysisStateOf(0);
+    s.shownCurves = curves;
+    s.hasCursorA = s.hasCursorB = true;
+    s.cursorA = Count() / 4;
+    s.cursorB = Count() / 4 * 3;
+    return s;
+}
+
+void AnalysisPicture(benchmark::State& state, uint16_t curves, bool draw) {
+    AnalysisState s = PaintState(curves);
+    DrawContext* dc = BeginPicture(1920, 1080, 1);
+    PlotPicture picture;
+    std::wstring problem;
+    Measure(state, [&] {
+        BuildAnalysisPicture(s, 1920, 1080, &picture, &problem);
+        if (draw) DrawPlotPicture(dc, picture);
+        benchmark::DoNotOptimize(picture.items.data());
+    });
+    EndPicture(dc);
+}
+
+void AnalysisPictureBuilt(benchmark::State& state) { AnalysisPicture(state, 0xFF, false); }
+// Only the platform's drawing of a picture built before.
+void AnalysisPictureDrawn(benchmark::State& state) {
+    DrawContext* dc = BeginPicture(1920, 1080, 1);
+    PlotPicture picture;
+    std::wstring problem;
+    BuildAnalysisPicture(PaintState(0xFF), 1920, 1080, &picture, &problem);
+    Measure(state, [&] { DrawPlotPicture(dc, picture); });
+    EndPicture(dc);
+}
+void AnalysisPaintEightCurves(benchmark::State& state) { AnalysisPicture(state, 0xFF, true); }
+void AnalysisPaintAllCurves(benchmark::State& state) { AnalysisPicture(state, (1u << AnalysisCurveCount) - 1, true); }
+
 BENCHMARK(SpanFiguresWholeRecording)->Unit(benchmark::kMillisecond);
 BENCHMARK(SpanTableWholeRecording)->Unit(benchmark::kMillisecond);
 BENCHMARK(EnvelopesWholeRecording)->Unit(benchmark::kMillisecond);
 BENCHMARK(EnvelopesTenth)->Unit(benchmark::kMillisecond);
 BENCHMARK(EnvelopesZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(SpanAndEnvelopesWholeRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnalysisPictureBuilt)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnalysisPictureDrawn)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnalysisPaintEightCurves)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnalysisPaintAllCurves)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -22,7 +22,7 @@ enum ExitCode {
 // Option bits of the commands that take options of their own.
 enum CommandOption : unsigned {
     OptYes = 1, OptCount = 2, OptRecording = 4, OptScale = 8, OptCsvFormat = 16,
-    OptFrom = 32, OptTo = 64, OptSize = 128, OptAsDialog = 256
+    OptFrom = 32, OptTo = 64, OptSize = 128, OptAsDialog = 256, OptAnalyse = 512, OptCursors = 1024
 };
 
 // The picture of zeb-cli plot, in pixels.
@@ -42,6 +42,8 @@ struct CliOptions {
     double toSeconds;               // plot and stats --to, -1: its end
     long width, height;             // plot --size
     bool asDialog;                  // plot --as-dialog: the whole graph dialog
+    bool analyse;                   // plot --analyse: the analysis picture
+    double cursorA, cursorB;        // plot --cursors A,B in seconds; -1: not set
     unsigned given;                 // CommandOption bits given on the command line
     bool help;                      // --help
     bool version;                   // --version

@@ -6,6 +6,9 @@
 #include "files/files.h"
 #include "model/stats.h"
 #include "model/store.h"
+#include "model/span.h"
+#include "views/analysis.h"
+#include "views/analysis_view.h"
 #include "views/views.h"
 
 #include <cctype>
@@ -155,6 +158,8 @@ int PlotUsage(const std::wstring& problem) {
 
 // The plot's own options against each other; 0 when they fit.
 int CheckPlotOptions(const CliOptions& o, const std::string& kind) {
+    if ((o.given & OptCursors) && !o.analyse) return PlotUsage(L"--cursors gilt nur mit --analyse");
+    if (o.analyse && (o.given & (OptAsDialog | OptScale))) return PlotUsage(L"--as-dialog und --scale gelten nicht mit --analyse");
     if (o.asDialog) {
         if (o.given & (OptFrom | OptTo | OptSize)) return PlotUsage(L"--from, --to und --size gelten nicht mit --as-dialog");
         if (kind != "png") return PlotUsage(L"mit --as-dialog entsteht ein PNG: AUS muss auf .png enden: " + Wide(o.args[1]));
@@ -196,6 +201,33 @@ int DrawPlot(const CliOptions& o, const std::string& kind) {
     return ExitFile;
 }
 
+// The analysis picture: the recording in view from --from to --to, the
+// cursors on the samples nearest their seconds.
+int DrawAnalysis(const CliOptions& o, const std::string& kind) {
+    uint8_t r = (uint8_t)(o.recording == 0 ? recordingIndex.recordingCount - 1 : o.recording - 1);
+    if (RecordingSampleCount(r) == 0) return PlotUsage(L"Die Aufzeichnung ist leer");
+    AnalysisState state = AnalysisStateOf(r);
+    if (o.fromSeconds >= 0 || o.toSeconds >= 0) {
+        uint32_t a = 0, b = 0;
+        if (!SamplesWithin(r, o.fromSeconds, o.toSeconds, &a, &b)) return PlotUsage(NoSampleWithinText(r));
+        if (o.fromSeconds >= 0) state.fromSeconds = o.fromSeconds;
+        if (o.toSeconds >= 0) state.toSeconds = o.toSeconds;
+    }
+    if (o.given & OptCursors) {
+        state.hasCursorA = state.hasCursorB = true;
+        state.cursorA = AnalysisSampleNear(state, o.cursorA);
+        state.cursorB = AnalysisSampleNear(state, o.cursorB);
+    }
+    PlotPicture picture;
+    std::wstring problem;
+    if (!BuildAnalysisPicture(state, (int)o.width, (int)o.height, &picture, &problem)) return PlotUsage(problem);
+    const std::string& out = o.args[1];
+    bool saved = kind == "svg" ? WriteSvg(out, PlotPictureSvg(picture, 1)) : SavePlotPicturePng(picture, out.c_str(), 1);
+    if (saved) return ExitDone;
+    PrintErr(L"Bild konnte nicht geschrieben werden: " + Wide(out));
+    return ExitFile;
+}
+
 }  // namespace
 
 int RunPlot(const CliOptions& o) {
@@ -209,6 +241,7 @@ int RunPlot(const CliOptions& o) {
         PrintErr(problem);
         return ExitFile;
     }
+    if (o.analyse) return DrawAnalysis(o, kind);
     if (!o.asDialog) return DrawPlot(o, kind);
     if (SaveGraphPicture((int)o.recording, out.c_str(), (int)o.scale)) return ExitDone;
     PrintErr(L"Bild konnte nicht geschrieben werden: " + Wide(out));

@@ -112,9 +112,11 @@ const CommandSpec commands[] = {
      "Minimum und Maximum jedes Kanals, wie der Dialog Minimum / Maximum.\n"
      "Datensätze mit falscher Prüfsumme werden auf der Standardfehlerausgabe\n"
      "gezählt.\n"},
-    {"plot", 2, 2, OptRecording | OptScale | OptFrom | OptTo | OptSize | OptAsDialog, RunPlot,
+    {"plot", 2, 2, OptRecording | OptScale | OptFrom | OptTo | OptSize | OptAsDialog | OptAnalyse | OptCursors, RunPlot,
      "Aufruf: zeb-cli plot EIN.lov AUS.png|AUS.svg [--recording R] [--from S] [--to S]\n"
      "                     [--size BxH] [--scale N]\n"
+     "        zeb-cli plot EIN.lov AUS.png|AUS.svg --analyse [--cursors A,B] [--recording R]\n"
+     "                     [--from S] [--to S] [--size BxH]\n"
      "        zeb-cli plot EIN.lov AUS.png --as-dialog [--recording R] [--scale N]\n"
      "Zeichnet den Graphen der Aufzeichnung R (1 ist die erste, ohne: die letzte):\n"
      "Gitter, Kurven, Werte der Mittellinie, ihre Zeit und eine Zeitachse, über die\n"
@@ -123,7 +125,13 @@ const CommandSpec commands[] = {
      "(ohne: 800x450); --scale N zeichnet Linien und Schrift N-fach (1 bis 8), die\n"
      "Bildgröße muss dann durch N teilbar sein. Kurven, Farben und Werte wie in den\n"
      "Einstellungen. --as-dialog zeichnet statt dessen den ganzen Dialog Graph, wie\n"
-     "er sich öffnet, als PNG, N-fach vergrößert.\n"},
+     "er sich öffnet, als PNG, N-fach vergrößert.\n"
+     "--analyse zeichnet das Bild des Fensters Analyse, wie es \"Bild speichern\"\n"
+     "speichert: Kurven mit Minimum und Maximum jeder Pixelspalte, Zeitachse, eine\n"
+     "Werteachse je Einheit, Legende und daneben die Tabelle der Spanne. --cursors\n"
+     "A,B setzt die Cursor A und B auf die Datensätze, die den Sekunden A und B am\n"
+     "nächsten liegen; die Tabelle gilt dann von A bis B, sonst für den gezeigten\n"
+     "Teil.\n"},
     {"stats", 1, 1, OptRecording | OptFrom | OptTo, RunStats,
      "Aufruf: zeb-cli stats EIN.lov [--recording R] [--from S] [--to S]\n"
      "Zeigt die Tabelle einer Spanne der Aufzeichnung R (1 ist die erste, ohne: die\n"
@@ -175,6 +183,7 @@ const ValueOption valueOptions[] = {
     {"--count", 1, 100000000, OptCount}, {"--recording", 1, MaxRecordings, OptRecording},
     {"--scale", 1, 8, OptScale},
     {"--from", 1, 0, OptFrom},    {"--to", 1, 0, OptTo},     {"--size", 1, 0, OptSize},
+    {"--cursors", 1, 0, OptCursors},
 };
 
 // Seconds as the graph shows them: a number of at most three decimals, with
@@ -213,6 +222,16 @@ bool TakeValue(CliOptions& o, const ValueOption& opt, const std::string& value, 
     if (name == "--from" || name == "--to") {
         if (!ParseSeconds(value, name == "--from" ? &o.fromSeconds : &o.toSeconds)) {
             *problem = name + " braucht Sekunden, z. B. 12.5 (höchstens drei Nachkommastellen)";
+            return false;
+        }
+        o.given |= opt.bit;
+        return true;
+    }
+    if (name == "--cursors") {
+        size_t comma = value.find(',');
+        if (comma == std::string::npos || !ParseSeconds(value.substr(0, comma), &o.cursorA) ||
+            !ParseSeconds(value.substr(comma + 1), &o.cursorB)) {
+            *problem = "--cursors braucht zwei Zeiten in Sekunden, z. B. 12.5,80 (Punkt als Dezimalzeichen)";
             return false;
         }
         o.given |= opt.bit;
@@ -273,6 +292,11 @@ bool ParseArguments(int argc, char** argv, CliOptions& o, std::string* problem) 
         if (a == "--as-dialog") {
             o.asDialog = true;
             o.given |= OptAsDialog;
+            continue;
+        }
+        if (a == "--analyse") {
+            o.analyse = true;
+            o.given |= OptAnalyse;
             continue;
         }
         if (a == "--yes" || a == "-y") {
@@ -383,6 +407,7 @@ int main(int argc, char** argv) {
     o.scale = 1;
     o.fromSeconds = -1;
     o.toSeconds = -1;
+    o.cursorA = o.cursorB = -1;
     o.width = DefaultPlotWidth;
     o.height = DefaultPlotHeight;
     std::string problem;

@@ -3,7 +3,8 @@
 # linker already refuses a call upwards; this also catches a header whose use
 # needs no symbol (an enum, an inline function, a record). It also keeps each
 # system's headers in its backend: Qt's in platform/qt/, Win32's in
-# platform/win32/, and POSIX's out of the portable core and the seam's top.
+# platform/win32/ and platform/win32gui/, and POSIX's out of the portable core
+# and the seam's top.
 #
 # cmake -DSOURCE_DIR=<tree> -DLAYERS=platform,resources,...,app [-DEXTRA=dir:top,...]
 #       [-DUNCHECKED=file,...] -P check_layers.cmake
@@ -31,8 +32,8 @@ function(check_system_header file number header)
   if(header MATCHES "^Q[A-Za-z0-9_]*(/|$)" AND NOT file MATCHES "^platform/qt/")
     message(SEND_ERROR "${file}:${number} includes <${header}>, a Qt header outside platform/qt/")
   endif()
-  if(lower IN_LIST WIN32_HEADERS AND NOT file MATCHES "^platform/win32/")
-    message(SEND_ERROR "${file}:${number} includes <${header}>, a Win32 header outside platform/win32/")
+  if(lower IN_LIST WIN32_HEADERS AND NOT file MATCHES "^platform/win32(gui)?/")
+    message(SEND_ERROR "${file}:${number} includes <${header}>, a Win32 header outside platform/win32/ and platform/win32gui/")
   endif()
   # The backends of a system may use its calls; the core and the seam's own
   # top level stay portable.

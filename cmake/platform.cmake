@@ -1,7 +1,7 @@
 # The platform layer's sources, one explicit list per part: the seam (the
 # headers every layer above sees, and what is plain C++ and the same on every
 # system), the system's files and serial port (posix/ or win32/), and the
-# backends that show windows (qt/, the Win32 one of cmake/win32_gui.cmake) or
+# backends that show windows (qt/, win32gui/ of cmake/win32_gui.cmake) or
 # none (headless/). A program links the seam, its system's part and one
 # backend, nothing else.
 set(ZEB_PLATFORM_SEAM
@@ -10,9 +10,11 @@ set(ZEB_PLATFORM_SEAM
   platform/scripted_ui.h platform/scripted_ui.cpp platform/scroll_input.h platform/scroll_input.cpp
   platform/dialog_units.h platform/line_steps.h
   platform/serial_system.h platform/port_name.cpp
-  platform/file_system.h platform/files.cpp platform/instance_system.h
+  platform/file_system.h platform/files.cpp platform/file_name_dialogs.cpp platform/instance_system.h
   platform/ini_store.h platform/ini_store.cpp
-  platform/window_record.h platform/window_record.cpp platform/draw_objects.h platform/draw_objects.cpp)
+  platform/dialog_manager.h platform/dialog_manager.cpp platform/blocked_stretch.cpp platform/draw_objects.h platform/draw_objects.cpp
+  platform/truetype_text.h platform/truetype_text.cpp platform/png_file.h platform/png_file.cpp
+  ${CMAKE_BINARY_DIR}/generated/zeb_fonts.cpp)
 set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp
   platform/posix/settings_file.cpp platform/posix/instance.cpp)
 set(ZEB_PLATFORM_WIN32 platform/win32/windows_api.h platform/win32/files.cpp platform/win32/serial.cpp platform/win32/system.cpp
@@ -31,3 +33,19 @@ if(WIN32)
 else()
   set(ZEB_PLATFORM_SYSTEM ${ZEB_PLATFORM_POSIX})
 endif()
+
+# Text and PNG without a toolkit take Debian's header-only stb (libstb-dev);
+# its folder holds only stb's headers, so the cross build takes it as well.
+find_path(ZEB_STB_INCLUDE_DIR stb_truetype.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT ZEB_STB_INCLUDE_DIR)
+  message(FATAL_ERROR "stb_truetype.h not found in /usr/include/stb: install libstb-dev")
+endif()
+include(cmake/embed_fonts.cmake)
+zeb_embed_fonts(${CMAKE_BINARY_DIR}/generated/zeb_fonts.cpp)
+# stb's own code is not ours to warn about.
+if(MSVC)
+  set(ZEB_STB_OPTIONS /external:I${ZEB_STB_INCLUDE_DIR})
+else()
+  set(ZEB_STB_OPTIONS -isystem ${ZEB_STB_INCLUDE_DIR})
+endif()
+set_source_files_properties(platform/truetype_text.cpp platform/png_file.cpp PROPERTIES COMPILE_OPTIONS "${ZEB_STB_OPTIONS}")

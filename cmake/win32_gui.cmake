@@ -1,14 +1,14 @@
 # zeb.exe: the GUI for Windows without Qt, over the Win32 API
-# (platform/win32/, the backend that shows windows), cross-built here with
+# (platform/win32gui/, the backend that shows windows), cross-built here with
 # mingw-w64. Included from cmake/without_qt.cmake on Windows. One file to
 # copy: linked statically, it imports only Windows' own DLLs.
 #
 # The backend's objects go into the program whole, as the headless ones go
 # into zeb-cli; the platform library holds no backend.
 set(ZEB_PLATFORM_WIN32_GUI
-  platform/win32/gui.h platform/win32/app.cpp platform/win32/windows.cpp
-  platform/win32/controls.cpp platform/win32/draw.cpp platform/win32/boxes.cpp
-  platform/win32/blocked.cpp platform/pixel_bitmap.h platform/pixel_bitmap.cpp)
+  platform/win32gui/gui.h platform/win32gui/app.cpp platform/win32gui/windows.cpp
+  platform/win32gui/controls.cpp platform/win32gui/draw.cpp platform/win32gui/boxes.cpp
+  platform/win32gui/blocked.cpp platform/pixel_bitmap.h platform/pixel_bitmap.cpp)
 
 # The resources: icon, version, manifest (common controls 6, per-monitor DPI
 # aware, UTF-8 code page) and the files the program reads from itself. The

@@ -90,7 +90,10 @@ elseif(ZEB_TESTS)
 endif()
 if(ZEB_PLAIN_TESTS_READY)
   enable_testing()
-  target_compile_definitions(zeb_test_support PUBLIC ZEB_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  # ZEB_TESTS_WITHOUT_QT: what only a backend without Qt draws (its text).
+  target_compile_definitions(zeb_test_support PUBLIC ZEB_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}" ZEB_TESTS_WITHOUT_QT)
+  # Tests decode the pictures with stb_image, a decoder of its own.
+  target_include_directories(zeb_test_support SYSTEM PUBLIC ${ZEB_STB_INCLUDE_DIR})
   # The app and zeb-cli's comparisons with it need Qt.
   file(GLOB ZEB_PLAIN_TEST_SOURCES CONFIGURE_DEPENDS tests/test_*.cpp)
   list(FILTER ZEB_PLAIN_TEST_SOURCES EXCLUDE REGEX "/test_(app|cli)\\.cpp$")

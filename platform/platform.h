@@ -2,7 +2,7 @@
 // Everything the core needs from windows, dialogs, controls, drawing, timers,
 // message boxes, file dialogs and the settings store is declared here as plain
 // functions over opaque handles; each backend implements them (platform/qt/
-// over Qt 6, the Win32 one of zeb.exe in platform/win32/, platform/headless/
+// over Qt 6, the Win32 one of zeb.exe in platform/win32gui/, platform/headless/
 // without a screen), with the serial port and the files of platform/posix/ or
 // platform/win32/ beside it. No type of any backend appears in this header.
 #pragma once

@@ -34,6 +34,8 @@ bool MayWrite(const std::string& path);
 bool ForeignLinkOnTheWay(const std::string& path);
 // The folder of a path ("." when it names none).
 std::string FolderOf(const std::string& path);
+// The folder the program works in; empty when the system cannot say.
+std::string CurrentFolder();
 // The path from the root, for a name relative to the current folder; the
 // path as it was when the current folder cannot be had.
 std::string AbsolutePath(const std::string& path);

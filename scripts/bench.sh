@@ -18,7 +18,7 @@ case "${1:-}" in
     *) echo "Usage: scripts/bench.sh [--quick]" >&2; exit 2 ;;
 esac
 
-install_missing cmake ninja-build g++ qt6-base-dev libbenchmark-dev python3 xvfb openbox x11-utils
+install_missing cmake ninja-build g++ qt6-base-dev libstb-dev libbenchmark-dev python3 xvfb openbox x11-utils
 export QT_QPA_PLATFORM=offscreen
 
 build=$ZEB_ROOT/build/bench

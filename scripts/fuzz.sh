@@ -21,7 +21,7 @@ targets=("$@")
 # libFuzzer and sanitizer run-time of the same version.
 # llvm brings llvm-symbolizer: without it a finding's stack is bare
 # addresses, and the leak rules, which name functions, match nothing.
-install_missing cmake ninja-build clang libclang-rt-dev llvm qt6-base-dev
+install_missing cmake ninja-build clang libclang-rt-dev llvm qt6-base-dev libstb-dev
 export QT_QPA_PLATFORM=offscreen
 # The leak rules of the test command, also when run alone.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-$leak_rules}

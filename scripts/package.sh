@@ -26,7 +26,7 @@ while [ $# -gt 0 ]; do
 done
 [ ${#arches[@]} -gt 0 ] || arches=(amd64 arm64 armhf)
 
-install_missing build-essential cmake ninja-build qt6-base-dev qt6-translations-l10n dpkg-dev debhelper lintian
+install_missing build-essential cmake ninja-build qt6-base-dev libstb-dev qt6-translations-l10n dpkg-dev debhelper lintian
 release=$(debian_release)
 upstream=$(cd "$ZEB_ROOT" && dpkg-parsechangelog -S Version)
 cmake_version=$(sed -n 's/^project(ZEB VERSION \([0-9.]*\).*/\1/p' "$ZEB_ROOT/CMakeLists.txt")

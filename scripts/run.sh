@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-install_missing cmake ninja-build g++ qt6-base-dev qt6-translations-l10n
+install_missing cmake ninja-build g++ qt6-base-dev libstb-dev qt6-translations-l10n
 
 build=$ZEB_ROOT/build/run
 build_tree "$build" "zeb zeb-sim zeb-cli zeb-icons" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_TESTS=OFF -DZEB_BENCH=OFF

@@ -38,7 +38,7 @@ cache=${ZEB_CACHE:-$ZEB_ROOT/build/cache}
 mkdir -p "$cache"
 
 enable_foreign_packages "$arch"
-install_missing cmake ninja-build g++ qt6-base-dev dpkg-dev debootstrap imagemagick file \
+install_missing cmake ninja-build g++ qt6-base-dev libstb-dev dpkg-dev debootstrap imagemagick file \
     "crossbuild-essential-$arch" "qt6-base-dev:$arch"
 # The suite also checks Qt's own German texts and the installed desktop and
 # AppStream files, with the host's validators.

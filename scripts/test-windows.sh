@@ -55,7 +55,7 @@ chosen() { case $picked in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 # wine64 is the 64-bit loader; wine brings the commands (wine, wineboot,
 # wineserver) that start it. nsis and zip make the packages, unzip opens one.
-install_missing cmake ninja-build g++ qt6-base-dev ccache \
+install_missing cmake ninja-build g++ qt6-base-dev libstb-dev ccache \
     g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xauth nsis zip unzip
 for command in wine wineboot wineserver x86_64-w64-mingw32-g++ makensis Xvfb; do
     command -v "$command" >/dev/null || { echo "$command is missing after the install" >&2; exit 1; }
@@ -168,6 +168,36 @@ compare_on_sim() {
 FAST=(--timeout 30 --tries 2)
 reg_add() { wine reg add "HKCU\\Software\\ZEB\\$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null; }
 
+# png_of_size NAME WxH WHAT PLOT-OPTION...: zeb-cli.exe plots linux.lov to a
+# PNG of that size.
+png_of_size() {
+    local name=$1 size=$2 what=$3
+    shift 3
+    run_cli "$name" plot "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/$name.png")" "$@"
+    local got
+    got=$(od -An -tu1 -j16 -N8 "$WORK/$name.png" 2>/dev/null | awk '{print $3*256+$4 "x" $7*256+$8}')
+    if [ "$(cat "$WORK/$name.code")" = 0 ] && [ "$got" = "$size" ]; then
+        pass "$what: a picture of $size"
+    else
+        fail "$what: exit $(cat "$WORK/$name.code"), size ${got:-none}"; cat "$WORK/$name.err" >&2
+    fi
+}
+
+# svg_as_on_linux NAME WHAT PLOT-OPTION...: zeb-cli.exe's SVG of linux.lov is
+# the Linux build's file.
+svg_as_on_linux() {
+    local name=$1 what=$2
+    shift 2
+    run_cli "$name-win" plot "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/$name-win.svg")" "$@"
+    run_linux "$name-linux" plot "$WORK/linux.lov" "$WORK/$name-linux.svg" "$@"
+    if [ "$(cat "$WORK/$name-win.code")" = 0 ] && cmp -s "$WORK/$name-win.svg" "$WORK/$name-linux.svg"; then
+        pass "$what equals the Linux file"
+    else
+        fail "$what: exit $(cat "$WORK/$name-win.code")"; cat "$WORK/$name-win.err" >&2
+        diff "$WORK/$name-win.svg" "$WORK/$name-linux.svg" | head -n 10 >&2 || true
+    fi
+}
+
 section_cli() {
     echo "== zeb-cli.exe against zeb-sim on COM5 =="
     compare_on_sim "status" "" status
@@ -233,23 +263,12 @@ section_cli() {
     else
         fail "replacing a file: $(ls "$WORK" | grep zeb-temp || echo "other bytes")"
     fi
-    # The plot is drawn without Qt: the SVG is the Linux build's text, and the
-    # PNG has the size asked for.
-    run_cli plot-win plot "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/plot.png")" --size 640x360
-    png_size=$(od -An -tu1 -j16 -N8 "$WORK/plot.png" 2>/dev/null | awk '{print $3*256+$4 "x" $7*256+$8}')
-    if [ "$(cat "$WORK/plot-win.code")" = 0 ] && [ "$png_size" = 640x360 ]; then
-        pass "plot to PNG: a picture of 640x360"
-    else
-        fail "plot to PNG: exit $(cat "$WORK/plot-win.code"), size ${png_size:-none}"; cat "$WORK/plot-win.err" >&2
-    fi
-    run_cli plot-svg-win plot "$(winpath "$WORK/linux.lov")" "$(winpath "$WORK/plot-win.svg")"
-    run_linux plot-svg-linux plot "$WORK/linux.lov" "$WORK/plot-linux.svg"
-    if [ "$(cat "$WORK/plot-svg-win.code")" = 0 ] && cmp -s "$WORK/plot-win.svg" "$WORK/plot-linux.svg"; then
-        pass "plot to SVG equals the Linux file"
-    else
-        fail "plot to SVG: exit $(cat "$WORK/plot-svg-win.code")"; cat "$WORK/plot-svg-win.err" >&2
-        diff "$WORK/plot-win.svg" "$WORK/plot-linux.svg" | head -n 10 >&2 || true
-    fi
+    # The plot and the analysis picture are drawn without Qt: the SVG is the
+    # Linux build's text, and the PNG has the size asked for.
+    png_of_size plot-win 640x360 "plot to PNG" --size 640x360
+    svg_as_on_linux plot-svg "plot to SVG"
+    png_of_size analyse-win 1920x1080 "plot --analyse to PNG" --analyse --size 1920x1080
+    svg_as_on_linux analyse-svg "plot --analyse to SVG" --analyse --cursors 10,20
 }
 
 section_registry() {

@@ -9,7 +9,7 @@ set -euo pipefail
 ZEB_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ZEB_ROOT/scripts/lib/common.sh"
 
-install_missing cmake ninja-build g++ qt6-base-dev qt6-translations-l10n \
+install_missing cmake ninja-build g++ qt6-base-dev libstb-dev qt6-translations-l10n \
     libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream shared-mime-info libxml2-utils
 
 # The tests bring their own settings file and run Qt offscreen; a desktop's

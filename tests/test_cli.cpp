@@ -1026,6 +1026,26 @@ TEST_F(Cli, PlotDrawsThePlotAloneAtTheSizeAsked) {
     EXPECT_EQ(PngSize(TestPath("part.png")), std::make_pair(400, 200));
 }
 
+// The analysis picture at the size asked, its cursors and the table of
+// their span in it; the third recording runs from 0 to 44.9 s.
+TEST_F(Cli, PlotAnalyseDrawsTheAnalysisPicture) {
+    std::string lov = WriteSampleLov("analyse.lov");
+    CliResult r = RunCli({"plot", lov, TestPath("analyse.png"), "--analyse", "--size", "1024x600", "--cursors", "10,20.5"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(PngSize(TestPath("analyse.png")), std::make_pair(1024, 600));
+    r = RunCli({"plot", lov, TestPath("analyse.svg"), "--analyse", "--cursors", "10,20.5", "--from", "5"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string svg = ReadFileText(TestPath("analyse.svg"));
+    EXPECT_NE(svg.find("width=\"800\" height=\"450\""), std::string::npos);
+    for (const char* text : {">Zeit A</text>", ">0:10.0</text>", ">0:20.5</text>", ">0:10.5</text>", ">Kanal</text>",
+                             ">A</text>", ">B</text>", ">Zeit (m:ss)</text>"}) {
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
+    }
+    // The view starts at 5 s: no tick of the time axis before it.
+    EXPECT_EQ(svg.find(">0:00</text>"), std::string::npos);
+}
+
 TEST_F(Cli, PlotRefusesWhatItCannotDrawWithAGermanReason) {
     std::string lov = WriteSampleLov("refuse.lov");
     struct Case {
@@ -1049,6 +1069,11 @@ TEST_F(Cli, PlotRefusesWhatItCannotDrawWithAGermanReason) {
         {{"x.png", "--from", "500"}, 2, "kein Datensatz"},
         {{"x.png", "--as-dialog", "--size", "800x450"}, 2, "gelten nicht mit --as-dialog"},
         {{"x.svg", "--as-dialog"}, 2, "muss auf .png enden"},
+        {{"x.png", "--cursors", "1,2"}, 2, "--cursors gilt nur mit --analyse"},
+        {{"x.png", "--analyse", "--scale", "2"}, 2, "gelten nicht mit --analyse"},
+        {{"x.png", "--analyse", "--as-dialog"}, 2, "gelten nicht mit --analyse"},
+        {{"x.png", "--analyse", "--cursors", "12"}, 2, "--cursors braucht zwei Zeiten"},
+        {{"x.png", "--analyse", "--from", "500"}, 2, "kein Datensatz"},
         {{"no-dir/x.png"}, 3, "Verzeichnis fehlt"},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 // (Qt's widgets and pixels) is tested beside it, in tests/qt/.
 #include "platform/blocked_wait.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 #include "platform/testing.h"
 #include "tests/support/platform_fixture.h"
 
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -487,6 +490,17 @@ TEST_F(PlatformTest, EscapeIsCancelOrTheDoneButton) {
     EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
 }
 
+TEST_F(PlatformTest, ReturnIsTheDefaultButtonWhileItIsEnabled) {
+    messages.clear();
+    PressKey(dialog, KeyReturn);
+    EXPECT_EQ(Only().wParam, MakeWParam(IdButton, NotifyClicked));
+    EnableControl(dialog, IdButton, false);
+    messages.clear();
+    PressKey(dialog, KeyReturn);  // then the first button's
+    EXPECT_EQ(Only().wParam, MakeWParam(1, NotifyClicked));
+    EXPECT_TRUE(DialogHasEnded(dialog, nullptr));
+}
+
 intptr_t ButtonsOnlyProc(HWindow dialog, MessageKind kind, uintptr_t wParam, intptr_t lParam) {
     if (kind == MsgClose) {
         messages.push_back(Message{kind, wParam, lParam});
@@ -712,6 +726,44 @@ TEST(BoxesTest, ScriptedAnswersThenDefaultButtons) {
     int beeps = ErrorBeepCount();
     ErrorBeep();
     EXPECT_EQ(ErrorBeepCount(), beeps + 1);
+}
+
+// The name rule of the open and save dialogs, the same on every backend: the
+// file type chosen decides the extension of a bare name when saving; opening
+// a bare name takes the file with the type's extension only when that one is
+// there and the bare one is not.
+TEST(FileDialogsTest, ChosenTypeLovMendAndStartFolder) {
+    std::string dir = std::string(std::getenv("ZEB_TEST_DIR")) + "/dialogs";
+    std::filesystem::create_directories(dir + "/unter");
+    for (const char* file : {"flug.lov", "roh", "roh.lov"}) std::ofstream(dir + "/" + file).put('x');
+    std::wstring wdir(dir.begin(), dir.end()), wsub = wdir + L"/unter";
+    const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}, {L"Alle", L"*.*"}};
+    FileDialogSpec spec = {filters, 3, L"LOV / CSV Datei schreiben", L"lov", nullptr, 0, 0};
+    wchar_t name[260];
+
+    struct Case { std::wstring typed; int filter; std::wstring chosen; };
+    for (const Case& c : std::vector<Case>{{L"/a", 1, L"/a.csv"}, {L"/b", 0, L"/b.lov"}, {L"/c.txt", 1, L"/c.txt"},
+                                           {L"/d", 2, L"/d.lov"}}) {
+        QueueFileDialogAnswer(wdir + c.typed, c.filter);
+        ASSERT_TRUE(AskSaveFileName(nullptr, &spec, name, 260));
+        EXPECT_EQ(std::wstring(name), wdir + c.chosen);
+    }
+    for (const Case& c : std::vector<Case>{{L"/flug", 0, L"/flug.lov"}, {L"/roh", 0, L"/roh"}, {L"/neu", 0, L"/neu"},
+                                           {L"/flug", 1, L"/flug"}}) {
+        QueueFileDialogAnswer(wdir + c.typed, c.filter);
+        ASSERT_TRUE(AskOpenFileName(nullptr, &spec, name, 260));
+        EXPECT_EQ(std::wstring(name), wdir + c.chosen);
+    }
+
+    // The dialog opens in the folder it is given, else in the current one
+    // (zeb.exe's rule is below).
+#ifndef ZEB_WIN32_GUI_TEST
+    EXPECT_EQ(LastFileDialogFolder(), WideOf(CurrentFolder()));
+#endif
+    spec.folder = wsub.c_str();
+    QueueFileDialogAnswer(L"");
+    EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 260));
+    EXPECT_EQ(LastFileDialogFolder(), wsub);
 }
 
 // A question guards what cannot be undone (the logger's memory cleared):

@@ -113,6 +113,10 @@ struct Envelope {
     std::vector<EnvelopePoint> points;    // the samples in view and one beyond each edge
 };
 
+// The first of `count` samples of one recording at or after timeMs (count
+// when none), by halving: the samples of a recording come in time order.
+uint32_t FirstAtOrAfter(const Sample* samples, uint32_t count, double timeMs);
+
 // Channel c of `count` samples (one recording, in time order) between the
 // times fromMs at column 0 and toMs at column columns - 1. With at least as
 // many samples in view as columns, each column gets the minimum and the

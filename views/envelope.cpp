@@ -9,18 +9,6 @@
 
 namespace {
 
-// The first sample at or after timeMs, by halving: the samples of a recording
-// come in time order.
-uint32_t FirstAtOrAfter(const Sample* samples, uint32_t count, double timeMs) {
-    uint32_t low = 0, high = count;
-    while (low < high) {
-        uint32_t middle = low + (high - low) / 2;
-        if ((double)SampleTimeMs(samples[middle]) < timeMs) low = middle + 1;
-        else high = middle;
-    }
-    return low;
-}
-
 struct ColumnMap {
     double fromMs;
     double perPixel;  // columns per ms
@@ -72,6 +60,16 @@ const FillFunction fillColumns[ChannelCount] = {FillColumns<0>, FillColumns<1>, 
                                                 FillColumns<4>, FillColumns<5>, FillColumns<6>, FillColumns<7>};
 
 }  // namespace
+
+uint32_t FirstAtOrAfter(const Sample* samples, uint32_t count, double timeMs) {
+    uint32_t low = 0, high = count;
+    while (low < high) {
+        uint32_t middle = low + (high - low) / 2;
+        if ((double)SampleTimeMs(samples[middle]) < timeMs) low = middle + 1;
+        else high = middle;
+    }
+    return low;
+}
 
 void BuildEnvelope(const Sample* samples, uint32_t count, int c, double fromMs, double toMs, int columns,
                    Envelope* envelope) {

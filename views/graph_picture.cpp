@@ -22,7 +22,7 @@ namespace {
 // top, gridline 0 6 rows above the bottom, and values run one row above it.
 enum : int {
     GridMargin = 6, AxisHeight = 18, AxisTick = 3, AxisLabelGap = 80, NumberFontHeight = 9,
-    LabelFontHeight = 12
+    LabelFontHeight = 12, FillBand = 32
 };
 const Color AxisBackground = 0xFFFFFF;
 const Color Black = 0x000000;
@@ -224,9 +224,14 @@ void DrawPlotPicture(DrawContext* dc, const PlotPicture& picture) {
         if (item.kind == PlotFill) {
             int w = item.box.right - item.box.left, h = item.box.bottom - item.box.top;
             if (w <= 0 || h <= 0) continue;
-            std::vector<uint32_t> pixels((size_t)w * (size_t)h, item.color);
-            HBitmap fill = CreateBitmap(w, h, pixels.data());
-            DrawBitmap(dc, fill, item.box.left, item.box.top, w, h, 0, 0);
+            // A band of rows drawn down the box: a large fill costs its
+            // width in memory, not its area, and the copy stays one per band.
+            int band = std::min(h, (int)FillBand);
+            std::vector<uint32_t> pixels((size_t)w * (size_t)band, item.color);
+            HBitmap fill = CreateBitmap(w, band, pixels.data());
+            for (int y = 0; y < h; y += band) {
+                DrawBitmap(dc, fill, item.box.left, item.box.top + y, w, std::min(band, h - y), 0, 0);
+            }
             DestroyBitmap(fill);
         } else if (item.kind == PlotLine) {
             HPen pen = CreatePen(item.color);

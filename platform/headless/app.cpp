@@ -8,6 +8,7 @@
 // choose.
 #include "platform/headless/headless.h"
 #include "platform/scripted_ui.h"
+#include "platform/system.h"
 #include "platform/serial.h"
 #include "platform/testing.h"
 
@@ -26,18 +27,6 @@ void PrintBox(const wchar_t* caption, const wchar_t* text) {
     std::string utf8(line.size() * 4 + 1, '\0');
     WideToUtf8(line.c_str(), &utf8[0], (int)utf8.size());
     std::fprintf(stderr, "%s\n", utf8.c_str());
-}
-
-std::wstring lastFolder;  // where the last dialog opened; empty: the current folder
-
-bool AskFileName(FileDialogSpec* spec, wchar_t* name, int capacity, bool save) {
-    RememberFileDialog(spec);
-    lastFolder = spec && spec->folder ? spec->folder : L"";
-    std::wstring path;
-    int filterIndex = 0;
-    if (!name || capacity <= 0 || !TakeFileDialogAnswer(&path, &filterIndex)) return false;
-    if (save) path = NameWithTypeExtension(path, spec, filterIndex);
-    return DeliverChosenName(path, name, capacity);
 }
 
 }  // namespace
@@ -71,13 +60,13 @@ bool PlatformInit(int& argc, char** argv) {
 
 // The windows go without a word to their procedures.
 void PlatformShutdown() {
-    std::vector<HWindow> windows = headless.dialogs;
-    if (headless.mainWindow) windows.push_back(headless.mainWindow);
+    std::vector<HWindow> windows = openWindows.dialogs;
+    if (openWindows.mainWindow) windows.push_back(openWindows.mainWindow);
     for (HWindow w : windows) {
         w->destroyed = true;
         DestroyPlatformWindow(w);
     }
-    headless.quitRequested = false;
+    openWindows.quitRequested = false;
 }
 
 // Without a screen every run is the same: there is nothing to scale or to
@@ -102,12 +91,9 @@ int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, u
 
 void ErrorBeep() { CountErrorBeep(); }
 
-bool AskSaveFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
-    return AskFileName(spec, name, capacity, true);
-}
+std::wstring DefaultFileDialogFolder() { return WideOf(CurrentFolder()); }
 
-bool AskOpenFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
-    return AskFileName(spec, name, capacity, false);
+// Without a screen the queued answer is the user's; none is a cancel.
+bool ShowFileDialog(FileDialogSpec*, bool, const std::wstring&, std::wstring* path, int* filterIndex) {
+    return TakeFileDialogAnswer(path, filterIndex);
 }
-
-std::wstring LastFileDialogFolder() { return lastFolder; }

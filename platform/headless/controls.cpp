@@ -22,8 +22,6 @@ Control* OfKind(HWindow dialog, int id, ControlKind kind) {
     return c && c->kind == kind ? c : nullptr;
 }
 
-bool IsScrollBar(const Control& c) { return c.kind == CtlHScrollBar || c.kind == CtlVScrollBar; }
-
 Control* BarControl(HWindow dialog, int id) {
     Control* c = FindControl(dialog, id);
     return c && (c->kind == CtlTrackBar || IsScrollBar(*c)) ? c : nullptr;
@@ -40,11 +38,6 @@ int CopyOut(const std::wstring& text, wchar_t* buffer, int capacity) {
 // A scroll bar with an empty range keeps its thumb at the start.
 int ClampToBar(const Control& c, int pos) { return c.barMax > c.barMin ? std::clamp(pos, c.barMin, c.barMax) : c.barMin; }
 
-void SendScroll(HWindow dialog, const Control& c, int code, int pos) {
-    MessageKind kind = c.kind == CtlVScrollBar ? MsgVScroll : MsgHScroll;
-    Deliver(dialog, kind, MakeWParam((uint32_t)code, (uint32_t)pos), c.id);
-}
-
 void AskStaticColor(HWindow dialog, Control& c) {
     if (c.kind != CtlStatic || dialog->ended || dialog->destroyed) return;
     DrawContext dc{};
@@ -54,13 +47,6 @@ void AskStaticColor(HWindow dialog, Control& c) {
     c.hasBackground = brush != 0;
     if (brush) c.background = BrushColor((HBrush)brush);
     c.textColor = dc.textColor;
-}
-
-int DefaultButtonId(HWindow dialog) {
-    for (const Control& c : dialog->controls) {
-        if (c.kind == CtlPushButton && (c.style & StyleDefault) && c.enabled) return c.id;
-    }
-    return 1;
 }
 
 std::wstring EscapeLines(const std::wstring& text) {
@@ -116,6 +102,11 @@ Control* FindControl(HWindow dialog, int id) {
     }
     return nullptr;
 }
+
+ControlRecord* ControlRecordOf(HWindow dialog, int id) { return FindControl(dialog, id); }
+
+// The record is all there is of a bar.
+void ShowBarState(HWindow, ControlRecord&) {}
 
 void AskStaticColors(HWindow dialog, const Rect& area) {
     for (Control& c : dialog->controls) {
@@ -311,14 +302,6 @@ void TrackSetTickFrequency(HWindow dialog, int id, int frequency) {
 
 // What the bar itself sends for a line or page step, or for its thumb
 // dragged to one end and let go (ScrollTop, ScrollBottom).
-void ScrollBarByUser(HWindow dialog, int id, int code) {
-    Control* c = FindControl(dialog, id);
-    if (!c || !IsScrollBar(*c)) return;
-    int pos = c->barPos;
-    UserBarStep(c->barMin, c->barMax, &code, &pos);
-    SendScroll(dialog, *c, code, pos);
-}
-
 // ---------------------------------------------------------------------------
 // Test seams that read or work the controls as a user would
 
@@ -332,11 +315,6 @@ std::vector<std::wstring> DumpControls(HWindow window) {
 Rect ControlRect(HWindow dialog, int id) {
     Control* c = FindControl(dialog, id);
     return c ? c->box : Rect{0, 0, 0, 0};
-}
-
-Color ControlBackground(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    return c && c->hasBackground ? c->background : HeadlessBackground;
 }
 
 // A disabled control takes no tap.
@@ -389,11 +367,6 @@ void TypeKeys(HWindow dialog, int id, const wchar_t* text) {
     }
 }
 
-void ScrollBarAction(HWindow dialog, int id, int code, int thumbPos) {
-    Control* c = BarControl(dialog, id);
-    if (c) SendScroll(dialog, *c, code, thumbPos);
-}
-
 void MoveTrackBar(HWindow dialog, int id, int pos) {
     Control* c = OfKind(dialog, id, CtlTrackBar);
     if (!c) return;
@@ -401,18 +374,8 @@ void MoveTrackBar(HWindow dialog, int id, int pos) {
     SendScroll(dialog, *c, ScrollThumbPosition, c->barPos);
 }
 
-// Escape is Cancel (a full-screen dialog's way out is its Done button),
-// Return the default button; the bound keys work the bars.
-void PressKey(HWindow window, TestKey key) {
-    if (!window || window->isMain || window->ended) return;
-    if (key == KeyEscape || key == KeyReturn) {
-        int id = key == KeyReturn ? DefaultButtonId(window) : window->fullScreen ? 1 : 2;
-        SendCommand(window, id, NotifyClicked);
-        return;
-    }
-    int bar = 0, code = 0;
-    if (ScrollOfKey(key, window->keyBar, window->arrowBar, &bar, &code)) ScrollBarByUser(window, bar, code);
-}
+// The dialog manager's rule of the keys (DialogKey), as a screen gives them.
+void PressKey(HWindow window, TestKey key) { DialogKey(window, key); }
 
 // One line per whole notch; bars, track bars, lists and the tab strip keep
 // the wheel to themselves (the body of a tab control lies behind the

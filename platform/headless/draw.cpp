@@ -1,9 +1,11 @@
 // Drawing of the headless backend: pens, brushes, fonts and bitmaps over a
 // plain buffer of 0x00RRGGBB pixels in logical size. Lines (without their end
 // point), fills and bitmap copies set exactly the pixels the Qt backend sets,
-// through the same clip and origin. Text is drawn in a pixel font of the
-// backend's own (pixel_font.cpp) on its opaque line, each character half a
-// line high wide; a character the font lacks is a block of the text colour.
+// through the same clip and origin. A window's text is drawn in a pixel font
+// of the backend's own (pixel_font.cpp) on its opaque line, each character
+// half a line high wide; a character the font lacks is a block of the text
+// colour. A picture's text is set in Liberation Sans (truetype_text.cpp), and
+// pictures are written as compressed PNG (png_file.cpp).
 // Controls are drawn as boxes without their texts: pictures of what a dialog
 // looks like are the Qt backend's; here they only show where things are.
 #include "platform/headless/headless.h"
@@ -11,6 +13,8 @@
 #include "platform/headless/pixel_font.h"
 #include "platform/line_steps.h"
 #include "platform/pixel_bitmap.h"
+#include "platform/png_file.h"
+#include "platform/truetype_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -107,73 +111,14 @@ void Compose(Picture& picture, HWindow window, int x, int y) {
 Picture DeviceScreenPicture() {
     Picture picture{DeviceWidth, DeviceHeight, std::vector<uint32_t>((size_t)DeviceWidth * DeviceHeight, HeadlessBackground)};
     if (HWindow main = MainWindow()) Compose(picture, main, main->frame.left, main->frame.top);
-    for (HWindow d : headless.dialogs) {
+    for (HWindow d : openWindows.dialogs) {
         if (!d->ended) Compose(picture, d, d->frame.left, d->frame.top);
     }
     return picture;
 }
 
-// PNG, written without compression: stored deflate blocks need no library.
-uint32_t Crc32(const std::vector<uint8_t>& bytes, size_t from) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = from; i < bytes.size(); i++) {
-        crc ^= bytes[i];
-        for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((uint8_t)(v >> shift));
-}
-
-void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    PutBe32(out, (uint32_t)data.size());
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBe32(out, Crc32(out, start));
-}
-
 std::vector<uint8_t> PngOf(const Picture& picture, int scale) {
-    int w = picture.width * scale, h = picture.height * scale;
-    std::vector<uint8_t> raw;
-    raw.reserve((size_t)h * (1 + 3 * (size_t)w));
-    for (int y = 0; y < h; y++) {
-        raw.push_back(0);  // no filter
-        for (int x = 0; x < w; x++) {
-            uint32_t p = picture.pixels[(size_t)(y / scale) * picture.width + x / scale];
-            raw.push_back((uint8_t)(p >> 16));
-            raw.push_back((uint8_t)(p >> 8));
-            raw.push_back((uint8_t)p);
-        }
-    }
-    std::vector<uint8_t> zlib = {0x78, 0x01};
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-        size_t n = std::min<size_t>(65535, raw.size() - at);
-        zlib.push_back(at + n >= raw.size() ? 1 : 0);
-        zlib.push_back((uint8_t)n);
-        zlib.push_back((uint8_t)(n >> 8));
-        zlib.push_back((uint8_t)~n);
-        zlib.push_back((uint8_t)(~n >> 8));
-        zlib.insert(zlib.end(), raw.begin() + (ptrdiff_t)at, raw.begin() + (ptrdiff_t)(at + n));
-        if (raw.empty()) break;
-    }
-    PutBe32(zlib, (b << 16) | a);
-    std::vector<uint8_t> header;
-    PutBe32(header, (uint32_t)w);
-    PutBe32(header, (uint32_t)h);
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", zlib);
-    PutChunk(png, "IEND", {});
-    return png;
+    return PngBytes(picture.pixels.data(), picture.width, picture.height, scale);
 }
 
 }  // namespace
@@ -255,8 +200,23 @@ void DrawPolyline(DrawContext* dc, const Point* points, int count) {
     }
 }
 
+// A picture's text is set in the carried face, as a reader of the file
+// expects; windows keep the pixel font, whose cells the tests read.
+static void DrawPictureText(DrawContext* dc, int x, int y, const wchar_t* text) {
+    int width = TrueTypeTextWidth(dc->fontCell, false, text);
+    int left = (dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width) + dc->originX;
+    int top = y + dc->originY;
+    FillClientRect(dc, Rect{left, top, left + width, top + dc->fontCell}, dc->backColor);
+    TrueTypeDrawText(TextTarget{dc->pixels->data(), dc->width, dc->height, EffectiveClip(dc)}, left, top, dc->fontCell, false,
+                     dc->textColor, text);
+}
+
 void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
     if (!dc || !dc->pixels || !text) return;
+    if (dc->pictureScale) {
+        DrawPictureText(dc, x, y, text);
+        return;
+    }
     int cw = CharWidth(dc->fontCell), n = (int)std::wcslen(text), width = n * cw;
     int left = (dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width) + dc->originX;
     int top = y + dc->originY;

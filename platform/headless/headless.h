@@ -8,17 +8,14 @@
 #include "platform/dialog_units.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "platform/window_record.h"
+#include "platform/dialog_manager.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // One control of a dialog, made from its template entry.
-struct Control {
-    int id;            // template number; -1 may repeat
-    ControlKind kind;
-    uint32_t style;    // ControlStyle bits of the template
+struct Control : ControlRecord {
     Rect box;          // the template's rectangle in client pixels
     std::wstring text;
     bool visible = true;
@@ -27,18 +24,14 @@ struct Control {
     int editLimit = 32767;
     std::vector<std::wstring> items;  // drop-down list entries, or tab texts
     int selection = -1;               // list entry or tab
-    int barMin = 0, barMax = 0, barPos = 0;  // scroll and track bars; progress uses barPos
+    // barPos: a progress bar's position too
     int tickFrequency = 0;
-    bool hasBackground = false;  // the procedure answered MsgCtlColorStatic with a brush
-    Color background = 0xFFFFFF;
-    Color textColor = 0x000000;
 };
 
 struct PlatformMenu : MenuRecord {};
 
 struct PlatformWindow : WindowRecord {
     Rect frame{0, 0, 0, 0};   // device pixels
-    int border = 0;           // frame around the client area: 0 or 1
     std::vector<Control> controls;
     bool shown = false;
     std::vector<uint32_t> canvas;  // client pixels as the procedure painted them
@@ -67,13 +60,6 @@ struct DrawContext {
 
 enum : uint32_t { HeadlessBackground = 0xFFFFFF };
 
-struct HeadlessState {
-    HWindow mainWindow = nullptr;
-    std::vector<HWindow> dialogs;  // open dialogs, lowest first
-    bool quitRequested = false;
-    int quitCode = 0;
-};
-extern HeadlessState headless;
 
 // windows.cpp
 void PaintDirtyPart(HWindow window);
@@ -82,10 +68,7 @@ Rect Intersect(const Rect& a, const Rect& b);
 bool IsEmptyRect(const Rect& r);
 
 // controls.cpp
-void CreateControls(HWindow dialog);
 Control* FindControl(HWindow dialog, int id);
-void AskStaticColors(HWindow dialog, const Rect& area);
-void ScrollBarByUser(HWindow dialog, int id, int code);
 void SendCommand(HWindow dialog, int id, int notify);
 
 // draw.cpp

@@ -16,8 +16,6 @@
 
 #include <algorithm>
 
-HeadlessState headless;
-
 namespace {
 
 struct Timer {
@@ -52,50 +50,7 @@ void ResizeCanvas(HWindow window) {
     window->dirtyRect = window->eraseRect = client;
 }
 
-HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWindow parent) {
-    HWindow window = new PlatformWindow();
-    window->proc = proc;
-    window->isMain = isMain;
-    window->tpl = tpl;
-    window->parent = parent;
-    return window;
-}
-
-// Where a new dialog's client origin lies on the device: templates without
-// centring are placed relative to their parent's client area.
-void PlaceDialog(HWindow dialog) {
-    const DialogTemplate* tpl = dialog->tpl;
-    int font = tpl->fontSize;
-    int w = DialogUnitsToPixelsX(tpl->cx, font) + 2 * dialog->border;
-    int h = DialogUnitsToPixelsY(tpl->cy, font) + 2 * dialog->border;
-    int x = (DeviceWidth - w) / 2, y = (DeviceHeight - h) / 2;
-    if (!tpl->centered) {
-        HWindow parent = dialog->parent ? dialog->parent : headless.mainWindow;
-        x = DialogUnitsToPixelsX(tpl->x, font) + (parent ? parent->frame.left + parent->border : 0);
-        y = DialogUnitsToPixelsY(tpl->y, font) + (parent ? parent->frame.top + parent->border : TaskBarHeight);
-    }
-    MoveWindow(dialog, x, y, w, h, false);
-}
-
 }  // namespace
-
-HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
-    if (!tpl || !proc) return nullptr;
-    HWindow dialog = NewWindow(proc, false, tpl, parent);
-    dialog->border = 1;
-    dialog->title = tpl->caption ? tpl->caption : L"";
-    PlaceDialog(dialog);
-    CreateControls(dialog);
-    headless.dialogs.push_back(dialog);
-    Deliver(dialog, MsgInitDialog, 0, param);
-    if (dialog->ended) return dialog;
-    dialog->shown = true;
-    AskStaticColors(dialog, ClientRectOf(dialog));
-    // Painted before the procedure hears that it is shown, as on a screen.
-    PaintDirtyPart(dialog);
-    Deliver(dialog, MsgShown, 0, 0);
-    return dialog;
-}
 
 namespace {
 
@@ -103,11 +58,11 @@ namespace {
 // True when anything happened.
 bool ServeDueWork() {
     bool worked = false;
-    std::vector<HWindow> windows = headless.dialogs;
-    if (headless.mainWindow) windows.insert(windows.begin(), headless.mainWindow);
+    std::vector<HWindow> windows = openWindows.dialogs;
+    if (openWindows.mainWindow) windows.insert(windows.begin(), openWindows.mainWindow);
     for (HWindow w : windows) {
-        auto& open = headless.dialogs;
-        if (w != headless.mainWindow && std::find(open.begin(), open.end(), w) == open.end()) continue;
+        auto& open = openWindows.dialogs;
+        if (w != openWindows.mainWindow && std::find(open.begin(), open.end(), w) == open.end()) continue;
         if (w->dirty && w->shown) {
             PaintDirtyPart(w);
             worked = true;
@@ -147,11 +102,6 @@ bool LoopPass() {
     return ServeDueWork();
 }
 
-void RemoveDialog(HWindow dialog) {
-    auto& list = headless.dialogs;
-    list.erase(std::remove(list.begin(), list.end(), dialog), list.end());
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -163,30 +113,45 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 bool IsEmptyRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
-    if (!window || !window->proc || window->destroyed) return 0;
-    return window->proc(window, message, wParam, lParam);
-}
-
 void RemoveTimersOf(HWindow window) {
     timers.erase(std::remove_if(timers.begin(), timers.end(), [window](const Timer& t) { return t.window == window; }),
                  timers.end());
 }
 
-void DestroyPlatformWindow(HWindow window) {
-    if (!window) return;
-    RemoveTimersOf(window);
-    if (!window->destroyed) {
-        Deliver(window, MsgDestroy, 0, 0);
-        window->destroyed = true;
-    }
-    RemoveDialog(window);
-    if (headless.mainWindow == window) {
-        DestroyMenuBar(window);
-        headless.mainWindow = nullptr;
-    }
-    delete window;
+// ---------------------------------------------------------------------------
+// The dialog manager's hooks: there is nothing to show, focus or free but
+// the records.
+
+bool CanOpenWindows() { return true; }
+
+HWindow NewPlatformWindow(const WindowRecord& record) {
+    HWindow window = new PlatformWindow();
+    static_cast<WindowRecord&>(*window) = record;
+    return window;
 }
+
+void ShowOpenWindows() {}
+
+void ShowDialogWindow(HWindow dialog, bool) { dialog->shown = true; }
+
+// Painted before the procedure hears that it is shown, as on a screen.
+void PaintNow(HWindow dialog) { PaintDirtyPart(dialog); }
+
+void RunLoopUntilEnded(HWindow dialog) {
+    while (!dialog->ended && !openWindows.quitRequested) {
+        if (LoopPass()) continue;
+        RequestClose(dialog);
+        if (!dialog->ended && !LoopPass()) break;
+    }
+}
+
+void FocusWindow(HWindow) {}
+
+void StopTimersOf(HWindow window) { RemoveTimersOf(window); }
+
+void HideEndedDialog(HWindow dialog) { dialog->shown = false; }
+
+void FreePlatformWindow(HWindow window) { delete window; }
 
 // Lets the procedure paint what was invalidated, clipped to that part, after
 // clearing to the background where erasing was asked for.
@@ -209,41 +174,23 @@ void PaintDirtyPart(HWindow window) {
 // ---------------------------------------------------------------------------
 // Main window and loop
 
-HWindow CreateMainWindow(const wchar_t* title, WindowProc proc) {
-    if (headless.mainWindow || !proc) return nullptr;
-    HWindow window = NewWindow(proc, true, nullptr, nullptr);
-    window->title = title ? title : L"";
-    headless.mainWindow = window;
-    MoveWindow(window, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight, false);
-    if (Deliver(window, MsgCreate, 0, 0) == -1) {
-        window->destroyed = true;  // a refused creation gets no MsgDestroy
-        DestroyPlatformWindow(window);
-        return nullptr;
-    }
-    return window;
-}
-
 void ShowMainWindow(HWindow window) {
     if (window) window->shown = true;
 }
 
-HWindow MainWindow() { return headless.mainWindow; }
-
 int RunMessageLoop() {
-    while (!headless.quitRequested) {
+    while (!openWindows.quitRequested) {
         if (LoopPass()) continue;
-        HWindow top = TopmostWindow();
-        if (!top) break;
-        RequestClose(top);
-        if (top->isMain && headless.mainWindow == top) DestroyPlatformWindow(top);
-        if (!headless.quitRequested && !LoopPass()) break;
+        if (!TopmostWindow()) break;
+        CloseTopmostWindow();
+        if (!openWindows.quitRequested && !LoopPass()) break;
     }
-    return headless.quitRequested ? headless.quitCode : 0;
+    return openWindows.quitRequested ? openWindows.quitCode : 0;
 }
 
 void QuitLoop(int code) {
-    headless.quitRequested = true;
-    headless.quitCode = code;
+    openWindows.quitRequested = true;
+    openWindows.quitCode = code;
 }
 
 void ProcessPendingEvents() { ServeDueWork(); }
@@ -258,8 +205,7 @@ int RunLoopFor(HWindow window, int ticks, int ms) {
         return std::any_of(timers.begin(), timers.end(), [window](const Timer& t) { return t.window == window; });
     };
     for (;;) {
-        uint64_t had = window->timerTicks - first;
-        if (window->ended || headless.quitRequested || (ticks > 0 && (had >= (uint64_t)ticks || !ticking()))) break;
+        if (LoopForDone(window, first, ticks, ticking())) break;
         if (ms > 0 && TimerClock() >= end) break;
         if (ticks <= 0 && ms <= 0) break;
         if (ServeDueWork()) continue;
@@ -310,44 +256,11 @@ void RedrawControlNow(HWindow dialog, int id) {
 // ---------------------------------------------------------------------------
 // Modal dialogs
 
-intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
-    HWindow dialog = OpenDialog(tpl, parent, proc, param);
-    if (!dialog) return -1;
-    RunModalScript(dialog);
-    while (!dialog->ended && !headless.quitRequested) {
-        if (LoopPass()) continue;
-        RequestClose(dialog);
-        if (!dialog->ended && !LoopPass()) break;
-    }
-    intptr_t result = dialog->ended ? dialog->result : 0;
-    DestroyPlatformWindow(dialog);
-    return result;
-}
-
-void EndDialog(HWindow dialog, intptr_t result) {
-    if (!dialog || dialog->isMain || dialog->ended) return;
-    dialog->ended = true;
-    dialog->result = result;
-    dialog->shown = false;
-    RemoveTimersOf(dialog);
-}
-
-intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
-    return Deliver(window, message, wParam, lParam);
-}
-
 void MakeDialogFullScreen(HWindow dialog) {
     if (!dialog || dialog->isMain) return;
     dialog->border = 0;
     dialog->fullScreen = true;
     MoveWindow(dialog, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight - MenuBarHeight, false);
-}
-
-HWindow TopmostWindow() {
-    for (auto it = headless.dialogs.rbegin(); it != headless.dialogs.rend(); ++it) {
-        if (!(*it)->ended) return *it;
-    }
-    return headless.mainWindow;
 }
 
 // ---------------------------------------------------------------------------
@@ -405,10 +318,5 @@ int MenuBarHeightOf(HWindow window) { return window && window->hasMenuBar ? Menu
 WindowRecord* RecordOf(HWindow window) { return window; }
 MenuRecord* RecordOf(HMenu menu) { return menu; }
 
-void ClickCloseButton() {
-    HWindow top = TopmostWindow();
-    if (!top) return;
-    RequestClose(top);
-    if (top->isMain && headless.mainWindow == top) DestroyPlatformWindow(top);
-}
+void ClickCloseButton() { CloseTopmostWindow(); }
 

@@ -43,13 +43,11 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         if (platform.externalDialog) return;
-        if (!InBlockedWait()) CloseTopmostWindow();
-        else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop(RememberCloseRequest);
-        else RememberCloseRequest();
+        UserClosesDevice();
     }
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::ActivationChange && platform.mainWindow) {
-            Deliver(platform.mainWindow, MsgActivate, isActiveWindow() ? 1 : 0, 0);
+        if (event->type() == QEvent::ActivationChange && openWindows.mainWindow) {
+            Deliver(openWindows.mainWindow, MsgActivate, isActiveWindow() ? 1 : 0, 0);
         }
         QWidget::changeEvent(event);
     }
@@ -335,13 +333,6 @@ QWidget* MakeTaskBar(QWidget* screen) {
 
 // ---------------------------------------------------------------------------
 
-void CloseTopmostWindow() {
-    HWindow top = TopmostWindow();
-    if (!top) return;
-    RequestClose(top);
-    if (top->isMain && platform.mainWindow == top) DestroyPlatformWindow(top);
-}
-
 int RunPlatformHelper(int argc, char** argv) {
     return getenv("ZEB_FILE_DIALOG") ? RunFileDialogProcess(argc, argv) : -1;
 }
@@ -389,8 +380,8 @@ bool PlatformInit(int& argc, char** argv) {
 // application last, which also hands back what the font library holds.
 void PlatformShutdown() {
     if (!platform.app) return;
-    std::vector<HWindow> windows = platform.dialogs;
-    if (platform.mainWindow) windows.push_back(platform.mainWindow);
+    std::vector<HWindow> windows = openWindows.dialogs;
+    if (openWindows.mainWindow) windows.push_back(openWindows.mainWindow);
     for (HWindow w : windows) w->destroyed = true;
     StopListening();
     delete (platform.screen ? platform.screen->window() : nullptr);  // the stage of --fullscreen with it
@@ -400,8 +391,8 @@ void PlatformShutdown() {
         for (PlatformMenu* m : w->menus) delete m;
         delete w;
     }
-    platform.dialogs.clear();
-    platform.mainWindow = nullptr;
+    openWindows.dialogs.clear();
+    openWindows.mainWindow = nullptr;
     delete platform.inputFilter;
     platform.inputFilter = nullptr;
     delete platform.app;
@@ -441,11 +432,11 @@ void ShowDeviceScreenOnTop() {
 // Stacking inside the device: main window, menu bar, dialogs in the order
 // they opened, and the task bar strip over all.
 void RaiseDeviceLayers() {
-    if (platform.mainWindow) {
-        platform.mainWindow->frame->lower();
-        if (platform.mainWindow->menuBar) platform.mainWindow->menuBar->raise();
+    if (openWindows.mainWindow) {
+        openWindows.mainWindow->frame->lower();
+        if (openWindows.mainWindow->menuBar) openWindows.mainWindow->menuBar->raise();
     }
-    for (HWindow d : platform.dialogs) d->frame->raise();
+    for (HWindow d : openWindows.dialogs) d->frame->raise();
     if (platform.taskBar) platform.taskBar->raise();
 }
 
@@ -453,22 +444,22 @@ void UpdateTaskBar() {
     if (!platform.taskBar) return;
     HWindow top = TopmostWindow();
     QString caption;
-    for (auto it = platform.dialogs.rbegin(); it != platform.dialogs.rend() && caption.isEmpty(); ++it) {
+    for (auto it = openWindows.dialogs.rbegin(); it != openWindows.dialogs.rend() && caption.isEmpty(); ++it) {
         if (!(*it)->ended) caption = QString::fromStdWString((*it)->title);
     }
-    if (caption.isEmpty() && platform.mainWindow) caption = QString::fromStdWString(platform.mainWindow->title);
+    if (caption.isEmpty() && openWindows.mainWindow) caption = QString::fromStdWString(openWindows.mainWindow->title);
     platform.caption->setText(caption);
     platform.done->setVisible(top && !top->isMain && top->fullScreen);
 }
 
 int RunMessageLoop() {
-    if (platform.quitRequested) return platform.quitCode;
+    if (openWindows.quitRequested) return openWindows.quitCode;
     return platform.app->exec();
 }
 
 void QuitLoop(int code) {
-    platform.quitRequested = true;
-    platform.quitCode = code;
+    openWindows.quitRequested = true;
+    openWindows.quitCode = code;
     QCoreApplication::exit(code);
 }
 

@@ -1,12 +1,7 @@
-// While the link blocks, the window stays alive and honest: it paints and
-// answers the window system (expose, move, the desktop's liveness ping) and
-// shows the busy cursor, but takes no input. Clicks and keys given meanwhile
-// are dropped, not replayed once the link is done; no timer tick or other
-// message reaches a procedure in the middle of a link operation (a tick that
-// falls due comes once when it is done); a request to close is remembered
-// and carried out when the link is done. An operation that accepts a stop
-// (the readout) gets Escape, the Done button and the close request as a stop
-// request instead.
+// While the link blocks, the Qt side of the rules in platform/blocked_stretch.cpp:
+// it serves Qt's events (expose, move, the desktop's liveness ping) with user
+// input dropped, a way out of a dialog turned into a stop request, and the
+// busy cursor as Qt's override cursor.
 #include "platform/blocked_wait.h"
 #include "platform/qt/internal.h"
 
@@ -20,20 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-enum : int { ServeEveryMs = 20, BusyCursorAfterMs = 100, CloseRetryMs = 50 };
-
-// The link's waits since control last came back to an event loop.
-struct BlockedStretch {
-    bool active;
-    uint64_t startMs;
-    uint64_t servedMs;  // window-system events were last served then
-    bool served;        // they were served at least once
-    bool cursorShown;
-};
-BlockedStretch stretch;
-int serving = 0;            // depth of event processing inside a wait
-bool closePending = false;  // a close request came while the link blocked
 
 bool IsUserInput(QEvent::Type type) {
     switch (type) {
@@ -91,13 +72,11 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (serving == 0 || !IsUserInput(event->type())) return false;
-        if (BlockedWaitStopAccepted() && IsWayOut(object, event)) RequestBlockedWaitStop();
+        if (!InBlockedWait() || !IsUserInput(event->type())) return false;
+        if (IsWayOut(object, event)) RequestBlockedWaitStop();
         return true;
     }
 };
-
-void FinishStretch();
 
 // Posted when a stretch begins; the first event loop that delivers it outside
 // a wait runs once the link operation has returned.
@@ -113,78 +92,35 @@ public:
 protected:
     bool event(QEvent* e) override {
         if (e->type() != Type()) return QObject::event(e);
-        if (serving > 0) Post();
-        else FinishStretch();
+        StretchEndArrived();
         return true;
     }
 };
 QPointer<StretchEnd> stretchEnd;
 
-void Serve() {
-    serving++;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    serving--;
-}
-
-// A close request waits for the link, and for a message box the link's
-// operation may have opened at its end.
-void CarryOutClose() {
-    if (!closePending || stretch.active || !stretchEnd) return;
-    if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(CloseRetryMs, stretchEnd.data(), CarryOutClose);
-        return;
-    }
-    closePending = false;
-    CloseTopmostWindow();
-}
-
-void FinishStretch() {
-    if (!stretch.active) return;
-    // Input given during the last slice of the wait is still queued; it
-    // belongs to the wait and goes the same way.
-    if (stretch.served) Serve();
-    stretch.active = false;
-    if (stretch.cursorShown) QApplication::restoreOverrideCursor();
-    // What was invalidated meanwhile is painted by its procedure now.
-    std::vector<HWindow> windows = platform.dialogs;
-    if (platform.mainWindow) windows.push_back(platform.mainWindow);
-    for (HWindow w : windows) {
-        if (!w->dirty.isEmpty()) w->client->update();
-    }
-    // A window that is to close hears no more ticks.
-    if (!closePending) DeliverHeldTimerTicks();
-    CarryOutClose();
-}
-
-void OnBlockedWait() {
-    if (!stretchEnd || !platform.screen || serving > 0) return;
-    uint64_t now = MonotonicMs();
-    if (!stretch.active) {
-        stretch = BlockedStretch{true, now, now, false, false};
-        stretchEnd->Post();
-        return;
-    }
-    if (now - stretch.servedMs < ServeEveryMs) return;
-    // A short exchange (a live poll) shows no cursor, so it does not flicker.
-    if (!stretch.cursorShown && now - stretch.startMs >= BusyCursorAfterMs) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        stretch.cursorShown = true;
-    }
-    Serve();
-    stretch.served = true;
-    stretch.servedMs = MonotonicMs();
-}
-
 }  // namespace
 
 void InstallBlockedWaitHook() {
-    stretch = BlockedStretch{};
-    closePending = false;
     stretchEnd = new StretchEnd(platform.app);
     platform.app->installEventFilter(new BlockedInputFilter(platform.app));
-    SetBlockedWaitHook(OnBlockedWait);
+    InstallBlockedStretches();
 }
 
-bool InBlockedWait() { return serving > 0; }
+bool CanServeWhileBlocked() { return stretchEnd && platform.screen; }
 
-void RememberCloseRequest() { closePending = true; }
+void PostStretchEnd() { stretchEnd->Post(); }
+
+void ServeWindowSystem() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void SetBusyCursor(bool shown) {
+    if (shown) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+bool MessageBoxOpen() { return QApplication::activeModalWidget() != nullptr; }
+
+void RetryCloseAfter(int ms) { QTimer::singleShot(ms, stretchEnd.data(), CarryOutPendingClose); }
+
+void RepaintIfDirty(HWindow window) {
+    if (!window->dirty.isEmpty()) window->client->update();
+}

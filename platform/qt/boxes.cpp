@@ -10,6 +10,7 @@
 // bytes that are not UTF-8 comes back whole.
 #include "platform/qt/internal.h"
 #include "platform/scripted_ui.h"
+#include "platform/system.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -37,8 +38,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::wstring lastFileFolder;
 
 // A test standing in for the user leaves the box as asked, once it is up;
 // an OK box has its one button for both.
@@ -91,22 +90,6 @@ QStringList FilterNames(const FileDialogSpec* spec) {
         filters << (name.contains('(') ? name : QString("%1 (%2)").arg(name, pattern));
     }
     return filters;
-}
-
-// The folder as wide text, whole also when its name is not UTF-8.
-void RememberSpec(FileDialogSpec* spec) {
-    RememberFileDialog(spec);
-    lastFileFolder = spec && spec->folder && *spec->folder ? spec->folder : QDir::currentPath().toStdWString();
-}
-
-QString StartFolder(const FileDialogSpec* spec) {
-    return spec && spec->folder && *spec->folder ? FromWide(spec->folder) : QDir::currentPath();
-}
-
-// The start folder as the bytes of its name on the disk.
-QByteArray StartFolderBytes(const FileDialogSpec* spec) {
-    if (spec && spec->folder && *spec->folder) return QByteArray::fromStdString(Utf8Of(spec->folder));
-    return QFile::encodeName(QDir::currentPath());
 }
 
 }  // namespace
@@ -412,27 +395,6 @@ bool AskInThisProcess(const FileDialogSpec* spec, bool save, const QString& fold
     return true;
 }
 
-bool AskFileName(FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
-    QString folder = StartFolder(spec);
-    RememberSpec(spec);
-    // The name stays wide text from here on: a QString would mend a name
-    // that is not UTF-8 into another one.
-    std::wstring path;
-    int filterIndex = 0;
-    if (FileDialogsScripted() || HasMessageBoxSink()) {
-        if (!TakeFileDialogAnswer(&path, &filterIndex)) return false;
-    } else {
-        bool started = false;
-        if (!AskInProcessOfItsOwn(spec, save, StartFolderBytes(spec), &path, &filterIndex, &started) &&
-            (started || !AskInThisProcess(spec, save, folder, &path, &filterIndex))) {
-            return false;
-        }
-    }
-    path = save ? NameWithTypeExtension(path, spec, filterIndex)
-                : NameWithExtensionWhenMissing(path, FileTypeExtension(spec, filterIndex));
-    return DeliverChosenName(path, name, capacity);
-}
-
 // The dialog's process: at the size asked (else its own), centred over ZEB's
 // window, kept on the screen and above ZEB's window.
 void PlaceOver(FileDialog* dialog, qulonglong windowId, const QRect& nativeRect, const QSize& asked) {
@@ -458,6 +420,17 @@ void PlaceOver(FileDialog* dialog, qulonglong windowId, const QRect& nativeRect,
 }
 
 }  // namespace
+
+std::wstring DefaultFileDialogFolder() { return WideOf(CurrentFolder()); }
+
+bool ShowFileDialog(FileDialogSpec* spec, bool save, const std::wstring& folder, std::wstring* path,
+                    int* filterIndex) {
+    // The name stays wide text from here on: a QString would mend a name
+    // that is not UTF-8 into another one.
+    bool started = false;
+    return AskInProcessOfItsOwn(spec, save, QByteArray::fromStdString(Utf8Of(folder)), path, filterIndex, &started) ||
+           (!started && AskInThisProcess(spec, save, FromWide(folder.c_str()), path, filterIndex));
+}
 
 // Never larger than the screen's free area, its frame included, and wholly
 // inside it.
@@ -520,12 +493,3 @@ void ErrorBeep() {
     QApplication::beep();
 }
 
-bool AskSaveFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
-    return AskFileName(spec, true, name, capacity);
-}
-
-bool AskOpenFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
-    return AskFileName(spec, false, name, capacity);
-}
-
-std::wstring LastFileDialogFolder() { return lastFileFolder; }

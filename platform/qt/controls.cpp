@@ -155,8 +155,6 @@ void StaticWidget::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-bool IsScrollBar(const Control& c) { return c.kind == CtlHScrollBar || c.kind == CtlVScrollBar; }
-
 // The visible bar shows the procedure's range; an empty range still needs a
 // live Qt range, since a Qt bar without one ignores its arrows.
 void ShowBarState(Control& c) {
@@ -183,11 +181,6 @@ int ScrollCodeOf(int action, bool* known) {
     case QAbstractSlider::SliderMove: return ScrollThumbTrack;
     default: *known = false; return ScrollEnd;
     }
-}
-
-void SendScroll(HWindow dialog, const Control& c, int code, int pos) {
-    MessageKind kind = c.kind == CtlVScrollBar ? MsgVScroll : MsgHScroll;
-    Deliver(dialog, kind, MakeWParam((uint32_t)code, (uint32_t)pos), c.id);
 }
 
 // A wheel turn reaches a slider as a move without a pressed thumb: it counts
@@ -399,9 +392,14 @@ Control* FindControl(HWindow dialog, int id) {
     return nullptr;
 }
 
-void AskStaticColors(HWindow dialog, const QRect& area) {
+ControlRecord* ControlRecordOf(HWindow dialog, int id) { return FindControl(dialog, id); }
+
+void ShowBarState(HWindow, ControlRecord& bar) { ShowBarState(static_cast<Control&>(bar)); }
+
+void AskStaticColors(HWindow dialog, const Rect& area) {
+    QRect part(area.left, area.top, area.right - area.left, area.bottom - area.top);
     for (Control& c : dialog->controls) {
-        if (c.kind == CtlStatic && c.box.intersects(area)) AskStaticColor(dialog, c);
+        if (c.kind == CtlStatic && c.box.intersects(part)) AskStaticColor(dialog, c);
     }
 }
 
@@ -688,12 +686,6 @@ Rect ControlRect(HWindow dialog, int id) {
     return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
-Color ControlBackground(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    if (!c || !c->hasBackground) return DialogBackground;
-    return c->background;
-}
-
 // Works a control through its Qt signal path, so a tap behaves as a real one:
 // a disabled control does nothing.
 void TapControlWidget(HWindow dialog, Control* c) {
@@ -757,22 +749,6 @@ void TypeKeys(HWindow dialog, int id, const wchar_t* text) {
 
 // What the bar itself sends for a line or page step, or for its thumb
 // dragged to one end and let go (ScrollTop, ScrollBottom).
-void ScrollBarByUser(HWindow dialog, int id, int code) {
-    Control* c = FindControl(dialog, id);
-    if (!c || !IsScrollBar(*c)) return;
-    int pos = c->barPos;
-    UserBarStep(c->barMin, c->barMax, &code, &pos);
-    SendScroll(dialog, *c, code, pos);
-    if (!dialog->destroyed) ShowBarState(*c);
-}
-
-void ScrollBarAction(HWindow dialog, int id, int code, int thumbPos) {
-    Control* c = BarControl(dialog, id);
-    if (!c) return;
-    SendScroll(dialog, *c, code, thumbPos);
-    if (IsScrollBar(*c) && !dialog->destroyed) ShowBarState(*c);
-}
-
 void MoveTrackBar(HWindow dialog, int id, int pos) {
     QSlider* s = WidgetAs<QSlider>(dialog, id, CtlTrackBar);
     if (!s) return;

@@ -68,7 +68,18 @@ inline void PutPixel(DrawContext* dc, const QRect& clip, int x, int y, QRgb valu
 }
 
 void LineWithoutEnd(DrawContext* dc, const QRect& clip, int x0, int y0, int x1, int y1, QRgb value) {
-    StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) { PutPixel(dc, clip, x, y, value); });
+    if (dc->ratio > 0 && dc->ratio != 1) {
+        StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) { PutPixel(dc, clip, x, y, value); });
+        return;
+    }
+    // The image's rows are fetched once per line, not per pixel: a plot of
+    // min/max columns sets tens of thousands of them in one paint.
+    uchar* bits = dc->image->bits();
+    qsizetype stride = dc->image->bytesPerLine();
+    int left = clip.left(), right = clip.right(), top = clip.top(), bottom = clip.bottom();
+    StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) {
+        if (x >= left && x <= right && y >= top && y <= bottom) ((QRgb*)(bits + (qsizetype)y * stride))[x] = value;
+    });
 }
 
 void FillClientRect(DrawContext* dc, QRect r, Color color) {

@@ -6,7 +6,7 @@
 #include "platform/dialog_units.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
-#include "platform/window_record.h"
+#include "platform/dialog_manager.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -43,18 +43,9 @@ class QPushButton;
 class QTimer;
 
 // One control of a dialog, made from its template entry.
-struct Control {
-    int id;              // template number; -1 may repeat
-    ControlKind kind;
-    uint32_t style;      // ControlStyle bits of the template
+struct Control : ControlRecord {
     QWidget* widget;
     QRect box;           // the template's rectangle in client pixels
-    // Scroll bars keep the range and position the procedure set: the visible
-    // bar only follows the user while a thumb is dragged.
-    int barMin, barMax, barPos;
-    bool hasBackground;  // the procedure answered MsgCtlColorStatic with a brush
-    Color background;    // that brush's colour
-    Color textColor;     // text colour the procedure chose while answering
 };
 
 // The client area of a window: it shows what the procedure painted, with the
@@ -77,7 +68,6 @@ struct PlatformMenu : MenuRecord {
 struct PlatformWindow : WindowRecord {
     QWidget* frame = nullptr;     // its geometry is the window rectangle (device px)
     ClientWidget* client = nullptr;  // child of frame at (border, border)
-    int border = 0;               // frame width around the client: 0 or 1
     std::vector<Control> controls;
     QEventLoop* loop = nullptr;   // the nested loop while RunDialog waits
     QImage canvas;                // client pixels as the procedure painted them
@@ -112,8 +102,6 @@ struct PlatformState {
     QWidget* taskBar;
     QLabel* caption;
     QPushButton* done;
-    HWindow mainWindow;
-    std::vector<HWindow> dialogs;  // open dialogs, lowest first
     QString fontFamily;        // the shipped Liberation Sans
     ScriptedRun run;
     bool scaleGiven;           // the run asked for its scale: not fitted to the screen
@@ -124,19 +112,15 @@ struct PlatformState {
     // The scale settings of the environment ZEB was started with (name, value
     // or none), given back to the file dialog's process.
     std::vector<std::pair<std::string, std::optional<std::string>>> userScaleEnvironment;
-    bool quitRequested;
-    int quitCode;
 };
 extern PlatformState platform;
 
-enum : uint32_t { DialogBackground = 0xFFFFFF, WindowBackground = 0xFFFFFF };
 
 // app.cpp
 QWidget* DeviceScreen();
 void ShowDeviceScreenOnTop();
 void UpdateTaskBar();
 void RaiseDeviceLayers();
-void CloseTopmostWindow();  // what the window system's close request does
 void LoadQtTranslations();  // Qt's own texts in German, whatever the system's language
 
 // boxes.cpp
@@ -168,21 +152,14 @@ Color FromQColor(const QColor& color);
 
 // blocked_wait.cpp
 void InstallBlockedWaitHook();
-// True while a wait of the link serves window-system events: no procedure
-// may run then, and user input is dropped.
-bool InBlockedWait();
-void RememberCloseRequest();  // carried out when the link is done
 
 // instance.cpp
 void StopListening();  // closes the single-instance endpoint and removes it
 QString ListeningEndpoint();  // where this run answers other starts; empty: nowhere
 
 // controls.cpp
-void CreateControls(HWindow dialog);
 Control* FindControl(HWindow dialog, int id);
-void AskStaticColors(HWindow dialog, const QRect& area);
 void TapControlWidget(HWindow dialog, Control* control);
-void ScrollBarByUser(HWindow dialog, int id, int code);
 
 // scroll_keys.cpp
 bool HandleScrollInput(HWindow dialog, QWidget* target, QEvent* event);

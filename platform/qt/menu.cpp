@@ -17,7 +17,7 @@ void SendMenuCommandLater(int id) {
     // the command runs (it may open a modal dialog).
     QMetaObject::invokeMethod(
         qApp, [id]() {
-            if (platform.mainWindow) Deliver(platform.mainWindow, MsgCommand, MakeWParam((uint32_t)id, 0), 0);
+            if (openWindows.mainWindow) Deliver(openWindows.mainWindow, MsgCommand, MakeWParam((uint32_t)id, 0), 0);
         },
         Qt::QueuedConnection);
 }

@@ -31,10 +31,7 @@ bool BarKey(int qtKey, TestKey* key) {
 bool HandleKey(HWindow dialog, QKeyEvent* event) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     TestKey key = KeyEscape;
-    int bar = 0, code = 0;
-    if (!BarKey(event->key(), &key) || !ScrollOfKey(key, dialog->keyBar, dialog->arrowBar, &bar, &code)) return false;
-    ScrollBarByUser(dialog, bar, code);
-    return true;
+    return BarKey(event->key(), &key) && DialogKey(dialog, key);
 }
 
 // Bars, track bars, lists and the tab strip keep the wheel to themselves.

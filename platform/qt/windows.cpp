@@ -17,8 +17,8 @@ PlatformState platform;
 
 namespace {
 
-// The outer widget of a window: draws the thin frame of popup dialogs and turns
-// Enter and Escape into the commands a dialog gets from them.
+// The outer widget of a window: draws the thin frame of popup dialogs and hands
+// Enter and Escape to the dialog.
 class FrameWidget : public QWidget {
 public:
     FrameWidget(HWindow window, QWidget* parent) : QWidget(parent), window(window) {
@@ -33,50 +33,15 @@ protected:
         FrameRect(p, rect(), QColor(0, 0, 0));
     }
     void keyPressEvent(QKeyEvent* event) override {
-        if (window->isMain || window->ended) return QWidget::keyPressEvent(event);
-        int id = 0;
-        // A full-screen dialog has no Cancel: its way out is the Done button.
-        if (event->key() == Qt::Key_Escape) id = window->fullScreen ? 1 : 2;
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) id = DefaultButtonId();
-        if (id == 0) return QWidget::keyPressEvent(event);
-        Deliver(window, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
-    }
-
-private:
-    int DefaultButtonId() const {
-        for (const Control& c : window->controls) {
-            if (c.kind == CtlPushButton && (c.style & StyleDefault) && c.widget->isEnabled()) return c.id;
-        }
-        return 1;
+        int key = event->key();
+        bool way = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (!way || !DialogKey(window, key == Qt::Key_Escape ? KeyEscape : KeyReturn)) QWidget::keyPressEvent(event);
     }
 };
 
 QRect ClientQRect(HWindow window) { return QRect(QPoint(0, 0), window->client->size()); }
 
 Rect ToRect(const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-
-// Where a new dialog's client origin lies on the device: templates without
-// centring are placed relative to their parent's client area.
-QPoint ParentClientOrigin(HWindow parent) {
-    if (!parent) parent = platform.mainWindow;
-    if (!parent) return QPoint(0, TaskBarHeight);
-    return parent->frame->pos() + QPoint(parent->border, parent->border);
-}
-
-void PlaceDialog(HWindow dialog) {
-    const DialogTemplate* tpl = dialog->tpl;
-    int font = tpl->fontSize;
-    int w = DialogUnitsToPixelsX(tpl->cx, font) + 2 * dialog->border;
-    int h = DialogUnitsToPixelsY(tpl->cy, font) + 2 * dialog->border;
-    QPoint at;
-    if (tpl->centered) {
-        at = QPoint((DeviceWidth - w) / 2, (DeviceHeight - h) / 2);
-    } else {
-        at = ParentClientOrigin(dialog->parent) +
-             QPoint(DialogUnitsToPixelsX(tpl->x, font), DialogUnitsToPixelsY(tpl->y, font));
-    }
-    MoveWindow(dialog, at.x(), at.y(), w, h, false);
-}
 
 void GiveDefaultFocus(HWindow dialog) {
     for (const Control& c : dialog->controls) {
@@ -87,45 +52,6 @@ void GiveDefaultFocus(HWindow dialog) {
         }
     }
     dialog->frame->setFocus(Qt::OtherFocusReason);
-}
-
-}  // namespace
-
-HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
-    if (!tpl || !proc) return nullptr;
-    HWindow dialog = NewWindow(proc, false, tpl, parent);
-    dialog->border = 1;
-    dialog->title = tpl->caption ? tpl->caption : L"";
-    dialog->frame->setFont(DialogFont(tpl->fontSize));
-    PlaceDialog(dialog);
-    CreateControls(dialog);
-    platform.dialogs.push_back(dialog);
-    RaiseDeviceLayers();
-    UpdateTaskBar();
-    DeviceScreen()->show();
-    intptr_t focus = Deliver(dialog, MsgInitDialog, 0, param);
-    if (dialog->ended) return dialog;
-    dialog->frame->show();
-    RaiseDeviceLayers();
-    if (focus) {
-        GiveDefaultFocus(dialog);
-    } else {
-        dialog->frame->setFocus(Qt::OtherFocusReason);
-    }
-    AskStaticColors(dialog, ClientQRect(dialog));
-    // Painted now, not when a loop next runs: the procedure may block on the
-    // link as soon as it hears that it is shown.
-    DeviceScreen()->repaint();
-    PaintDirtyPart(dialog);
-    Deliver(dialog, MsgShown, 0, 0);
-    return dialog;
-}
-
-namespace {
-
-void RemoveDialog(HWindow dialog) {
-    auto& list = platform.dialogs;
-    list.erase(std::remove(list.begin(), list.end(), dialog), list.end());
 }
 
 }  // namespace
@@ -155,39 +81,67 @@ QFont DialogFont(int size) {
     return font;
 }
 
-intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
-    // A procedure is in the middle of a link operation: nothing may run
-    // inside it (a timer tick would start a second exchange on the line).
-    if (!window || !window->proc || window->destroyed || InBlockedWait()) return 0;
-    return window->proc(window, message, wParam, lParam);
-}
+// ---------------------------------------------------------------------------
+// The dialog manager's hooks
 
-HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWindow parent) {
+bool CanOpenWindows() { return true; }
+
+HWindow NewPlatformWindow(const WindowRecord& record) {
     HWindow window = new PlatformWindow();
-    window->proc = proc;
-    window->isMain = isMain;
-    window->tpl = tpl;
-    window->parent = parent;
+    static_cast<WindowRecord&>(*window) = record;
     window->frame = new FrameWidget(window, DeviceScreen());
     window->client = new ClientWidget(window, window->frame);
     window->frame->hide();
+    window->frame->setFont(DialogFont(record.tpl ? record.tpl->fontSize : 8));
+    // A dialog shows on the device screen, which a scripted run never shows
+    // otherwise.
+    if (record.tpl) DeviceScreen()->show();
     return window;
 }
 
-void DestroyPlatformWindow(HWindow window) {
-    if (!window) return;
+void ShowOpenWindows() {
+    RaiseDeviceLayers();
+    UpdateTaskBar();
+}
+
+void ShowDialogWindow(HWindow dialog, bool focusFirst) {
+    dialog->frame->show();
+    RaiseDeviceLayers();
+    if (focusFirst) {
+        GiveDefaultFocus(dialog);
+    } else {
+        dialog->frame->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void PaintNow(HWindow dialog) {
+    DeviceScreen()->repaint();
+    PaintDirtyPart(dialog);
+}
+
+void RunLoopUntilEnded(HWindow dialog) {
+    while (!dialog->ended && !openWindows.quitRequested) {
+        QEventLoop loop;
+        dialog->loop = &loop;
+        loop.exec();
+        dialog->loop = nullptr;
+    }
+}
+
+void FocusWindow(HWindow window) { window->frame->setFocus(Qt::OtherFocusReason); }
+
+void StopTimersOf(HWindow window) {
     for (auto& t : window->timers) t.second->stop();
-    ForgetHeldTimerTicks(window);
-    if (!window->destroyed) {
-        Deliver(window, MsgDestroy, 0, 0);
-        window->destroyed = true;
-    }
+}
+
+void HideEndedDialog(HWindow dialog) {
+    dialog->frame->hide();
+    if (dialog->loop) dialog->loop->exit(0);
+    UpdateTaskBar();
+}
+
+void FreePlatformWindow(HWindow window) {
     if (window->loop) window->loop->exit(0);
-    RemoveDialog(window);
-    if (platform.mainWindow == window) {
-        DestroyMenuBar(window);
-        platform.mainWindow = nullptr;
-    }
     delete window->frame;
     delete window;
     UpdateTaskBar();
@@ -259,23 +213,6 @@ void PaintDirtyPart(HWindow window) {
 // ---------------------------------------------------------------------------
 // Main window
 
-HWindow CreateMainWindow(const wchar_t* title, WindowProc proc) {
-    if (platform.mainWindow || !proc) return nullptr;
-    HWindow window = NewWindow(proc, true, nullptr, nullptr);
-    window->title = title ? title : L"";
-    window->frame->setFont(DialogFont(8));
-    platform.mainWindow = window;
-    MoveWindow(window, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight, false);
-    if (Deliver(window, MsgCreate, 0, 0) == -1) {
-        window->destroyed = true;  // a refused creation gets no MsgDestroy
-        DestroyPlatformWindow(window);
-        return nullptr;
-    }
-    RaiseDeviceLayers();
-    UpdateTaskBar();
-    return window;
-}
-
 void ShowMainWindow(HWindow window) {
     if (!window) return;
     window->frame->show();
@@ -284,8 +221,6 @@ void ShowMainWindow(HWindow window) {
     ShowDeviceScreenOnTop();
     window->client->update();
 }
-
-HWindow MainWindow() { return platform.mainWindow; }
 
 // ---------------------------------------------------------------------------
 // Geometry and redraw
@@ -320,7 +255,7 @@ void InvalidateRect(HWindow window, const Rect* rect, bool erase) {
     window->dirty += r;
     if (erase) window->erase += r;
     window->client->update(r);
-    AskStaticColors(window, r);
+    AskStaticColors(window, ToRect(r));
 }
 
 void InvalidateWindow(HWindow window, bool frame) {
@@ -348,37 +283,6 @@ void BringToFront(HWindow window) {
 // ---------------------------------------------------------------------------
 // Modal dialogs
 
-intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
-    HWindow dialog = OpenDialog(tpl, parent, proc, param);
-    if (!dialog) return -1;
-    RunModalScript(dialog);
-    while (!dialog->ended && !platform.quitRequested) {
-        QEventLoop loop;
-        dialog->loop = &loop;
-        loop.exec();
-        dialog->loop = nullptr;
-    }
-    intptr_t result = dialog->ended ? dialog->result : 0;
-    HWindow back = dialog->parent ? dialog->parent : platform.mainWindow;
-    DestroyPlatformWindow(dialog);
-    if (back && !back->ended) back->frame->setFocus(Qt::OtherFocusReason);
-    return result;
-}
-
-void EndDialog(HWindow dialog, intptr_t result) {
-    if (!dialog || dialog->isMain || dialog->ended) return;
-    dialog->ended = true;
-    dialog->result = result;
-    for (auto& t : dialog->timers) t.second->stop();
-    dialog->frame->hide();
-    if (dialog->loop) dialog->loop->exit(0);
-    UpdateTaskBar();
-}
-
-intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
-    return Deliver(window, message, wParam, lParam);
-}
-
 void MakeDialogFullScreen(HWindow dialog) {
     if (!dialog || dialog->isMain) return;
     dialog->border = 0;
@@ -386,13 +290,6 @@ void MakeDialogFullScreen(HWindow dialog) {
     MoveWindow(dialog, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight - MenuBarHeight, false);
     dialog->frame->update();
     UpdateTaskBar();
-}
-
-HWindow TopmostWindow() {
-    for (auto it = platform.dialogs.rbegin(); it != platform.dialogs.rend(); ++it) {
-        if (!(*it)->ended) return *it;
-    }
-    return platform.mainWindow;
 }
 
 // ---------------------------------------------------------------------------
@@ -444,8 +341,7 @@ int RunLoopFor(HWindow window, int ticks, int ms) {
         return std::any_of(window->timers.begin(), window->timers.end(), [](const auto& t) { return t.second->isActive(); });
     };
     for (;;) {
-        uint64_t had = window->timerTicks - first;
-        if (window->ended || (ticks > 0 && (had >= (uint64_t)ticks || !ticking()))) break;
+        if (LoopForDone(window, first, ticks, ticking())) break;
         if (ms > 0 && clock.elapsed() >= ms) break;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -80,6 +80,13 @@ bool MayWrite(const std::string& path) {
     return _waccess(WideOf(path).c_str(), 2) == 0;
 }
 
+std::string CurrentFolder() {
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::vector<wchar_t> buffer(size + 1);
+    DWORD n = size ? GetCurrentDirectoryW((DWORD)buffer.size(), buffer.data()) : 0;
+    return n > 0 && n < buffer.size() ? Utf8Of(std::wstring(buffer.data(), n)) : std::string();
+}
+
 std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     if (slash == std::string::npos) return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) + "." : ".";

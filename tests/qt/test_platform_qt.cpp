@@ -437,38 +437,6 @@ TEST(DropListTest, PortNamesAreNotHiddenBehindTheArrow) {
     CloseTestDialog(dialog);
 }
 
-TEST(FileDialogsTest, ChosenTypeLovMendAndStartFolder) {
-    std::string dir = std::string(getenv("ZEB_TEST_DIR")) + "/dialogs";
-    std::string sub = dir + "/unter";
-    ASSERT_EQ(system(("mkdir -p '" + sub + "' && touch '" + dir + "/flug.lov' '" + dir + "/roh' '" + dir + "/roh.lov'").c_str()), 0);
-    std::wstring wdir(dir.begin(), dir.end()), wsub(sub.begin(), sub.end());
-    const FileFilter filters[] = {{L"LogView (*.lov)", L"*.lov"}, {L"Excel (*.csv)", L"*.csv"}, {L"Alle", L"*.*"}};
-    FileDialogSpec spec = {filters, 3, L"LOV / CSV Datei schreiben", L"lov", nullptr, 0, 0};
-    wchar_t name[260];
-
-    // The file type chosen decides the extension of a bare name when saving.
-    struct Case { std::wstring typed; int filter; std::wstring saved; };
-    for (const Case& c : std::vector<Case>{{L"/a", 1, L"/a.csv"}, {L"/b", 0, L"/b.lov"}, {L"/c.txt", 1, L"/c.txt"},
-                                           {L"/d", 2, L"/d.lov"}}) {
-        QueueFileDialogAnswer(wdir + c.typed, c.filter);
-        ASSERT_TRUE(AskSaveFileName(nullptr, &spec, name, 260));
-        EXPECT_EQ(std::wstring(name), wdir + c.saved);
-    }
-    // Opening a bare name takes the .lov file when only that one is there.
-    for (const Case& c : std::vector<Case>{{L"/flug", 0, L"/flug.lov"}, {L"/roh", 0, L"/roh"}, {L"/neu", 0, L"/neu"}}) {
-        QueueFileDialogAnswer(wdir + c.typed);
-        ASSERT_TRUE(AskOpenFileName(nullptr, &spec, name, 260));
-        EXPECT_EQ(std::wstring(name), wdir + c.saved);
-    }
-
-    // The dialog opens in the folder it is given, else in the current one.
-    EXPECT_EQ(LastFileDialogFolder(), QDir::currentPath().toStdWString());
-    spec.folder = wsub.c_str();
-    QueueFileDialogAnswer(L"");
-    EXPECT_FALSE(AskOpenFileName(nullptr, &spec, name, 260));
-    EXPECT_EQ(LastFileDialogFolder(), wsub);
-}
-
 // Every name the file system allows comes back from the dialog whole: the
 // dialog's process frames its answer with zero bytes, names that are not
 // UTF-8 are found on the disk as Qt shows them, and the chosen name reaches

@@ -3,7 +3,8 @@
 // through the Windows Imaging Component) and the seams that answer boxes and
 // dialogs in advance for tests and scripted runs.
 #include "platform/scripted_ui.h"
-#include "platform/win32/gui.h"
+#include "platform/system.h"
+#include "platform/win32gui/gui.h"
 
 #include <commdlg.h>
 #include <shlobj.h>
@@ -16,16 +17,6 @@
 
 namespace {
 
-std::wstring lastFileFolder;
-
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::wstring CurrentFolder() {
-    wchar_t buffer[MAX_PATH * 4];
-    DWORD n = GetCurrentDirectoryW(MAX_PATH * 4, buffer);
-    return n > 0 && n < MAX_PATH * 4 ? std::wstring(buffer, n) : std::wstring();
-}
-
 // The user's Documents folder; empty when the system knows none.
 std::wstring DocumentsFolder() {
     PWSTR path = nullptr;
@@ -33,28 +24,6 @@ std::wstring DocumentsFolder() {
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path)) && path) folder = path;
     CoTaskMemFree(path);
     return folder;
-}
-
-// Without a folder of its own the dialog starts in the user's documents:
-// the current folder is the Start-menu entry's, the program's own folder,
-// where a user may not write.
-std::wstring StartFolder(const FileDialogSpec* spec) {
-    if (spec && spec->folder && *spec->folder) return spec->folder;
-    std::wstring documents = DocumentsFolder();
-    return !documents.empty() && Exists(documents) ? documents : CurrentFolder();
-}
-
-size_t NameStart(const std::wstring& path) {
-    size_t slash = path.find_last_of(L"/\\:");
-    return slash == std::wstring::npos ? 0 : slash + 1;
-}
-
-bool HasExtension(const std::wstring& path) { return path.find(L'.', NameStart(path)) != std::wstring::npos; }
-
-// "flug" names "flug.lov" when only that one is there.
-std::wstring WithLovWhenMissing(const std::wstring& path) {
-    if (path.empty() || HasExtension(path) || Exists(path)) return path;
-    return Exists(path + L".lov") ? path + L".lov" : path;
 }
 
 // "Name (*.x)\0*.x\0...\0\0" as the system's dialogs take it.
@@ -73,9 +42,20 @@ std::wstring FilterString(const FileDialogSpec* spec) {
     return s;
 }
 
+}  // namespace
+
+// Without a folder of its own the dialog starts in the user's documents:
+// the current folder is the Start-menu entry's, the program's own folder,
+// where a user may not write.
+std::wstring DefaultFileDialogFolder() {
+    std::wstring documents = DocumentsFolder();
+    if (!documents.empty() && GetFileAttributesW(documents.c_str()) != INVALID_FILE_ATTRIBUTES) return documents;
+    return WideOf(CurrentFolder());
+}
+
 // The system's dialog, owned by the device screen; the chosen file type
 // decides the extension of a name typed without one.
-bool AskSystem(const FileDialogSpec* spec, bool save, const std::wstring& folder, std::wstring* path, int* filterIndex) {
+bool ShowFileDialog(FileDialogSpec* spec, bool save, const std::wstring& folder, std::wstring* path, int* filterIndex) {
     std::wstring filters = FilterString(spec);
     std::vector<wchar_t> name(32768, L'\0');
     OPENFILENAMEW ofn{};
@@ -100,20 +80,7 @@ bool AskSystem(const FileDialogSpec* spec, bool save, const std::wstring& folder
     return true;
 }
 
-bool AskFileName(FileDialogSpec* spec, bool save, wchar_t* name, int capacity) {
-    std::wstring folder = StartFolder(spec);
-    RememberFileDialog(spec);
-    lastFileFolder = folder;
-    std::wstring path;
-    int filterIndex = 0;
-    if (FileDialogsScripted() || HasMessageBoxSink()) {
-        if (!TakeFileDialogAnswer(&path, &filterIndex)) return false;
-    } else if (!AskSystem(spec, save, folder, &path, &filterIndex)) {
-        return false;
-    }
-    path = save ? NameWithTypeExtension(path, spec, filterIndex) : WithLovWhenMissing(path);
-    return DeliverChosenName(path, name, capacity);
-}
+namespace {
 
 // ---------------------------------------------------------------------------
 // Pictures
@@ -454,15 +421,6 @@ void ErrorBeep() {
     MessageBeep(MB_ICONHAND);
 }
 
-bool AskSaveFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
-    return AskFileName(spec, true, name, capacity);
-}
-
-bool AskOpenFileName(HWindow, FileDialogSpec* spec, wchar_t* name, int capacity) {
-    return AskFileName(spec, false, name, capacity);
-}
-
-std::wstring LastFileDialogFolder() { return lastFileFolder; }
 
 // ---------------------------------------------------------------------------
 // Real key, wheel and close events

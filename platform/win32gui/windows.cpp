@@ -2,7 +2,7 @@
 // from templates, the modal loop, geometry, invalidation, the paint pipeline
 // that lets a procedure paint its client area into a canvas at the device
 // scale, timers, the keys and the wheel of a dialog, and the menu bar.
-#include "platform/win32/gui.h"
+#include "platform/win32gui/gui.h"
 
 #include <algorithm>
 
@@ -167,7 +167,7 @@ void OpenPopup(HWindow window, size_t index) {
     UINT id = (UINT)TrackPopupMenuEx(menu->menu, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
                                      r.left, r.top, win.stage, nullptr);
     SendMessageW(window->menuButtons[index], BM_SETSTATE, FALSE, 0);
-    if (id != 0 && win.mainWindow == window) Deliver(window, MsgCommand, MakeWParam(id, NotifyClicked), 0);
+    if (id != 0 && openWindows.mainWindow == window) Deliver(window, MsgCommand, MakeWParam(id, NotifyClicked), 0);
 }
 
 LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -195,37 +195,10 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// Where a new dialog's client origin lies on the device: templates without
-// centring are placed relative to their parent's client area.
-POINT ParentClientOrigin(HWindow parent) {
-    if (!parent) parent = win.mainWindow;
-    if (!parent) return POINT{0, TaskBarHeight};
-    return POINT{parent->rect.left + parent->border, parent->rect.top + parent->border};
-}
-
-void PlaceDialog(HWindow dialog) {
-    const DialogTemplate* tpl = dialog->tpl;
-    int font = tpl->fontSize;
-    int w = DialogUnitsToPixelsX(tpl->cx, font) + 2 * dialog->border;
-    int h = DialogUnitsToPixelsY(tpl->cy, font) + 2 * dialog->border;
-    POINT at;
-    if (tpl->centered) {
-        at = POINT{(DeviceWidth - w) / 2, (DeviceHeight - h) / 2};
-    } else {
-        at = ParentClientOrigin(dialog->parent);
-        at.x += DialogUnitsToPixelsX(tpl->x, font);
-        at.y += DialogUnitsToPixelsY(tpl->y, font);
-    }
-    MoveWindow(dialog, at.x, at.y, w, h, false);
-}
-
-HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWindow parent) {
+HWindow NewWindow(const WindowRecord& record) {
     HWindow window = new PlatformWindow();
-    window->proc = proc;
-    window->isMain = isMain;
-    window->tpl = tpl;
-    window->parent = parent;
-    window->border = isMain ? 0 : 1;
+    static_cast<WindowRecord&>(*window) = record;
+    const DialogTemplate* tpl = record.tpl;
     window->dirty = CreateRectRgn(0, 0, 0, 0);
     window->erase = CreateRectRgn(0, 0, 0, 0);
     window->frame = CreateWindowExW(WS_EX_CONTROLPARENT, FrameClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
@@ -243,43 +216,12 @@ HWindow NewWindow(WindowProc proc, bool isMain, const DialogTemplate* tpl, HWind
 // Stacking inside the device: main window, menu bar, dialogs in the order
 // they opened.
 void RaiseDeviceLayers() {
-    for (HWindow d : win.dialogs) SetWindowPos(d->frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (HWindow d : openWindows.dialogs) SetWindowPos(d->frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 }  // namespace
 
-HWindow OpenDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
-    if (!tpl || !proc || !win.screen) return nullptr;
-    HWindow dialog = NewWindow(proc, false, tpl, parent);
-    dialog->title = tpl->caption ? tpl->caption : L"";
-    PlaceDialog(dialog);
-    CreateControls(dialog);
-    win.dialogs.push_back(dialog);
-    UpdateTaskBar();
-    intptr_t focus = Deliver(dialog, MsgInitDialog, 0, param);
-    if (dialog->ended) return dialog;
-    // The colours are known from the start, painted or not.
-    AskStaticColors(dialog, RECT{0, 0, dialog->canvasW, dialog->canvasH});
-    ShowWindow(dialog->frame, SW_SHOW);
-    RaiseDeviceLayers();
-    if (!win.run.active) {
-        HWND first = focus ? GetNextDlgTabItem(dialog->client, nullptr, FALSE) : nullptr;
-        SetFocus(first ? first : dialog->client);
-    }
-    // Painted now, not when the queue next runs dry (WM_PAINT comes last):
-    // the procedure may block on the link as soon as it hears that it is shown.
-    RedrawWindow(win.screen, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PaintDirtyPart(dialog);
-    Deliver(dialog, MsgShown, 0, 0);
-    return dialog;
-}
-
 namespace {
-
-void RemoveDialog(HWindow dialog) {
-    auto& list = win.dialogs;
-    list.erase(std::remove(list.begin(), list.end(), dialog), list.end());
-}
 
 void StopTimers(HWindow window) {
     for (auto& t : window->timers) {
@@ -318,26 +260,43 @@ void RegisterWindowClasses() {
 
 HWindow WindowOfFrame(HWND frame) { return WindowOf(frame); }
 
-intptr_t Deliver(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
-    // A procedure is in the middle of a link operation: nothing may run
-    // inside it (a timer tick would start a second exchange on the line).
-    if (!window || !window->proc || window->destroyed || InBlockedWait()) return 0;
-    return window->proc(window, message, wParam, lParam);
+// ---------------------------------------------------------------------------
+// The dialog manager's hooks
+
+bool CanOpenWindows() { return win.screen != nullptr; }
+
+HWindow NewPlatformWindow(const WindowRecord& record) { return NewWindow(record); }
+
+void ShowOpenWindows() { UpdateTaskBar(); }
+
+void ShowDialogWindow(HWindow dialog, bool focusFirst) {
+    ShowWindow(dialog->frame, SW_SHOW);
+    RaiseDeviceLayers();
+    if (!win.run.active) {
+        HWND first = focusFirst ? GetNextDlgTabItem(dialog->client, nullptr, FALSE) : nullptr;
+        SetFocus(first ? first : dialog->client);
+    }
 }
 
-void DestroyPlatformWindow(HWindow window) {
-    if (!window) return;
-    StopTimers(window);
-    ForgetHeldTimerTicks(window);
-    if (!window->destroyed) {
-        Deliver(window, MsgDestroy, 0, 0);
-        window->destroyed = true;
-    }
-    RemoveDialog(window);
-    if (win.mainWindow == window) {
-        DestroyMenuBar(window);
-        win.mainWindow = nullptr;
-    }
+// Not when the queue next runs dry (WM_PAINT comes last).
+void PaintNow(HWindow dialog) {
+    RedrawWindow(win.screen, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PaintDirtyPart(dialog);
+}
+
+void FocusWindow(HWindow window) {
+    if (!win.run.active) SetFocus(window->client);
+}
+
+void StopTimersOf(HWindow window) { StopTimers(window); }
+
+void HideEndedDialog(HWindow dialog) {
+    ShowWindow(dialog->frame, SW_HIDE);
+    UpdateTaskBar();
+    if (win.stage) PostMessageW(win.stage, WM_NULL, 0, 0);  // wakes the dialog's loop
+}
+
+void FreePlatformWindow(HWindow window) {
     DestroyControls(window);
     if (IsWindow(window->frame)) DestroyWindow(window->frame);
     FreeCanvas(window);
@@ -392,21 +351,6 @@ void DrawPixelsOf(HWindow window, HDC target) {
 // ---------------------------------------------------------------------------
 // Main window
 
-HWindow CreateMainWindow(const wchar_t* title, WindowProc proc) {
-    if (win.mainWindow || !proc || !win.screen) return nullptr;
-    HWindow window = NewWindow(proc, true, nullptr, nullptr);
-    window->title = title ? title : L"";
-    win.mainWindow = window;
-    MoveWindow(window, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight, false);
-    if (Deliver(window, MsgCreate, 0, 0) == -1) {
-        window->destroyed = true;  // a refused creation gets no MsgDestroy
-        DestroyPlatformWindow(window);
-        return nullptr;
-    }
-    UpdateTaskBar();
-    return window;
-}
-
 void ShowMainWindow(HWindow window) {
     if (!window) return;
     ShowWindow(window->frame, SW_SHOW);
@@ -415,8 +359,6 @@ void ShowMainWindow(HWindow window) {
     ShowDeviceScreen();
     ::InvalidateRect(window->client, nullptr, FALSE);
 }
-
-HWindow MainWindow() { return win.mainWindow; }
 
 bool CreateMenuBar(HWindow window, const MenuTemplate* menu) {
     if (!window || !window->isMain || !menu || window->menuBar) return false;
@@ -523,7 +465,7 @@ void InvalidateRect(HWindow window, const Rect* rect, bool erase) {
     DeleteObject(part);
     RECT device = CanvasRect(window, r);
     RedrawWindow(window->client, &device, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-    AskStaticColors(window, r);
+    AskStaticColors(window, Rect{r.left, r.top, r.right, r.bottom});
 }
 
 void InvalidateWindow(HWindow window, bool frame) {
@@ -548,34 +490,6 @@ void RedrawControlNow(HWindow dialog, int id) {
 // ---------------------------------------------------------------------------
 // Modal dialogs
 
-void RunLoopUntil(HWindow dialog);
-
-intptr_t RunDialog(const DialogTemplate* tpl, HWindow parent, WindowProc proc, intptr_t param) {
-    HWindow dialog = OpenDialog(tpl, parent, proc, param);
-    if (!dialog) return -1;
-    RunModalScript(dialog);
-    RunLoopUntil(dialog);
-    intptr_t result = dialog->ended ? dialog->result : 0;
-    HWindow back = dialog->parent ? dialog->parent : win.mainWindow;
-    DestroyPlatformWindow(dialog);
-    if (back && !back->ended && !win.run.active) SetFocus(back->client);
-    return result;
-}
-
-void EndDialog(HWindow dialog, intptr_t result) {
-    if (!dialog || dialog->isMain || dialog->ended) return;
-    dialog->ended = true;
-    dialog->result = result;
-    StopTimers(dialog);
-    ShowWindow(dialog->frame, SW_HIDE);
-    UpdateTaskBar();
-    if (win.stage) PostMessageW(win.stage, WM_NULL, 0, 0);  // wakes the dialog's loop
-}
-
-intptr_t SendMessageTo(HWindow window, MessageKind message, uintptr_t wParam, intptr_t lParam) {
-    return Deliver(window, message, wParam, lParam);
-}
-
 void MakeDialogFullScreen(HWindow dialog) {
     if (!dialog || dialog->isMain) return;
     dialog->border = 0;
@@ -583,13 +497,6 @@ void MakeDialogFullScreen(HWindow dialog) {
     MoveWindow(dialog, 0, TaskBarHeight, DeviceWidth, DeviceHeight - TaskBarHeight - MenuBarHeight, false);
     ::InvalidateRect(dialog->frame, nullptr, FALSE);
     UpdateTaskBar();
-}
-
-HWindow TopmostWindow() {
-    for (auto it = win.dialogs.rbegin(); it != win.dialogs.rend(); ++it) {
-        if (!(*it)->ended) return *it;
-    }
-    return win.mainWindow;
 }
 
 // ---------------------------------------------------------------------------
@@ -604,33 +511,17 @@ bool TakesInput(HWND hwnd) {
     return top->fullScreen && hwnd == win.done;
 }
 
-// Escape is Cancel (a full-screen dialog's way out is its Done button),
-// Return the default button; the scroll keys work the bound bars.
+// Escape, Return and the scroll keys of the topmost dialog, where they are
+// its own.
 bool HandleDialogKey(MSG* msg) {
     HWindow top = TopmostWindow();
     if (!top || top->isMain || top->ended) return false;
     if (!(msg->hwnd == top->frame || IsChild(top->frame, msg->hwnd))) return false;
     if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
-    int id = 0;
-    if (msg->wParam == VK_ESCAPE) id = top->fullScreen ? 1 : 2;
-    if (msg->wParam == VK_RETURN) {
-        // A drop-down list that is open takes its Return itself.
-        HWND focus = GetFocus();
-        Control* c = ControlOfHandle(top, focus);
-        if (c && c->kind == CtlDropList && SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0)) return false;
-        id = DefaultButtonId(top);
-    }
-    if (id != 0) {
-        HWND focus = GetFocus();
-        Control* c = ControlOfHandle(top, focus);
-        if (msg->wParam == VK_ESCAPE && c && c->kind == CtlDropList && SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0)) {
-            return false;
-        }
-        Deliver(top, MsgCommand, MakeWParam((uint32_t)id, NotifyClicked), 0);
-        return true;
-    }
     TestKey key = KeyEscape;
     switch (msg->wParam) {
+    case VK_ESCAPE: key = KeyEscape; break;
+    case VK_RETURN: key = KeyReturn; break;
     case VK_UP: key = KeyUp; break;
     case VK_DOWN: key = KeyDown; break;
     case VK_PRIOR: key = KeyPageUp; break;
@@ -641,10 +532,14 @@ bool HandleDialogKey(MSG* msg) {
     case VK_RIGHT: key = KeyRight; break;
     default: return false;
     }
-    int bar = 0, code = 0;
-    if (!ScrollOfKey(key, top->keyBar, top->arrowBar, &bar, &code)) return false;
-    ScrollBarByUser(top, bar, code);
-    return true;
+    // A drop-down list that is open takes its Return and Escape itself.
+    HWND focus = GetFocus();
+    Control* c = ControlOfHandle(top, focus);
+    if ((key == KeyEscape || key == KeyReturn) && c && c->kind == CtlDropList &&
+        SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0)) {
+        return false;
+    }
+    return DialogKey(top, key);
 }
 
 // Bars, track bars, lists and the tab strip keep the wheel to themselves;
@@ -723,7 +618,7 @@ MenuRecord* RecordOf(HMenu menu) { return menu; }
 namespace {
 enum : int { MenuItemPadX = 12, MenuItemPadY = 4 };
 
-HFONT MenuFont() { return win.mainWindow ? win.mainWindow->font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+HFONT MenuFont() { return openWindows.mainWindow ? openWindows.mainWindow->font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 }  // namespace
 
 bool MeasureMenuItem(MEASUREITEMSTRUCT* item) {

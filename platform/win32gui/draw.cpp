@@ -7,7 +7,7 @@
 #include "platform/draw_objects.h"
 #include "platform/line_steps.h"
 #include "platform/pixel_bitmap.h"
-#include "platform/win32/gui.h"
+#include "platform/win32gui/gui.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Records shared by the Win32 side of the platform layer that shows windows:
 // the device screen as one top-level window, the core's windows and dialogs
 // as its child windows with native controls, and the helpers these files call
-// among themselves. Only platform/win32/*.cpp include this header.
+// among themselves. Only platform/win32gui/*.cpp include this header.
 #pragma once
 
 #ifndef UNICODE
@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "platform/scroll_input.h"
 #include "platform/testing.h"
-#include "platform/window_record.h"
+#include "platform/dialog_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,17 +27,9 @@ struct ScriptedRun {
     bool active;  // no screen: the app runs its script and pictures the device
 };
 
-struct Control {
-    int id;
-    ControlKind kind;
-    uint32_t style;
+struct Control : ControlRecord {
     HWND hwnd;
     RECT box;            // the template's rectangle in logical client pixels
-    // Scroll bars keep the range and position the procedure set.
-    int barMin, barMax, barPos;
-    bool hasBackground;  // the procedure answered MsgCtlColorStatic with a brush
-    Color background;
-    Color textColor;
     HBRUSH brush;        // the native brush of that background
     std::wstring editText;  // an edit box's text as the procedure last heard of it
 };
@@ -49,7 +41,6 @@ struct PlatformMenu : MenuRecord {
 struct PlatformWindow : WindowRecord {
     HWND frame;       // child of the device screen; its rectangle is the window's
     HWND client;      // child of frame at (border, border); the controls' parent
-    int border;       // frame width around the client: 0 or 1 logical pixel
     RECT rect;        // the window's rectangle in logical device pixels
     std::vector<Control> controls;
     // The client as the procedure painted it, scale x scale device pixels
@@ -98,15 +89,11 @@ struct PlatformState {
     HWND caption;      // the task bar strip's caption
     HWND done;         // its Done button "OK"
     HFONT captionFont;
-    HWindow mainWindow;
-    std::vector<HWindow> dialogs;  // open dialogs, lowest first
     ScriptedRun run;
-    bool quitRequested;
-    int quitCode;
 };
 extern PlatformState win;
 
-enum : uint32_t { DialogBackground = 0xFFFFFF, WindowBackground = 0xFFFFFF, TaskBarColor = 0x103C8C };
+enum : uint32_t { TaskBarColor = 0x103C8C };
 
 // The first device pixel of a logical coordinate: at a fractional scale a
 // logical pixel is the block between its first device pixel and its
@@ -125,7 +112,6 @@ inline COLORREF ToColorRef(Color c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0x
 // app.cpp
 void UpdateTaskBar();
 void ShowDeviceScreen();
-void CloseTopmostWindow();
 const wchar_t* FontFace();  // the shipped Liberation Sans, or a stand-in
 HFONT MakeFont(int emPixels, bool bold);  // device pixels
 bool LoadResourceBytes(int id, const void** data, DWORD* size);
@@ -146,24 +132,17 @@ bool MeasureMenuItem(MEASUREITEMSTRUCT* item);  // the popup menus' items
 bool DrawMenuItem(const DRAWITEMSTRUCT* item);
 
 // controls.cpp
-void CreateControls(HWindow dialog);
 void DestroyControls(HWindow dialog);
 Control* FindControl(HWindow dialog, int id);
 Control* ControlOfHandle(HWindow dialog, HWND hwnd);
-void AskStaticColors(HWindow dialog, const RECT& area);
 LRESULT ControlColor(HWindow dialog, HWND control, HDC dc);
 void ControlCommand(HWindow dialog, HWND control, int code);
 void ControlScroll(HWindow dialog, HWND control, int code, bool vertical);
 void ControlNotify(HWindow dialog, NMHDR* header);
-void ScrollBarByUser(HWindow dialog, int id, int code);
 void TapControlHandle(HWindow dialog, Control* c);
-int DefaultButtonId(HWindow dialog);
 
 // blocked.cpp
 void InstallBlockedWaitHook();
-bool InBlockedWait();
-void RememberCloseRequest();
-bool BusyCursorShown();
 
 // boxes.cpp
 bool SavePng(const wchar_t* path, const uint32_t* pixels, int width, int height);

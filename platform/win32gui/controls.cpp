@@ -1,7 +1,7 @@
 // The controls of a dialog template as native Win32 controls, and the calls
 // that set and read them by their template numbers. User actions become our
 // messages here; setting a control from the program sends none.
-#include "platform/win32/gui.h"
+#include "platform/win32gui/gui.h"
 
 #include <algorithm>
 
@@ -14,8 +14,6 @@ struct ProgramChange {
     ProgramChange() { programChange++; }
     ~ProgramChange() { programChange--; }
 };
-
-bool IsScrollBar(const Control& c) { return c.kind == CtlHScrollBar || c.kind == CtlVScrollBar; }
 
 RECT ControlGeometry(const ControlTemplate& t, int font) {
     int x = DialogUnitsToPixelsX(t.x, font), y = DialogUnitsToPixelsY(t.y, font);
@@ -32,11 +30,6 @@ void ShowBarState(Control& c) {
     info.nPage = 0;
     info.nPos = c.barPos;
     SetScrollInfo(c.hwnd, SB_CTL, &info, TRUE);
-}
-
-void SendScroll(HWindow dialog, const Control& c, int code, int pos) {
-    MessageKind kind = c.kind == CtlVScrollBar ? MsgVScroll : MsgHScroll;
-    Deliver(dialog, kind, MakeWParam((uint32_t)code, (uint32_t)pos), c.id);
 }
 
 void SendCommand(HWindow dialog, int id, int notify) {
@@ -580,6 +573,10 @@ Control* FindControl(HWindow dialog, int id) {
     return nullptr;
 }
 
+ControlRecord* ControlRecordOf(HWindow dialog, int id) { return FindControl(dialog, id); }
+
+void ShowBarState(HWindow, ControlRecord& bar) { ShowBarState(static_cast<Control&>(bar)); }
+
 Control* ControlOfHandle(HWindow dialog, HWND hwnd) {
     if (!dialog || !hwnd) return nullptr;
     for (Control& c : dialog->controls) {
@@ -589,10 +586,11 @@ Control* ControlOfHandle(HWindow dialog, HWND hwnd) {
     return nullptr;
 }
 
-void AskStaticColors(HWindow dialog, const RECT& area) {
+void AskStaticColors(HWindow dialog, const Rect& area) {
+    RECT part{area.left, area.top, area.right, area.bottom};
     for (Control& c : dialog->controls) {
         RECT overlap;
-        if (c.kind == CtlStatic && IntersectRect(&overlap, &c.box, &area)) AskStaticColor(dialog, c);
+        if (c.kind == CtlStatic && IntersectRect(&overlap, &c.box, &part)) AskStaticColor(dialog, c);
     }
 }
 
@@ -671,13 +669,6 @@ void ControlNotify(HWindow dialog, NMHDR* header) {
     if (c && c->kind == CtlTab && header->code == TCN_SELCHANGE) {
         Deliver(dialog, MsgNotify, (uintptr_t)c->id, NotifyTabSelChange);
     }
-}
-
-int DefaultButtonId(HWindow dialog) {
-    for (const Control& c : dialog->controls) {
-        if (c.kind == CtlPushButton && (c.style & StyleDefault) && IsWindowEnabled(c.hwnd)) return c.id;
-    }
-    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -943,12 +934,6 @@ Rect ControlRect(HWindow dialog, int id) {
     return Rect{c->box.left, c->box.top, c->box.right, c->box.bottom};
 }
 
-Color ControlBackground(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    if (!c || !c->hasBackground) return DialogBackground;
-    return c->background;
-}
-
 // A tap behaves as a real one: a disabled control does nothing, a check box
 // toggles first.
 void TapControlHandle(HWindow dialog, Control* c) {
@@ -1023,22 +1008,6 @@ void TypeKeys(HWindow dialog, int id, const wchar_t* text) {
     int end = GetWindowTextLengthW(c->hwnd);
     SendMessageW(c->hwnd, EM_SETSEL, (WPARAM)end, (LPARAM)end);
     for (const wchar_t* p = text; *p; p++) SendMessageW(c->hwnd, WM_CHAR, (WPARAM)*p, 1);
-}
-
-void ScrollBarByUser(HWindow dialog, int id, int code) {
-    Control* c = FindControl(dialog, id);
-    if (!c || !IsScrollBar(*c)) return;
-    int pos = c->barPos;
-    UserBarStep(c->barMin, c->barMax, &code, &pos);
-    SendScroll(dialog, *c, code, pos);
-    if (!dialog->destroyed) ShowBarState(*c);
-}
-
-void ScrollBarAction(HWindow dialog, int id, int code, int thumbPos) {
-    Control* c = BarControl(dialog, id);
-    if (!c) return;
-    SendScroll(dialog, *c, code, thumbPos);
-    if (IsScrollBar(*c) && !dialog->destroyed) ShowBarState(*c);
 }
 
 void MoveTrackBar(HWindow dialog, int id, int pos) {

@@ -4,7 +4,7 @@
 // inactive.
 #include "platform/blocked_wait.h"
 #include "platform/instance_system.h"
-#include "platform/win32/gui.h"
+#include "platform/win32gui/gui.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -121,12 +121,10 @@ void LoadFonts() {
 LRESULT CALLBACK StageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
-        if (!InBlockedWait()) CloseTopmostWindow();
-        else if (BlockedWaitStopAccepted()) RequestBlockedWaitStop(RememberCloseRequest);
-        else RememberCloseRequest();
+        UserClosesDevice();
         return 0;
     case WM_ACTIVATE:
-        if (win.mainWindow) Deliver(win.mainWindow, MsgActivate, LOWORD(wParam) != WA_INACTIVE ? 1 : 0, 0);
+        if (openWindows.mainWindow) Deliver(openWindows.mainWindow, MsgActivate, LOWORD(wParam) != WA_INACTIVE ? 1 : 0, 0);
         break;
     case WM_ERASEBKGND: {
         RECT r;
@@ -298,13 +296,6 @@ HFONT MakeFont(int emPixels, bool bold) {
                        VARIABLE_PITCH | FF_SWISS, FontFace());
 }
 
-void CloseTopmostWindow() {
-    HWindow top = TopmostWindow();
-    if (!top) return;
-    RequestClose(top);
-    if (top->isMain && win.mainWindow == top) DestroyPlatformWindow(top);
-}
-
 // Before zeb reads its options: a window program's help and errors go to
 // the console it was started from, and argv becomes the command line as
 // Windows gave it, in UTF-8 whatever the code page (the C run-time's argv
@@ -355,21 +346,16 @@ bool PlatformInit(int&, char**) {
 
 void PlatformShutdown() {
     if (!win.started) return;
-    std::vector<HWindow> windows = win.dialogs;
-    if (win.mainWindow) windows.push_back(win.mainWindow);
+    std::vector<HWindow> windows = openWindows.dialogs;
+    if (openWindows.mainWindow) windows.push_back(openWindows.mainWindow);
     for (HWindow w : windows) w->destroyed = true;
     if (win.stage) RemovePropW(win.stage, InstanceProp);
     if (win.stage) DestroyWindow(win.stage);
     win.stage = win.screen = win.caption = win.done = nullptr;
-    for (HWindow w : windows) {
-        for (PlatformMenu* m : w->menus) {
-            DestroyMenu(m->menu);
-            delete m;
-        }
-        DestroyPlatformWindow(w);
-    }
-    win.dialogs.clear();
-    win.mainWindow = nullptr;
+    // The main window's popups go with its menu bar, once.
+    for (HWindow w : windows) DestroyPlatformWindow(w);
+    openWindows.dialogs.clear();
+    openWindows.mainWindow = nullptr;
     if (win.captionFont) DeleteObject(win.captionFont);
     win.captionFont = nullptr;
     win.started = false;
@@ -389,10 +375,10 @@ void UpdateTaskBar() {
     if (!win.caption) return;
     HWindow top = TopmostWindow();
     std::wstring caption;
-    for (auto it = win.dialogs.rbegin(); it != win.dialogs.rend() && caption.empty(); ++it) {
+    for (auto it = openWindows.dialogs.rbegin(); it != openWindows.dialogs.rend() && caption.empty(); ++it) {
         if (!(*it)->ended) caption = (*it)->title;
     }
-    if (caption.empty() && win.mainWindow) caption = win.mainWindow->title;
+    if (caption.empty() && openWindows.mainWindow) caption = openWindows.mainWindow->title;
     SetWindowTextW(win.caption, caption.c_str());
     ShowWindow(win.done, top && !top->isMain && top->fullScreen ? SW_SHOW : SW_HIDE);
 }
@@ -417,15 +403,15 @@ static void DispatchOne(MSG* msg) {
 // The quit request seen by an inner loop is kept for the program's end and,
 // where a loop around this one must see it too, posted again for that loop.
 static void TakeQuit(int code, bool passOn) {
-    win.quitRequested = true;
-    win.quitCode = code;
+    openWindows.quitRequested = true;
+    openWindows.quitCode = code;
     if (passOn) PostQuitMessage(code);
 }
 
 // Runs until the dialog has ended (or for the main loop, until QuitLoop).
-void RunLoopUntil(HWindow dialog) {
+static void RunLoopUntil(HWindow dialog) {
     MSG msg;
-    while (!(dialog && dialog->ended) && !win.quitRequested) {
+    while (!(dialog && dialog->ended) && !openWindows.quitRequested) {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             TakeQuit((int)msg.wParam, dialog != nullptr);
@@ -436,13 +422,15 @@ void RunLoopUntil(HWindow dialog) {
     }
 }
 
+void RunLoopUntilEnded(HWindow dialog) { RunLoopUntil(dialog); }
+
 // What the loop has to do now (paints, ticks that are due, what was posted),
 // without waiting for more. A timer that comes due again while this is
 // served has ticked already: each ticks once, as after any busy spell.
 void ProcessPendingEvents() {
     std::vector<std::pair<HWND, WPARAM>> ticked;
     MSG msg;
-    while (!win.quitRequested && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (!openWindows.quitRequested && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             TakeQuit((int)msg.wParam, true);  // left for the loop that runs the program
             break;
@@ -464,8 +452,7 @@ int RunLoopFor(HWindow window, int ticks, int ms) {
         return std::any_of(window->timers.begin(), window->timers.end(), [](const auto& t) { return t.second; });
     };
     for (;;) {
-        uint64_t had = window->timerTicks - first;
-        if (window->ended || win.quitRequested || (ticks > 0 && (had >= (uint64_t)ticks || !ticking()))) break;
+        if (LoopForDone(window, first, ticks, ticking())) break;
         uint64_t now = MonotonicMs();
         if (ms > 0 && now >= end) break;
         MSG msg;
@@ -485,13 +472,13 @@ int RunLoopFor(HWindow window, int ticks, int ms) {
 }
 
 int RunMessageLoop() {
-    if (!win.quitRequested) RunLoopUntil(nullptr);
-    return win.quitCode;
+    if (!openWindows.quitRequested) RunLoopUntil(nullptr);
+    return openWindows.quitCode;
 }
 
 void QuitLoop(int code) {
-    win.quitRequested = true;
-    win.quitCode = code;
+    openWindows.quitRequested = true;
+    openWindows.quitCode = code;
     PostQuitMessage(code);
 }
 
