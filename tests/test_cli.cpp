@@ -405,10 +405,14 @@ TEST_F(Cli, ClearStartAndStopSendTheirCommands) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "Löschinfo im UniLog gesetzt.\n");
     EXPECT_EQ(SimRequests(sim).back(), "C0 03 03 00 00 00 00 00 00 00 00 00 00 00 06");
+    // 'S' and 's' get no answer, so zeb-cli may end before the simulator has
+    // logged them: each command's log is waited for, handshake and letter.
+    ClearSimRequests(sim);
     EXPECT_EQ(RunCli(AtSim(sim, {"start"})).code, 0);
-    EXPECT_EQ(SimRequests(sim, 1).back(), "53");
+    EXPECT_EQ(SimRequests(sim, 2).back(), "53");
+    ClearSimRequests(sim);
     EXPECT_EQ(RunCli(AtSim(sim, {"stop"})).code, 0);
-    EXPECT_EQ(SimRequests(sim, 1).back(), "73");
+    EXPECT_EQ(SimRequests(sim, 2).back(), "73");
 
     ASSERT_TRUE(StartSim(sim, {"--ack-byte", "0x00"}));
     r = RunCli(AtSim(sim, {"clear", "--yes"}));
