@@ -711,6 +711,42 @@ TEST_F(Cli, PlotDrawsThePlotAloneAtTheSizeAsked) {
     EXPECT_EQ(PngSize(TestPath("part.png")), std::make_pair(400, 200));
 }
 
+TEST_F(Cli, OnlyAPictureInTheRealFontStartsTheToolkit) {
+    // A window system Qt cannot start: what does without it still works, to
+    // the same bytes; what needs it says so.
+    std::string lov = WriteSampleLov("toolkit.lov");
+    ASSERT_TRUE(StartSim(sim));
+    const std::vector<std::vector<std::string>> commands = {
+        {"convert", lov, TestPath("toolkit.csv")},
+        {"convert", lov, TestPath("toolkit-copy.lov")},
+        {"info", lov},
+        {"plot", lov, TestPath("toolkit.svg")},
+        AtSim(sim, {"status"}),
+    };
+    std::vector<std::string> usual;
+    for (const auto& c : commands) {
+        CliResult r = RunCli(c);
+        EXPECT_EQ(r.code, 0) << c[0] << ": " << r.err;
+        usual.push_back(r.out + r.err + (c.size() > 2 ? MaskSaveTimes(ReadFileText(c[2])) : ""));
+    }
+    const char* given = std::getenv("QT_QPA_PLATFORM");
+    std::string before = given ? given : "";
+    setenv("QT_QPA_PLATFORM", "zeb-no-such-window-system", 1);
+    for (size_t i = 0; i < commands.size(); i++) {
+        const auto& c = commands[i];
+        if (c.size() > 2) std::remove(c[2].c_str());
+        CliResult r = RunCli(c);
+        EXPECT_EQ(r.code, 0) << c[0] << ": " << r.err;
+        EXPECT_TRUE(SameBytes(r.out + r.err + (c.size() > 2 ? MaskSaveTimes(ReadFileText(c[2])) : ""), usual[i])) << c[0];
+    }
+    CliResult png = RunCli({"plot", lov, TestPath("toolkit.png")});
+    CliResult dialog = RunCli({"plot", lov, TestPath("toolkit-dialog.png"), "--as-dialog"});
+    if (given) setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+    else unsetenv("QT_QPA_PLATFORM");
+    EXPECT_NE(png.code, 0) << "a PNG in the real font needs the toolkit";
+    EXPECT_NE(dialog.code, 0) << "so does the graph dialog";
+}
+
 TEST_F(Cli, PlotRefusesWhatItCannotDrawWithAGermanReason) {
     std::string lov = WriteSampleLov("refuse.lov");
     struct Case {
