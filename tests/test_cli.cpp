@@ -406,13 +406,20 @@ TEST_F(Cli, ClearStartAndStopSendTheirCommands) {
     EXPECT_EQ(r.out, "Löschinfo im UniLog gesetzt.\n");
     EXPECT_EQ(SimRequests(sim).back(), "C0 03 03 00 00 00 00 00 00 00 00 00 00 00 06");
     // 'S' and 's' get no answer, so zeb-cli may end before the simulator has
-    // logged them: each command's log is waited for, handshake and letter.
-    ClearSimRequests(sim);
-    EXPECT_EQ(RunCli(AtSim(sim, {"start"})).code, 0);
-    EXPECT_EQ(SimRequests(sim, 2).back(), "53");
-    ClearSimRequests(sim);
-    EXPECT_EQ(RunCli(AtSim(sim, {"stop"})).code, 0);
-    EXPECT_EQ(SimRequests(sim, 2).back(), "73");
+    // logged them: each command's log is waited for, up to its letter.
+    for (const auto& [command, letter] : {std::make_pair("start", "53"), std::make_pair("stop", "73")}) {
+        ClearSimRequests(sim);
+        EXPECT_EQ(RunCli(AtSim(sim, {command})).code, 0);
+        std::vector<std::string> log = SimRequests(sim);
+        for (int waited = 0; std::count(log.begin(), log.end(), letter) == 0 && waited < 1000; waited += 10) {
+            usleep(10000);
+            log = SimRequests(sim);
+        }
+        std::string all;
+        for (const std::string& l : log) all += " " + l;
+        ASSERT_FALSE(log.empty()) << command;
+        EXPECT_EQ(log.back(), letter) << command << ": the simulator received" << all;
+    }
 
     ASSERT_TRUE(StartSim(sim, {"--ack-byte", "0x00"}));
     r = RunCli(AtSim(sim, {"clear", "--yes"}));
