@@ -388,7 +388,7 @@ class SteppedLogger {
 public:
     SteppedLogger(SimRun& sim, int gapMs, bool waitForRead) : gapMs_(gapMs), waitForRead_(waitForRead) {
 #ifdef _WIN32
-        started_ = StartSim(sim, {"--byte-gap-ms", std::to_string(waitForRead ? 2000 : gapMs)});
+        started_ = StartSim(sim, {"--byte-gap-ms", std::to_string(waitForRead ? 4000 : gapMs)});
 #else
         (void)sim;
         master_ = posix_openpt(O_RDWR | O_NOCTTY);

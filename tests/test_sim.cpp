@@ -224,6 +224,20 @@ TEST_F(Sim, EndsWhenItsInputClosesOrWithOnceWhenTheLineIsClosed) {
     ASSERT_TRUE(WaitForExit(sim.pid, &status)) << "SIGTERM ends even a waiting answer";
     sim.pid = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Half a minute of answer ahead: the end of its input ends it all the same.
+    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", "1000"}));
+    ASSERT_TRUE(ConnectLogger(nullptr, 0));
+    BuildCommandFrame(CmdStatus, nullptr);
+    ASSERT_TRUE(SendBytes(nullptr, 0, 15));
+    int received = 0;
+    ReadReply(&received);
+    EXPECT_EQ(received, 1);
+    close(sim.stdinFd);
+    sim.stdinFd = -1;
+    ASSERT_TRUE(WaitForExit(sim.pid, &status)) << "its input closed in the middle of a slow answer";
+    sim.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

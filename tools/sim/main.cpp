@@ -122,6 +122,7 @@ struct SimState {
     int64_t readoutWaitUs;              // since that 'r': from each record answer's end to the next request
     timespec lineFree;                  // --paced: when the last byte received was wholly there
     timespec usbEpoch;                  // --usb-latency: the adapter's timer ticks from here
+    bool watchStdin;                    // it ends when its standard input (a pipe) closes
 };
 SimState sim;
 
@@ -337,8 +338,21 @@ void WriteAll(const uint8_t* data, size_t count) {
     }
 }
 
+// A long wait (the gaps of a slow answer) still notices that the standard
+// input has closed, so that the simulator ends then as promised.
 void WaitUntil(const timespec& t) {
-    while (!LineSleepUntil(t) && !stopRequested) {
+    const long long SliceNs = 50000000LL;
+    while (!stopRequested) {
+        timespec now = LineNow();
+        long long leftNs = (long long)(t.tv_sec - now.tv_sec) * 1000000000LL + (t.tv_nsec - now.tv_nsec);
+        if (leftNs <= 0) return;
+        if (!sim.watchStdin || leftNs <= SliceNs) {
+            if (LineSleepUntil(t)) return;
+            continue;
+        }
+        pollfd p = {0, POLLIN, 0};
+        char scratch[256];
+        if (poll(&p, 1, (int)(SliceNs / 1000000)) > 0 && read(0, scratch, sizeof scratch) <= 0) stopRequested = 1;
     }
 }
 
@@ -606,7 +620,7 @@ void InstallSignals() {
 // Serves the terminal until a reason to stop. While nobody has the slave
 // open the master reports a hang-up at once, so that state is polled slowly.
 void Serve() {
-    bool watchStdin = StdinIsPipe();
+    bool watchStdin = sim.watchStdin;
     bool clientSeen = false;
     while (!stopRequested) {
         pollfd fds[2] = {{sim.master, POLLIN, 0}, {watchStdin ? 0 : -1, POLLIN, 0}};
@@ -656,6 +670,7 @@ int main(int argc, char** argv) {
         }
     }
     InstallSignals();
+    sim.watchStdin = StdinIsPipe();
     if (sim.options.paced || sim.options.usbLatencyMs) KeepLinePace();
     if (!OpenTerminal()) return 1;
     Serve();
