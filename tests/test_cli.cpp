@@ -28,6 +28,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -488,6 +489,14 @@ TEST_F(Cli, ReadoutSavesWhatTheAppsReadoutSaves) {
     std::string command = std::string(ZEB_APP_PATH) + " --snapshot '" + TestPath("readout.png") + "' --port COM1:=" +
                           sim.device + " --file '" + TestPath("app.lov") + "' --steps '1210 4016 1 1110' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    // It gave the port back: a terminal left in exclusive use would refuse
+    // every later program of a user who is not root.
+    int line = open(sim.device.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    int exclusive = -1;
+    EXPECT_EQ(ioctl(line, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    close(line);
     std::string app = ReadFileText(TestPath("app.lov"));
     EXPECT_EQ(app.size(), 150u + 3 * 736 + 700 * 32 + 4);
     EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFileText(TestPath("cli.lov"))), MaskSaveTimes(app)));
