@@ -123,6 +123,10 @@ int AppMain(int argc, char** argv) {
         if (!file.empty()) OpenFileByName(file);
         if (scriptedRun.active) RunScriptedSteps();
         code = RunMessageLoop();
+        // However the window was closed, the port goes back as it was found:
+        // a terminal left in exclusive use refuses every later program of the
+        // user until the device goes.
+        ClosePort();
     }
     // The windows go, and the single-instance endpoint with them.
     PlatformShutdown();

@@ -5,6 +5,7 @@
 // The backend only delivers the taps and renders the pixels.
 #include "app/app.h"
 #include "files/files.h"
+#include "link/serial_link.h"
 #include "platform/testing.h"
 
 #include <cstdio>
@@ -143,6 +144,7 @@ void GiveSteps(HWindow dialog) {
 }
 
 [[noreturn]] void Finish(int code) {
+    ClosePort();  // back as it was found, as at the end of AppMain
     PlatformShutdown();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -9,7 +9,9 @@
 // over a pseudo-terminal, which no readout can beat. (c) The same with every
 // hundredth answer damaged (a wrong checksum), unpaced and paced, against the
 // clean runs: goal at least 0.9 of their speed. Beside (b) stands zeb-cli on
-// the same paced line, a program of its own.
+// the same paced line, a program of its own. (e) The paced readout through a
+// USB-serial adapter's latency timer of 16 ms (the usual default) and of
+// 1 ms, beside a bare client on the same simulated adapter.
 //
 // --window measures (d) alone: the paced readout as the user starts it, in
 // the readout dialog opened from the main window's menu, on the screen the
@@ -29,6 +31,7 @@
 #include "platform/testing.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
+#include "tools/sim/line_pace.h"
 
 #include <chrono>
 #include <cstdio>
@@ -113,9 +116,13 @@ void MakeRaw(int fd) {
 }
 
 // The answering side of the floor: 24 bytes for every request byte, paced
-// the way the simulator paces them when asked to.
+// and scheduled the way the simulator paces and schedules itself when asked
+// to: the request is there once its bits have passed, and so is each byte
+// of the answer.
 void Echo(int master, bool paced) {
     uint8_t request[64], answer[24] = {};
+    if (paced) KeepLinePace();
+    timespec lineFree = LineNow();
     for (;;) {
         ssize_t n = read(master, request, sizeof request);
         if (n <= 0 || request[0] == 'q') _exit(0);
@@ -123,16 +130,18 @@ void Echo(int master, bool paced) {
             if (write(master, answer, sizeof answer) < 0) _exit(0);
             continue;
         }
-        timespec next;
-        clock_gettime(CLOCK_MONOTONIC, &next);
-        for (int i = 0; i < 24; i++) {
-            if (write(master, answer + i, 1) < 0) _exit(0);
-            next.tv_nsec += 86806;
-            if (next.tv_nsec >= 1000000000L) {
-                next.tv_nsec -= 1000000000L;
-                next.tv_sec++;
+        timespec readAt = LineNow();
+        for (ssize_t i = 0; i < n; i++) {
+            timespec due = LineReceiveDue(lineFree, readAt);
+            while (!LineSleepUntil(due)) {
             }
-            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        }
+        timespec due = LineNow();
+        for (int i = 0; i < 24; i++) {
+            LineAddNs(due, LineByteNs);
+            while (!LineSleepUntil(due)) {
+            }
+            if (write(master, answer + i, 1) < 0) _exit(0);
         }
     }
 }
@@ -414,6 +423,32 @@ int main(int argc, char** argv) {
         PrintRun(hurtLine, some);
     }
 
+    // (e) Through a USB-serial adapter that holds what it receives until its
+    // latency timer ticks: the usual 16 ms and the 1 ms it can be set to,
+    // beside a bare client on the same simulated adapter.
+    struct Latency {
+        const char* name;
+        const char* ms;
+        unsigned records;
+        Run run;
+        double bare;  // seconds per record of the bare client
+    };
+    Latency latencies[] = {{"(e) paced, USB latency 16 ms", "16", 600, {}, 0},
+                           {"(e) paced, USB latency 1 ms", "1", 3000, {}, 0}};
+    if (paced) {
+        for (Latency& l : latencies) {
+            unsigned n = records < l.records ? records : l.records;
+            l.records = n;
+            std::vector<std::string> options = {"--records", std::to_string(n), "--recordings", "12", "--paced",
+                                                "--usb-latency", l.ms};
+            l.run = ReadOut(l.name, options, true, n);
+            PrintRun(l.run, n);
+            l.bare = SimFloor(options, n);
+            std::printf("%-34s %8u %9.3f s %11.0f /s\n", "    floor: bare client, same adapter", n, l.bare * n,
+                        1 / l.bare);
+        }
+    }
+
     std::printf("\nPeak memory: %ld KB at start (Qt and the program), %ld KB after the readout (+%ld KB; "
                 "the store itself is %zu KB)\n",
                 peakAtStart, peakAfterCore, peakAfterCore - peakAtStart,
@@ -446,9 +481,21 @@ int main(int argc, char** argv) {
         hurtMet = hurtMet && hurtLine.ok && pacedRatio >= 0.9;
     }
     std::printf(" -> %s\n", hurtMet ? "met" : "NOT met");
+    if (paced) {
+        for (const Latency& l : latencies) {
+            double rate = l.run.samples / l.run.seconds;
+            std::printf("USB adapter, latency timer %s ms: %.0f records/s, %.2f of the line's limit, %.2f of the bare "
+                        "client on it; a full memory (%u records) in %.0f s\n",
+                        l.ms, rate, rate / (115200.0 / 250.0), rate * l.bare, (unsigned)MaxSamples, MaxSamples / rate);
+        }
+    }
     double repaint = RepaintCpuSeconds();
     std::printf("One refresh of the dialog's four figures (every 8 records): %.0f us CPU, %.1f us per record\n",
                 repaint * 1e6, repaint * 1e6 / 8);
     std::string cleanup = std::string("rm -rf '") + folder + "'";
-    return std::system(cleanup.c_str()) == 0 && core.ok && shown.ok && hurt.ok && (!paced || (line.ok && hurtLine.ok)) ? 0 : 1;
+    bool latenciesOk = !paced || (latencies[0].run.ok && latencies[1].run.ok);
+    return std::system(cleanup.c_str()) == 0 && core.ok && shown.ok && hurt.ok && (!paced || (line.ok && hurtLine.ok)) &&
+                   latenciesOk
+               ? 0
+               : 1;
 }

@@ -359,18 +359,33 @@ int ShowHelp(const CliOptions& o) {
     return ExitDone;
 }
 
+// Only a picture drawn as the screen draws it, in the real font (a plot's
+// PNG, the graph dialog), needs the window system's toolkit. Every other
+// command does without: starting it costs a GUI build more time and memory
+// than a conversion takes, for the same bytes. An SVG only names its font.
+bool NeedsToolkit(const CliOptions& o) {
+    if (o.command != "plot" || o.args.size() < 2) return false;
+    const std::string& out = o.args[1];
+    size_t dot = out.find_last_of('.');
+    std::string ext = dot == std::string::npos ? "" : out.substr(dot + 1);
+    for (char& c : ext) c = (char)std::tolower((unsigned char)c);
+    return o.asDialog || ext != "svg";
+}
+
 // The platform runs headless: nothing is ever shown, every message box is
 // answered at once and held for the output (InstallSinks), and numbers keep
 // their decimal point whatever the user's locale says.
 bool StartPlatform(const CliOptions& o) {
     if (!o.settingsFile.empty()) SetEnvironment("ZEB_SETTINGS", o.settingsFile.c_str(), true);
-    ProgramRun run{};
-    run.noWindows = true;
-    SetProgramRun(run);
-    static char name[] = "zeb-cli";
-    static char* platformArgv[] = {name, nullptr};
-    int platformArgc = 1;
-    if (!PlatformInit(platformArgc, platformArgv)) return false;
+    if (NeedsToolkit(o)) {
+        ProgramRun run{};
+        run.noWindows = true;
+        SetProgramRun(run);
+        static char name[] = "zeb-cli";
+        static char* platformArgv[] = {name, nullptr};
+        int platformArgc = 1;
+        if (!PlatformInit(platformArgc, platformArgv)) return false;
+    }
     std::setlocale(LC_NUMERIC, "C");
     return true;
 }

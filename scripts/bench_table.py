@@ -52,6 +52,23 @@ def main():
         if rate is not None:
             rows.append((label, f"{rate:,.0f} records/s ({records} records)",
                          f"line limit {LINE_RATE:.1f} records/s", f"{rate / LINE_RATE:.2f} ×"))
+    # The bare paced exchange right after the offscreen readout, and each
+    # adapter's readout beside a bare client on the same simulated adapter.
+    for label, run, floor_name, floor_label in (
+            ("Readout, paced, dialog offscreen, against the line then", "(b) paced at 115200 baud",
+             "floor: bare pty, paced", "bare paced pty"),
+            ("Readout, paced, USB adapter's latency timer 16 ms", "(e) paced, USB latency 16 ms",
+             "floor: bare client, same adapter", "bare client on the same adapter"),
+            ("Readout, paced, USB adapter's latency timer 1 ms", "(e) paced, USB latency 1 ms",
+             "floor: bare client, same adapter", "bare client on the same adapter")):
+        at = readout.find(run)
+        records, rate = readout_rate(readout, run)
+        floor = re.compile(re.escape(floor_name) + r"\s+\d+\s+[\d.]+ s\s+(\d+) /s").search(readout, at) if at >= 0 else None
+        if rate is not None and floor:
+            bare = float(floor.group(1))
+            measured = f"{rate:,.0f} records/s" + (f" ({records} records)" if "USB" in run else "")
+            rows.append((label, measured, f"{floor_label} {bare:,.0f} records/s ({bare / LINE_RATE:.2f} of the limit)",
+                         f"{rate / bare:.2f} ×"))
     for label, name, run in (("Readout, paced, zeb-cli", "readout.txt", "(b) paced, zeb-cli"),
                              ("Readout, paced, real X window at scale 2", "window.txt",
                               "(d) paced, real window, scale 2")):

@@ -144,6 +144,20 @@ run_linux() {
     echo "$code" >"$WORK/$name.code"
 }
 
+# settle_log FILE waits until the simulator's log has stopped growing (two
+# looks 150 ms apart alike, 3 s at most): a command that expects no answer
+# ("start", "stop") may end before the simulator has logged its letter.
+settle_log() {
+    local last=-1 size looks=0
+    while [ $looks -lt 20 ]; do
+        size=$(stat -c %s "$1" 2>/dev/null || echo 0)
+        [ "$size" = "$last" ] && [ "$size" != 0 ] && return 0
+        last=$size
+        sleep 0.15
+        looks=$((looks + 1))
+    done
+}
+
 # compare_on_sim WHAT "SIM OPTIONS" CLI-ARGUMENT...: the same command on two
 # fresh simulators of the same kind, Linux then Windows; output, exit code and
 # every byte the logger received must agree.
@@ -155,11 +169,12 @@ compare_on_sim() {
     start_sim COM5 $options
     run_linux "$id-linux" --port "COM5:=$SIM_DEV" "$@"
     local linuxLog=$SIM_LOG
+    settle_log "$linuxLog"
     # shellcheck disable=SC2086
     start_sim COM5 $options
     run_cli "$id-win" --port COM5: "$@"
     same "$id-linux" "$id-win" "$what"
-    sleep 0.1
+    settle_log "$SIM_LOG"
     if cmp -s "$linuxLog" "$SIM_LOG"; then pass "$what: the logger received the same bytes"
     else fail "$what: the logger received other bytes"; diff "$linuxLog" "$SIM_LOG" | head -n 10 >&2 || true; fi
 }

@@ -32,6 +32,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -440,10 +441,21 @@ TEST_F(Cli, ClearStartAndStopSendTheirCommands) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "Löschinfo im UniLog gesetzt.\n");
     EXPECT_EQ(SimRequests(sim).back(), "C0 03 03 00 00 00 00 00 00 00 00 00 00 00 06");
-    EXPECT_EQ(RunCli(AtSim(sim, {"start"})).code, 0);
-    EXPECT_EQ(SimRequests(sim, 1).back(), "53");
-    EXPECT_EQ(RunCli(AtSim(sim, {"stop"})).code, 0);
-    EXPECT_EQ(SimRequests(sim, 1).back(), "73");
+    // 'S' and 's' get no answer, so zeb-cli may end before the simulator has
+    // logged them: each command's log is waited for, up to its letter.
+    for (const auto& [command, letter] : {std::make_pair("start", "53"), std::make_pair("stop", "73")}) {
+        ClearSimRequests(sim);
+        EXPECT_EQ(RunCli(AtSim(sim, {command})).code, 0);
+        std::vector<std::string> log = SimRequests(sim);
+        for (int waited = 0; std::count(log.begin(), log.end(), letter) == 0 && waited < 1000; waited += 10) {
+            usleep(10000);
+            log = SimRequests(sim);
+        }
+        std::string all;
+        for (const std::string& l : log) all += " " + l;
+        ASSERT_FALSE(log.empty()) << command;
+        EXPECT_EQ(log.back(), letter) << command << ": the simulator received" << all;
+    }
 
     ASSERT_TRUE(StartSim(sim, {"--ack-byte", "0x00"}));
     r = RunCli(AtSim(sim, {"clear", "--yes"}));
@@ -512,6 +524,14 @@ TEST_F(Cli, ReadoutSavesWhatTheAppsReadoutSaves) {
     std::string command = std::string(ZEB_APP_PATH) + " --snapshot '" + TestPath("readout.png") + "' --port COM1:=" +
                           sim.device + " --file '" + TestPath("app.lov") + "' --steps '1210 4016 1 1110' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    // It gave the port back: a terminal left in exclusive use would refuse
+    // every later program of a user who is not root.
+    int line = open(sim.device.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    int exclusive = -1;
+    EXPECT_EQ(ioctl(line, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    close(line);
     std::string app = ReadFileText(TestPath("app.lov"));
     EXPECT_EQ(app.size(), 150u + 3 * 736 + 700 * 32 + 4);
     EXPECT_TRUE(SameBytes(MaskSaveTimes(ReadFileText(TestPath("cli.lov"))), MaskSaveTimes(app)));
@@ -1044,6 +1064,42 @@ TEST_F(Cli, PlotAnalyseDrawsTheAnalysisPicture) {
     }
     // The view starts at 5 s: no tick of the time axis before it.
     EXPECT_EQ(svg.find(">0:00</text>"), std::string::npos);
+}
+
+TEST_F(Cli, OnlyAPictureInTheRealFontStartsTheToolkit) {
+    // A window system Qt cannot start: what does without it still works, to
+    // the same bytes; what needs it says so.
+    std::string lov = WriteSampleLov("toolkit.lov");
+    ASSERT_TRUE(StartSim(sim));
+    const std::vector<std::vector<std::string>> commands = {
+        {"convert", lov, TestPath("toolkit.csv")},
+        {"convert", lov, TestPath("toolkit-copy.lov")},
+        {"info", lov},
+        {"plot", lov, TestPath("toolkit.svg")},
+        AtSim(sim, {"status"}),
+    };
+    std::vector<std::string> usual;
+    for (const auto& c : commands) {
+        CliResult r = RunCli(c);
+        EXPECT_EQ(r.code, 0) << c[0] << ": " << r.err;
+        usual.push_back(r.out + r.err + (c.size() > 2 ? MaskSaveTimes(ReadFileText(c[2])) : ""));
+    }
+    const char* given = std::getenv("QT_QPA_PLATFORM");
+    std::string before = given ? given : "";
+    setenv("QT_QPA_PLATFORM", "zeb-no-such-window-system", 1);
+    for (size_t i = 0; i < commands.size(); i++) {
+        const auto& c = commands[i];
+        if (c.size() > 2) std::remove(c[2].c_str());
+        CliResult r = RunCli(c);
+        EXPECT_EQ(r.code, 0) << c[0] << ": " << r.err;
+        EXPECT_TRUE(SameBytes(r.out + r.err + (c.size() > 2 ? MaskSaveTimes(ReadFileText(c[2])) : ""), usual[i])) << c[0];
+    }
+    CliResult png = RunCli({"plot", lov, TestPath("toolkit.png")});
+    CliResult dialog = RunCli({"plot", lov, TestPath("toolkit-dialog.png"), "--as-dialog"});
+    if (given) setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+    else unsetenv("QT_QPA_PLATFORM");
+    EXPECT_NE(png.code, 0) << "a PNG in the real font needs the toolkit";
+    EXPECT_NE(dialog.code, 0) << "so does the graph dialog";
 }
 
 TEST_F(Cli, PlotRefusesWhatItCannotDrawWithAGermanReason) {

@@ -176,11 +176,14 @@ TEST_F(Live, TheLoopPollsOnceATick) {
     EXPECT_EQ(SimRequests(sim, 3), (std::vector<std::string>{"76", "76", "76"}));
     std::vector<std::wstring> third = Values(dialog);
 
-    // Half a second at five polls a second: the status counts what came.
+    // Half a second at five polls a second: the status counts what came. A
+    // tick that came due while the test read the log is served first: inside
+    // the half second it would be a fourth.
+    int due = RunLoopFor(dialog, 0, 1);
     int more = RunLoopFor(dialog, 0, 500);
     EXPECT_GE(more, 1);
     EXPECT_LE(more, 3);
-    EXPECT_EQ(Text(dialog, LiveStatus), std::to_wstring(3 + more) + L". Satz (0% Fehler)");
+    EXPECT_EQ(Text(dialog, LiveStatus), std::to_wstring(3 + due + more) + L". Satz (0% Fehler)");
 
     // A logger that follows the polls shows the third poll's values again
     // at its third poll, however long the way there took.

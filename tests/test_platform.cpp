@@ -336,17 +336,20 @@ TEST_F(PlatformTest, TimersTickInTheOrderTheyComeDue) {
     ticks.clear();
     WindowProc proc = [](HWindow d, MessageKind kind, uintptr_t wParam, intptr_t) -> intptr_t {
         if (kind == MsgInitDialog) {
-            // 50 ms between any two ticks: a loaded machine may deliver a
-            // tick late, and a late timer counts its next from then.
-            StartTimer(d, 1, 100);
-            StartTimer(d, 2, 250);
+            // All are due before the loop is served once, so no late wake-up
+            // can change which came due first; the next ticks of each are
+            // due after the loop came.
+            StartTimer(d, 1, 60);
+            StartTimer(d, 2, 30);
+            StartTimer(d, 3, 45);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         if (kind == MsgTimer) ticks.push_back((int)wParam);
-        if (ticks.size() == 5) EndDialog(d, 0);
+        if (ticks.size() == 3) EndDialog(d, 0);
         return 0;
     };
     RunDialog(&kChild, dialog, proc, 0);
-    EXPECT_EQ(ticks, (std::vector<int>{1, 1, 2, 1, 1}));  // due at 100, 200, 250, 300, 400
+    EXPECT_EQ(ticks, (std::vector<int>{2, 3, 1}));  // due at 30, 45, 60 ms: neither number nor start order
 }
 
 TEST_F(PlatformTest, ATimerTickDueWhileBlockedComesOnce) {
@@ -874,6 +877,10 @@ TEST(MainWindowTest, CreationMenuBarAndPopups) {
     EXPECT_EQ(TopmostWindow(), d);
     CloseTestDialog(d);
     EXPECT_EQ(TopmostWindow(), main);
+
+    // One main window per process: the next test makes its own.
+    ClickCloseButton();
+    EXPECT_EQ(MainWindow(), nullptr);
 }
 
 }  // namespace

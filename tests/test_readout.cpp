@@ -73,6 +73,13 @@ std::string RecordRequests(const SimRun& sim) {
     return letters;
 }
 
+// The simulator's log as it stands, one request a line, for a failure's message.
+std::string RawLog(const SimRun& sim) {
+    std::string text = "the simulator received:";
+    for (const std::string& l : SimRequests(sim)) text += "\n  " + l;
+    return text;
+}
+
 bool RecordIndexClosed() {
     return recordingIndex.firstSample[recordingIndex.recordingCount] == sampleStore.sampleCount;
 }
@@ -285,7 +292,7 @@ TEST_F(Readout, OnlyAnAnswerWhoseRestMayComeIsWaitedFor) {
             clean = took;
             continue;
         }
-        EXPECT_EQ(RecordRequests(sim), "llllllw" + std::string(14, 'l'));
+        EXPECT_EQ(RecordRequests(sim), "llllllw" + std::string(14, 'l')) << RawLog(sim);
         for (unsigned i = 0; i < sampleStore.sampleCount; i++) {
             const Sample& s = sampleStore.samples[i];
             ASSERT_EQ(FrameChecksum(s.raw), (uint16_t)(s.raw[22] << 8 | s.raw[23])) << "sample " << i;

@@ -15,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -560,37 +563,125 @@ TEST_F(Link, ByteGapsShorterThanTheIntervalKeepTheReadGoing) {
     }
 }
 
+// The logger of the two reads below. It answers a status request with one
+// byte at once, then with a byte every `gapMs` (or every 4 s with
+// `waitForRead`) until the read has ended or the answer is whole. In step with the read like this, the outcome depends on no other
+// process's wake-ups. Under Wine, which cannot open a terminal of its own,
+// the simulator plays it with the same gap.
+class SteppedLogger {
+public:
+    SteppedLogger(SimRun& sim, int gapMs, bool waitForRead) : gapMs_(gapMs), waitForRead_(waitForRead) {
+#ifdef _WIN32
+        started_ = StartSim(sim, {"--byte-gap-ms", std::to_string(waitForRead ? 4000 : gapMs)});
+#else
+        (void)sim;
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return;
+        }
+        termios t;
+        if (tcgetattr(master_, &t) == 0) {
+            cfmakeraw(&t);
+            tcsetattr(master_, TCSANOW, &t);
+        }
+        ClosePort();
+        SerialOverridePort(L"COM1:", ptsname(master_));
+        std::wcscpy(appSettings.comPort, L"COM1:");
+        started_ = true;
+        peer_ = std::thread([this] { Play(); });
+#endif
+    }
+    ~SteppedLogger() {
+        ReadEnded();
+#ifndef _WIN32
+        if (peer_.joinable()) peer_.join();
+        ClosePort();
+        SerialOverridePort(L"COM1:", "/nonexistent/zeb-port");
+        if (master_ >= 0) close(master_);
+#endif
+    }
+    bool Started() const { return started_; }
+    void ReadEnded() { readEnded_ = true; }
+
+private:
+#ifndef _WIN32
+    // Reads `count` request bytes; false when they do not come within 5 s.
+    bool Receive(int count) {
+        uint8_t request[16];
+        for (int got = 0, waited = 0; got < count; waited += 10) {
+            if (readEnded_ || waited > 5000) return false;
+            pollfd p = {master_, POLLIN, 0};
+            if (poll(&p, 1, 10) <= 0) continue;
+            ssize_t n = read(master_, request + got, (size_t)(count - got));
+            if (n > 0) got += (int)n;
+        }
+        return true;
+    }
+    void Send(uint8_t byte) { (void)!write(master_, &byte, 1); }
+    void Play() {
+        if (!Receive(1)) return;  // 'T'
+        Send('F');
+        if (!Receive(15)) return;  // the status request
+        uint8_t answer[24] = {};
+        answer[23] = 1;  // a status answer of zeros and its checksum
+        for (int i = 0; i < 24; i++) {
+            int pauseMs = i == 0 ? 0 : waitForRead_ ? 4000 : gapMs_;
+            for (int waited = 0; !readEnded_ && waited < pauseMs; waited++) usleep(1000);
+            if (readEnded_) return;
+            Send(answer[i]);
+        }
+    }
+    int master_ = -1;
+    std::thread peer_;
+#endif
+    int gapMs_;
+    bool waitForRead_;
+    bool started_ = false;
+    std::atomic<bool> readEnded_{false};
+};
+
 TEST_F(Link, ByteGapLongerThanTheIntervalEndsTheRead) {
-    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", "60"}));
-    UseLinkTiming(20, 1);
+    // The rest of the answer waits until the read has ended (4 s at most),
+    // far inside the read's total of 25 intervals: a read that did not end
+    // on the interval after the first byte would get it all.
+    SteppedLogger logger(sim, 0, true);
+    ASSERT_TRUE(logger.Started());
+    UseLinkTiming(200, 1);
     ASSERT_TRUE(ConnectLogger(nullptr, 1)) << "a one-byte answer has no gap";
     BuildCommandFrame(CmdStatus, nullptr);
     ASSERT_TRUE(SendBytes(nullptr, 1, 15));
     int received = 0;
     EXPECT_TRUE(ReadReply(&received));
+    logger.ReadEnded();
     EXPECT_EQ(received, 1);
 }
 
 TEST_F(Link, TotalTimeOutEndsAReadThatKeepsGettingBytes) {
-    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", "10"}));
+    // A byte every 50 ms, far inside the interval of 5 s: only the total of
+    // 10 ms per byte and 60 ms (300 ms for 24 bytes) ends the read, long
+    // before the 24 bytes of the answer would have come (1150 ms).
+    SteppedLogger logger(sim, 50, false);
+    ASSERT_TRUE(logger.Started());
     SerialOpenError error;
     HSerial port = SerialOpen(L"COM1:", &error);
     ASSERT_TRUE(port != nullptr);
     ASSERT_TRUE(SerialSetLine115200_8N1(port));
-    SerialTimeouts t = {100, 2, 20, 50, 50};  // total for 24 bytes: 68 ms
+    SerialTimeouts t = {5000, 10, 60, 50, 50};
     ASSERT_TRUE(SerialSetTimeouts(port, &t));
     uint8_t data[24] = {'T'};
     int count = 0;
     ASSERT_TRUE(SerialWrite(port, data, 1, &count));
-    ASSERT_TRUE(SerialRead(port, data, 24, &count));  // the 'F'
+    ASSERT_TRUE(SerialRead(port, data, 1, &count));  // the 'F'
     BuildCommandFrame(CmdStatus, nullptr);
     ASSERT_TRUE(SerialWrite(port, frameBuffer, 15, &count));
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(SerialRead(port, data, 24, &count));
     double ms = MsSince(start);
-    EXPECT_GE(ms, 68);
-    EXPECT_LT(ms, 200) << "all 24 bytes would take 230 ms";
-    EXPECT_GT(count, 2);
+    logger.ReadEnded();
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 1000) << "neither the interval of 5 s nor all 24 bytes end it";
+    EXPECT_GE(count, 1);
     EXPECT_LT(count, 24);
     SerialClose(port);
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,6 +145,60 @@ TEST_F(Sim, LovFileIsServedRecordForRecord) {
     EXPECT_NE(std::system(command.c_str()), 0) << "a file shorter than its headers say";
 }
 
+// Lower bounds only: a busy machine makes every exchange later, never sooner.
+TEST_F(Sim, ThePacedLineAndAUsbAdapterTakeTheTimeARealOneTakes) {
+    const double byteMs = 10.0 * 1000.0 / 115200.0;
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        bool frame;            // a status request of 15 bytes, else 'l' after 'r'
+        double leastEachMs;    // the shortest exchange, from the request out to the answer's last byte in
+        double leastAllMs;     // ten exchanges one after the other
+    };
+    const Case cases[] = {
+        // The request too is on the line: its bytes one after the other, the
+        // answer after the last of them.
+        {"paced, status", {"--paced"}, true, (15 + 24) * byteMs, 10 * (15 + 24) * byteMs},
+        {"paced, records", {"--paced"}, false, 25 * byteMs, 10 * 25 * byteMs},
+        // The adapter passes an answer on at a tick of its timer: each
+        // exchange after the first waits for a tick of its own.
+        {"adapter, 16 ms", {"--usb-latency", "16"}, true, 0, 9 * 16},
+        {"adapter, 1 ms, paced", {"--usb-latency", "1", "--paced"}, false, 25 * byteMs, 10 * 25 * byteMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(StartSim(sim, c.options));
+        UseLinkTiming(50, 2);
+        ASSERT_TRUE(ConnectLogger(nullptr, 0));
+        if (!c.frame) {
+            frameBuffer[0] = LetterReadout;
+            ASSERT_TRUE(SendBytes(nullptr, 0, 1));
+        }
+        double least = 1e9;
+        auto first = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10; i++) {
+            int count = 1;
+            if (c.frame) {
+                BuildCommandFrame(CmdStatus, nullptr);
+                count = 15;
+            } else {
+                frameBuffer[0] = LetterNext;
+            }
+            auto start = std::chrono::steady_clock::now();
+            ASSERT_TRUE(SendBytes(nullptr, 0, count));
+            int received = 0;
+            ASSERT_TRUE(ReadReply(&received));
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            ASSERT_EQ(JudgeReply(frameBuffer, true, received, 24, false), ReplyGood) << "exchange " << i;
+            least = std::min(least, ms);
+        }
+        double all = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+        EXPECT_GE(least, c.leastEachMs);
+        EXPECT_GE(all, c.leastAllMs);
+        StopSim(sim);
+    }
+}
+
 TEST_F(Sim, EndsWhenItsInputClosesOrWithOnceWhenTheLineIsClosed) {
     ASSERT_TRUE(StartSim(sim));
     int status = -1;
@@ -166,6 +222,20 @@ TEST_F(Sim, EndsWhenItsInputClosesOrWithOnceWhenTheLineIsClosed) {
     EXPECT_FALSE(ConnectLogger(nullptr, 0)) << "the answer is five seconds away";
     kill(sim.pid, SIGTERM);
     ASSERT_TRUE(WaitForExit(sim.pid, &status)) << "SIGTERM ends even a waiting answer";
+    sim.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Half a minute of answer ahead: the end of its input ends it all the same.
+    ASSERT_TRUE(StartSim(sim, {"--byte-gap-ms", "1000"}));
+    ASSERT_TRUE(ConnectLogger(nullptr, 0));
+    BuildCommandFrame(CmdStatus, nullptr);
+    ASSERT_TRUE(SendBytes(nullptr, 0, 15));
+    int received = 0;
+    ReadReply(&received);
+    EXPECT_EQ(received, 1);
+    close(sim.stdinFd);
+    sim.stdinFd = -1;
+    ASSERT_TRUE(WaitForExit(sim.pid, &status)) << "its input closed in the middle of a slow answer";
     sim.pid = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

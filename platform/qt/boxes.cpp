@@ -490,6 +490,7 @@ int ShowMessageBox(HWindow owner, const wchar_t* text, const wchar_t* caption, u
 
 void ErrorBeep() {
     CountErrorBeep();
-    QApplication::beep();
+    // zeb-cli runs most commands without the toolkit, and so without a bell.
+    if (platform.app) QApplication::beep();
 }
 

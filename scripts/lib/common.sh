@@ -29,9 +29,31 @@ install_missing() {
             exit 1
         fi
     fi
+    # After boot an automatic update often holds the package manager's lock
+    # for minutes: each step waits for it, saying so, for up to five minutes.
+    # apt-get speaks English here, so that its lock message can be told apart.
+    apt_get_when_free() {
+        local err waited=0 status
+        err=$(mktemp)
+        while :; do
+            status=0
+            "${sudo[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$err" || status=$?
+            if [ $status -eq 0 ] || ! grep -q -e 'Could not get lock' -e 'Unable to acquire the dpkg frontend lock' \
+                    -e 'Unable to lock' "$err" || [ $waited -ge 300 ]; then
+                cat "$err" >&2
+                rm -f "$err"
+                return $status
+            fi
+            if [ $waited -eq 0 ]; then
+                echo "Waiting for the package manager: another program holds its lock ($(grep -m 1 -o 'held by process.*' "$err" || echo 'an automatic update?')); up to 5 minutes" >&2
+            fi
+            sleep 5
+            waited=$((waited + 5))
+        done
+    }
     # One unreachable extra source should not stop the install from Debian's own.
-    "${sudo[@]}" apt-get update || echo "apt-get update reported errors; installing anyway" >&2
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    apt_get_when_free update || echo "apt-get update reported errors; installing anyway" >&2
+    apt_get_when_free install -y --no-install-recommends "${missing[@]}"
 }
 
 # LeakSanitizer's rules (lsan.supp) for the sanitizer tree and the fuzzers.

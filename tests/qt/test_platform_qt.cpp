@@ -592,6 +592,10 @@ TEST(MainWindowTest, MenuButtonsAndTaskBar) {
     QImage saved(QString::fromStdString(png));
     EXPECT_EQ(saved.width(), 480);
     EXPECT_EQ(saved.height(), 640);
+
+    // One main window per process: the next test makes its own.
+    ClickCloseButton();
+    EXPECT_EQ(MainWindow(), nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -45,18 +45,30 @@ bool StartSim(SimRun& sim, const std::vector<std::string>& options, const wchar_
         return false;
     }
     ClosePort();
+    sim.portName = portName;
     SerialOverridePort(portName, SimDeviceForPort(sim.device).c_str());
     std::wcsncpy(appSettings.comPort, portName, 5);
     appSettings.comPort[5] = L'\0';
     return true;
 }
 
-void StopSim(SimRun& sim) {
-    ClosePort();
+namespace {
+
+void EndSimAndForgetItsDevice(SimRun& sim) {
     EndSimRun(sim);
+    if (sim.portName.empty()) return;
+    SerialOverridePort(sim.portName.c_str(), SimDeviceForPort("/nonexistent/zeb-sim-ended").c_str());
+    sim.portName.clear();
 }
 
-void EndSimProcess(SimRun& sim) { EndSimRun(sim); }
+}  // namespace
+
+void StopSim(SimRun& sim) {
+    ClosePort();
+    EndSimAndForgetItsDevice(sim);
+}
+
+void EndSimProcess(SimRun& sim) { EndSimAndForgetItsDevice(sim); }
 
 std::vector<std::string> SimRequests(const SimRun& sim, size_t atLeast) {
     std::vector<std::string> lines;

@@ -30,6 +30,7 @@ struct SimRun {
 #endif
     std::string device;    // the pseudo-terminal it serves, e.g. "/dev/pts/7"
     std::string logPath;   // its request log (--log)
+    std::wstring portName; // the port name mapped to its device
 };
 
 // Starts ZEB_SIM_PATH with `options` and a log file of its own, waits for its
@@ -41,6 +42,9 @@ bool StartSim(SimRun& sim, const std::vector<std::string>& options = {}, const w
 void StopSim(SimRun& sim);
 // Ends the simulator but leaves the link's port open, as a logger that was
 // unplugged: the next exchange finds a hung-up line.
+// Both map the port name to a device that does not exist: the kernel hands an
+// ended simulator's terminal number to the next one that asks, often another
+// test program's, and a test that opened the port again would talk to it.
 void EndSimProcess(SimRun& sim);
 
 // The requests received so far, one entry each, as upper-case hex bytes

@@ -2,6 +2,7 @@
 // terminal, then answers handshake, status, settings, clear, start/stop,
 // live and readout requests the way the logger does, with faults on demand,
 // and logs every request it receives so tests can check what ZEB sent.
+#include "tools/sim/line_pace.h"
 #include "tools/sim/sim.h"
 
 #include <cerrno>
@@ -15,10 +16,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,8 +51,12 @@ const char* const Usage =
     "\n"
     "Timing:\n"
     "  --delay-ms MS          wait MS before every answer\n"
-    "  --paced                send at the real line rate (10 bits per byte at 115200 baud),\n"
+    "  --paced                send and receive at the real line rate (10 bits per byte at\n"
+    "                         115200 baud: a byte is there once its bits have passed),\n"
     "                         before the machine's other work where allowed (root)\n"
+    "  --usb-latency MS       answer through a USB-serial adapter whose latency timer is MS\n"
+    "                         (1 to 255; 16 is the usual default): the adapter passes on\n"
+    "                         what it has received at each tick of that timer only\n"
     "  --byte-gap-ms MS       pause MS between the bytes of an answer\n"
     "  --live-by-poll         the n-th live record is the flight n x 200 ms after its\n"
     "                         start, whatever the clock says: runs that poll alike\n"
@@ -119,6 +120,9 @@ struct SimState {
     int64_t readoutLastUs;              // when the last record answer's last byte went
     long readoutRecords;                // record answers since that 'r'
     int64_t readoutWaitUs;              // since that 'r': from each record answer's end to the next request
+    timespec lineFree;                  // --paced: when the last byte received was wholly there
+    timespec usbEpoch;                  // --usb-latency: the adapter's timer ticks from here
+    bool watchStdin;                    // it ends when its standard input (a pipe) closes
 };
 SimState sim;
 
@@ -232,6 +236,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o) {
         {"--status-total", 0, 65535, &o.statusTotal}, {"--firmware", 0, 255, &o.firmware},
         {"--pause-ms", 0, 60000, &o.pauseMs},         {"--hang-up-at", 0, 70000, &o.hangUpAt},
         {"--serial", 0, 65535, &o.serialNumber},      {"--ack-byte", 0, 255, &o.ackByte},
+        {"--usb-latency", 1, 255, &o.usbLatencyMs},
     };
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -333,25 +338,68 @@ void WriteAll(const uint8_t* data, size_t count) {
     }
 }
 
+// A long wait (the gaps of a slow answer) still notices that the standard
+// input has closed, so that the simulator ends then as promised.
+void WaitUntil(const timespec& t) {
+    const long long SliceNs = 50000000LL;
+    while (!stopRequested) {
+        timespec now = LineNow();
+        long long leftNs = (long long)(t.tv_sec - now.tv_sec) * 1000000000LL + (t.tv_nsec - now.tv_nsec);
+        if (leftNs <= 0) return;
+        if (!sim.watchStdin || leftNs <= SliceNs) {
+            if (LineSleepUntil(t)) return;
+            continue;
+        }
+        pollfd p = {0, POLLIN, 0};
+        char scratch[256];
+        if (poll(&p, 1, (int)(SliceNs / 1000000)) > 0 && read(0, scratch, sizeof scratch) <= 0) stopRequested = 1;
+    }
+}
+
+// The adapter's latency timer runs all the time: at each tick it sends the
+// computer what it has received (or, with nothing, only its status), so a
+// byte that reaches it goes on at the next tick.
+timespec NextUsbTick(const timespec& t) {
+    const long long period = sim.options.usbLatencyMs * 1000000LL;
+    long long since = (long long)(t.tv_sec - sim.usbEpoch.tv_sec) * 1000000000LL + (t.tv_nsec - sim.usbEpoch.tv_nsec);
+    timespec tick = sim.usbEpoch;
+    LineAddNs(tick, (since / period + 1) * period);
+    return tick;
+}
+
+// Each byte leaves once its bits have passed (paced) and after the gap
+// before it; through an adapter, what has come by a tick goes on then.
 void Transmit(const uint8_t* data, size_t count) {
     const SimOptions& o = sim.options;
-    if (!o.paced && o.byteGapMs == 0) {
+    if (!o.paced && o.byteGapMs == 0 && o.usbLatencyMs == 0) {
         WriteAll(data, count);
         return;
     }
-    // At 115200 baud a byte of 10 bits takes 86.8 microseconds.
-    timespec next;
-    clock_gettime(CLOCK_MONOTONIC, &next);
+    timespec due = LineNow();
+    timespec tick = due;
+    size_t held = 0;  // bytes in the adapter, the last of them data[i - 1]
     for (size_t i = 0; i < count && !stopRequested; i++) {
-        WriteAll(data + i, 1);
-        long stepNs = (o.paced ? 86806L : 0L) + (i + 1 < count ? o.byteGapMs * 1000000L : 0L);
-        next.tv_nsec += stepNs;
-        while (next.tv_nsec >= 1000000000L) {
-            next.tv_nsec -= 1000000000L;
-            next.tv_sec++;
+        if (i > 0) LineAddNs(due, o.byteGapMs * 1000000LL);
+        if (o.paced) LineAddNs(due, LineByteNs);
+        if (o.usbLatencyMs == 0) {
+            WaitUntil(due);
+            WriteAll(data + i, 1);
+            continue;
         }
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR && !stopRequested) {
+        if (held > 0 && LineBefore(due, tick)) {
+            held++;
+            continue;
         }
+        if (held > 0) {
+            WaitUntil(tick);
+            WriteAll(data + i - held, held);
+        }
+        tick = NextUsbTick(due);
+        held = 1;
+    }
+    if (held > 0 && !stopRequested) {
+        WaitUntil(tick);
+        WriteAll(data + count - held, held);
     }
 }
 
@@ -572,7 +620,7 @@ void InstallSignals() {
 // Serves the terminal until a reason to stop. While nobody has the slave
 // open the master reports a hang-up at once, so that state is polled slowly.
 void Serve() {
-    bool watchStdin = StdinIsPipe();
+    bool watchStdin = sim.watchStdin;
     bool clientSeen = false;
     while (!stopRequested) {
         pollfd fds[2] = {{sim.master, POLLIN, 0}, {watchStdin ? 0 : -1, POLLIN, 0}};
@@ -588,7 +636,11 @@ void Serve() {
         if (fds[0].revents & POLLIN) {
             uint8_t buffer[256];
             ssize_t n = read(sim.master, buffer, sizeof buffer);
-            for (ssize_t i = 0; i < n; i++) HandleByte(buffer[i]);
+            timespec readAt = LineNow();
+            for (ssize_t i = 0; i < n && !stopRequested; i++) {
+                if (sim.options.paced) WaitUntil(LineReceiveDue(sim.lineFree, readAt));
+                HandleByte(buffer[i]);
+            }
             clientSeen = true;
         } else if (fds[0].revents & (POLLHUP | POLLERR)) {
             if (clientSeen && sim.options.once) return;
@@ -602,18 +654,6 @@ void Serve() {
     }
 }
 
-// A logger has a processor of its own. Playing one at the line's rate, the
-// simulator must not send late because the machine is busy with other work:
-// it asks to be served first (allowed to root; otherwise it runs as it is),
-// and to be woken on time, where the kernel may wake a sleeper up to 50 us
-// late by default.
-void KeepLinePace() {
-    (void)setpriority(PRIO_PROCESS, 0, -10);
-#if defined(__linux__) && defined(PR_SET_TIMERSLACK)
-    (void)prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -621,6 +661,7 @@ int main(int argc, char** argv) {
     if (!BuildMemory()) return 1;
     sim.last = -1;
     sim.startMs = NowMs();
+    sim.usbEpoch = LineNow();
     if (!sim.options.logPath.empty()) {
         sim.log = std::fopen(sim.options.logPath.c_str(), "a");
         if (!sim.log) {
@@ -629,7 +670,8 @@ int main(int argc, char** argv) {
         }
     }
     InstallSignals();
-    if (sim.options.paced) KeepLinePace();
+    sim.watchStdin = StdinIsPipe();
+    if (sim.options.paced || sim.options.usbLatencyMs) KeepLinePace();
     if (!OpenTerminal()) return 1;
     Serve();
     FlushPartialFrame();

@@ -38,6 +38,7 @@ struct SimOptions {
     int delayMs;                    // before every answer
     bool paced;                     // 10 bits per byte at 115200 baud
     int byteGapMs;                  // pause between the bytes of an answer
+    int usbLatencyMs;               // latency timer of a USB-serial adapter in between (0: none)
     bool liveByPoll;                // live records follow the polls, not the clock
     bool timing;                    // report the readout's time on the line at the end
     FaultTarget extraByte;          // one byte too many
