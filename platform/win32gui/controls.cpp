@@ -577,6 +577,30 @@ ControlRecord* ControlRecordOf(HWindow dialog, int id) { return FindControl(dial
 
 void ShowBarState(HWindow, ControlRecord& bar) { ShowBarState(static_cast<Control&>(bar)); }
 
+void MirrorControl(HWindow dialog, ControlRecord& control, ControlChange change) {
+    Control& c = static_cast<Control&>(control);
+    switch (change) {
+    case ChangedVisible:
+        ShowWindow(c.hwnd, c.visible ? SW_SHOWNA : SW_HIDE);
+        if (c.visible) AskStaticColor(dialog, c);
+        break;
+    case ChangedEnabled: EnableWindow(c.hwnd, c.enabled); break;
+    case ChangedEditLimit: SendMessageW(c.hwnd, EM_SETLIMITTEXT, (WPARAM)c.editLimit, 0); break;
+    case ChangedProgress: SendMessageW(c.hwnd, PBM_SETPOS, (WPARAM)c.barPos, 0); break;
+    case ChangedTicks: {
+        LONG style = GetWindowLongW(c.hwnd, GWL_STYLE);
+        if (c.tickFrequency > 0) {
+            SetWindowLongW(c.hwnd, GWL_STYLE, (style & ~TBS_NOTICKS) | TBS_AUTOTICKS);
+            SendMessageW(c.hwnd, TBM_SETTICFREQ, (WPARAM)c.tickFrequency, 0);
+        } else {
+            SetWindowLongW(c.hwnd, GWL_STYLE, (style & ~TBS_AUTOTICKS) | TBS_NOTICKS);
+            SendMessageW(c.hwnd, TBM_CLEARTICS, TRUE, 0);
+        }
+        break;
+    }
+    }
+}
+
 Control* ControlOfHandle(HWindow dialog, HWND hwnd) {
     if (!dialog || !hwnd) return nullptr;
     for (Control& c : dialog->controls) {
@@ -674,8 +698,6 @@ void ControlNotify(HWindow dialog, NMHDR* header) {
 // ---------------------------------------------------------------------------
 // Texts, visibility, check boxes
 
-bool HasControl(HWindow dialog, int id) { return FindControl(dialog, id) != nullptr; }
-
 void SetControlText(HWindow dialog, int id, const wchar_t* text) {
     Control* c = FindControl(dialog, id);
     if (!c) return;
@@ -695,33 +717,6 @@ void SetControlText(HWindow dialog, int id, const wchar_t* text) {
 int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity) {
     Control* c = FindControl(dialog, id);
     return CopyOut(c ? ControlText(*c) : std::wstring(), buffer, capacity);
-}
-
-void ShowControl(HWindow dialog, int id, bool visible) {
-    Control* c = FindControl(dialog, id);
-    if (!c) return;
-    ShowWindow(c->hwnd, visible ? SW_SHOWNA : SW_HIDE);
-    if (visible) AskStaticColor(dialog, *c);
-}
-
-bool IsControlVisible(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    return c && (GetWindowLongW(c->hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-void EnableControl(HWindow dialog, int id, bool enabled) {
-    Control* c = FindControl(dialog, id);
-    if (c) EnableWindow(c->hwnd, enabled);
-}
-
-bool IsControlEnabled(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    return c && IsWindowEnabled(c->hwnd);
-}
-
-void EditSetLimit(HWindow dialog, int id, int characters) {
-    Control* c = ControlOfKind<CtlEdit>(dialog, id);
-    if (c) SendMessageW(c->hwnd, EM_SETLIMITTEXT, characters > 0 ? (WPARAM)characters : 32767, 0);
 }
 
 void SetCheck(HWindow dialog, int id, bool checked) {
@@ -824,16 +819,6 @@ int TabText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity) {
 // ---------------------------------------------------------------------------
 // Progress, track and scroll bars
 
-void ProgressSetPos(HWindow dialog, int id, int pos) {
-    Control* c = ControlOfKind<CtlProgress>(dialog, id);
-    if (c) SendMessageW(c->hwnd, PBM_SETPOS, (WPARAM)std::clamp(pos, 0, 100), 0);
-}
-
-int ProgressPos(HWindow dialog, int id) {
-    Control* c = ControlOfKind<CtlProgress>(dialog, id);
-    return c ? (int)SendMessageW(c->hwnd, PBM_GETPOS, 0, 0) : 0;
-}
-
 void BarSetRange(HWindow dialog, int id, int min, int max, bool redraw) {
     Control* c = BarControl(dialog, id);
     if (!c) return;
@@ -881,19 +866,6 @@ void BarRange(HWindow dialog, int id, int* min, int* max) {
     }
     if (min) *min = lo;
     if (max) *max = hi;
-}
-
-void TrackSetTickFrequency(HWindow dialog, int id, int frequency) {
-    Control* c = ControlOfKind<CtlTrackBar>(dialog, id);
-    if (!c) return;
-    LONG style = GetWindowLongW(c->hwnd, GWL_STYLE);
-    if (frequency > 0) {
-        SetWindowLongW(c->hwnd, GWL_STYLE, (style & ~TBS_NOTICKS) | TBS_AUTOTICKS);
-        SendMessageW(c->hwnd, TBM_SETTICFREQ, (WPARAM)frequency, 0);
-    } else {
-        SetWindowLongW(c->hwnd, GWL_STYLE, (style & ~TBS_AUTOTICKS) | TBS_NOTICKS);
-        SendMessageW(c->hwnd, TBM_CLEARTICS, TRUE, 0);
-    }
 }
 
 // ---------------------------------------------------------------------------
