@@ -66,3 +66,20 @@ void TrackSetTickFrequency(HWindow dialog, int id, int frequency) {
     c->tickFrequency = std::max(frequency, 0);
     MirrorControl(dialog, *c, ChangedTicks);
 }
+
+void SetCheck(HWindow dialog, int id, bool checked) {
+    ControlRecord* c = OfKind(dialog, id, CtlCheckBox);
+    if (!c) return;
+    c->checked = checked;
+    MirrorControl(dialog, *c, ChangedCheck);
+}
+
+bool GetCheck(HWindow dialog, int id) {
+    ControlRecord* c = OfKind(dialog, id, CtlCheckBox);
+    return c && c->checked;
+}
+
+void CheckedByUser(HWindow dialog, ControlRecord& box, bool checked) {
+    box.checked = checked;
+    Deliver(dialog, MsgCommand, MakeWParam((uint32_t)box.id, NotifyClicked), 0);
+}

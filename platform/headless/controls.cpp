@@ -140,16 +140,6 @@ int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity) {
     return CopyOut(c->text, buffer, capacity);
 }
 
-void SetCheck(HWindow dialog, int id, bool checked) {
-    Control* c = OfKind(dialog, id, CtlCheckBox);
-    if (c) c->checked = checked;
-}
-
-bool GetCheck(HWindow dialog, int id) {
-    Control* c = OfKind(dialog, id, CtlCheckBox);
-    return c && c->checked;
-}
-
 // ---------------------------------------------------------------------------
 // Drop-down lists: adding never selects
 
@@ -282,10 +272,7 @@ void TapControl(HWindow dialog, int id) {
     Control* c = FindControl(dialog, id);
     if (!c || !c->enabled) return;
     switch (c->kind) {
-    case CtlCheckBox:
-        c->checked = !c->checked;
-        SendCommand(dialog, id, NotifyClicked);
-        break;
+    case CtlCheckBox: CheckedByUser(dialog, *c, !c->checked); break;
     case CtlPushButton: SendCommand(dialog, id, NotifyClicked); break;
     case CtlStatic:
         if (c->style & StyleNotify) SendCommand(dialog, id, NotifyClicked);

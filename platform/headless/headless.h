@@ -18,7 +18,6 @@
 struct Control : ControlRecord {
     Rect box;          // the template's rectangle in client pixels
     std::wstring text;
-    bool checked = false;
     std::vector<std::wstring> items;  // drop-down list entries, or tab texts
     int selection = -1;               // list entry or tab
 };

@@ -257,7 +257,7 @@ QWidget* MakeEdit(HWindow dialog, const ControlTemplate& t, QWidget* parent) {
 QWidget* MakeCheckBox(HWindow dialog, const ControlTemplate& t, QWidget* parent) {
     QCheckBox* w = new QCheckBox(FromWide(t.text), parent);
     int id = t.id;
-    QObject::connect(w, &QCheckBox::clicked, [dialog, id]() { SendCommand(dialog, id, NotifyClicked); });
+    QObject::connect(w, &QCheckBox::clicked, [dialog, id](bool checked) { CheckedByUser(dialog, *FindControl(dialog, id), checked); });
     return w;
 }
 
@@ -404,6 +404,11 @@ void MirrorControl(HWindow dialog, ControlRecord& control, ControlChange change)
         if (c.visible) AskStaticColor(dialog, c);
         break;
     case ChangedEnabled: c.widget->setEnabled(c.enabled); break;
+    case ChangedCheck: {
+        QSignalBlocker block(c.widget);
+        static_cast<QCheckBox*>(c.widget)->setChecked(c.checked);
+        break;
+    }
     case ChangedEditLimit: static_cast<QLineEdit*>(c.widget)->setMaxLength(c.editLimit); break;
     case ChangedProgress: static_cast<QProgressBar*>(c.widget)->setValue(c.barPos); break;
     case ChangedTicks: {
@@ -460,18 +465,6 @@ int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity) {
     Control* c = FindControl(dialog, id);
     if (!c) return CopyToWide(QString(), buffer, capacity);
     return CopyToWide(ControlText(*c), buffer, capacity);
-}
-
-void SetCheck(HWindow dialog, int id, bool checked) {
-    QCheckBox* w = WidgetAs<QCheckBox>(dialog, id, CtlCheckBox);
-    if (!w) return;
-    QSignalBlocker block(w);
-    w->setChecked(checked);
-}
-
-bool GetCheck(HWindow dialog, int id) {
-    QCheckBox* w = WidgetAs<QCheckBox>(dialog, id, CtlCheckBox);
-    return w && w->isChecked();
 }
 
 // ---------------------------------------------------------------------------
@@ -624,7 +617,7 @@ void BarRange(HWindow dialog, int id, int* min, int* max) {
 std::wstring ControlDumpText(const Control& c) {
     QString text;
     switch (c.kind) {
-    case CtlCheckBox: text = static_cast<QCheckBox*>(c.widget)->isChecked() ? "[x]" : "[ ]"; break;
+    case CtlCheckBox: text = c.checked ? "[x]" : "[ ]"; break;
     case CtlTab: {
         QTabBar* bar = static_cast<TabWidget*>(c.widget)->bar;
         text = bar->currentIndex() >= 0 ? bar->tabText(bar->currentIndex()) : QString();

@@ -585,6 +585,11 @@ void MirrorControl(HWindow dialog, ControlRecord& control, ControlChange change)
         if (c.visible) AskStaticColor(dialog, c);
         break;
     case ChangedEnabled: EnableWindow(c.hwnd, c.enabled); break;
+    case ChangedCheck: {
+        ProgramChange program;
+        SendMessageW(c.hwnd, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+    }
     case ChangedEditLimit: SendMessageW(c.hwnd, EM_SETLIMITTEXT, (WPARAM)c.editLimit, 0); break;
     case ChangedProgress: SendMessageW(c.hwnd, PBM_SETPOS, (WPARAM)c.barPos, 0); break;
     case ChangedTicks: {
@@ -651,6 +656,8 @@ void ControlCommand(HWindow dialog, HWND hwnd, int code) {
         }
         break;
     case CtlCheckBox:
+        if (code == BN_CLICKED) CheckedByUser(dialog, *c, SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        break;
     case CtlPushButton:
         if (code == BN_CLICKED) SendCommand(dialog, c->id, NotifyClicked);
         break;
@@ -717,18 +724,6 @@ void SetControlText(HWindow dialog, int id, const wchar_t* text) {
 int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity) {
     Control* c = FindControl(dialog, id);
     return CopyOut(c ? ControlText(*c) : std::wstring(), buffer, capacity);
-}
-
-void SetCheck(HWindow dialog, int id, bool checked) {
-    Control* c = ControlOfKind<CtlCheckBox>(dialog, id);
-    if (!c) return;
-    ProgramChange change;
-    SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-bool GetCheck(HWindow dialog, int id) {
-    Control* c = ControlOfKind<CtlCheckBox>(dialog, id);
-    return c && SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 // ---------------------------------------------------------------------------
@@ -877,7 +872,7 @@ std::vector<std::wstring> DumpControls(HWindow window) {
     for (const Control& c : window->controls) {
         std::wstring text;
         switch (c.kind) {
-        case CtlCheckBox: text = SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"[x]" : L"[ ]"; break;
+        case CtlCheckBox: text = c.checked ? L"[x]" : L"[ ]"; break;
         case CtlTab: {
             int sel = (int)SendMessageW(c.hwnd, TCM_GETCURSEL, 0, 0);
             text = sel >= 0 ? TabTextOf(c.hwnd, sel) : std::wstring();
@@ -912,12 +907,12 @@ void TapControlHandle(HWindow dialog, Control* c) {
     if (!IsWindowEnabled(c->hwnd)) return;
     switch (c->kind) {
     case CtlCheckBox: {
+        bool checked = !c->checked;
         {
             ProgramChange change;
-            bool checked = SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
-            SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
+            SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
         }
-        SendCommand(dialog, c->id, NotifyClicked);
+        CheckedByUser(dialog, *c, checked);
         break;
     }
     case CtlPushButton: SendCommand(dialog, c->id, NotifyClicked); break;
