@@ -12,7 +12,7 @@ set(ZEB_PLATFORM_SEAM
   platform/serial_system.h platform/port_name.cpp
   platform/file_system.h platform/files.cpp platform/file_name_dialogs.cpp platform/instance_system.h
   platform/ini_store.h platform/ini_store.cpp
-  platform/dialog_manager.h platform/dialog_manager.cpp platform/blocked_stretch.cpp platform/draw_objects.h platform/draw_objects.cpp
+  platform/dialog_manager.h platform/dialog_manager.cpp platform/control_record.cpp platform/blocked_stretch.cpp platform/draw_objects.h platform/draw_objects.cpp
   platform/truetype_text.h platform/truetype_text.cpp platform/png_file.h platform/png_file.cpp
   ${CMAKE_BINARY_DIR}/generated/zeb_fonts.cpp)
 set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp

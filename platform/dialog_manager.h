@@ -46,8 +46,16 @@ struct ControlRecord {
     int id;              // template number; -1 may repeat
     ControlKind kind;
     uint32_t style;      // ControlStyle bits of the template
+    // What only the program changes is kept here and read back from here;
+    // the widget shows it (MirrorControl).
+    bool visible = true;
+    bool enabled = true;
+    bool checked = false;   // a check box's, the user's clicks included
+    int editLimit = 32767;  // an edit box's most characters
+    int tickFrequency = 0;  // a track bar's; 0: no ticks
     // Scroll and track bars keep the range and position the procedure set:
-    // a visible bar only follows the user while a thumb is dragged.
+    // a visible bar only follows the user while a thumb is dragged. A
+    // progress bar keeps its position (0..100) in barPos.
     int barMin, barMax, barPos;
     bool hasBackground;  // the procedure answered MsgCtlColorStatic with a brush
     Color background;    // that brush's colour
@@ -159,6 +167,15 @@ bool ShowFileDialog(FileDialogSpec* spec, bool save, const std::wstring& folder,
 // position (the record's) shown on the screen.
 ControlRecord* ControlRecordOf(HWindow dialog, int id);
 void ShowBarState(HWindow dialog, ControlRecord& bar);
+// What of a control's record changed by the program's call, for the widget
+// to show (platform/control_record.cpp keeps the record).
+enum ControlChange { ChangedVisible, ChangedEnabled, ChangedCheck, ChangedEditLimit, ChangedProgress, ChangedTicks };
+// The record's change shown on the control's widget; a static text shown
+// again hears its colour question.
+void MirrorControl(HWindow dialog, ControlRecord& control, ControlChange change);
+// The user's change of a control, which its widget shows already: into the
+// record, then the procedure hears what the control sends.
+void CheckedByUser(HWindow dialog, ControlRecord& box, bool checked);
 
 // ---------------------------------------------------------------------------
 // While the link blocks (platform/blocked_stretch.cpp), a backend that shows

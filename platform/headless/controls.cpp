@@ -105,8 +105,12 @@ Control* FindControl(HWindow dialog, int id) {
 
 ControlRecord* ControlRecordOf(HWindow dialog, int id) { return FindControl(dialog, id); }
 
-// The record is all there is of a bar.
+// The record is all there is of a control.
 void ShowBarState(HWindow, ControlRecord&) {}
+
+void MirrorControl(HWindow dialog, ControlRecord& control, ControlChange change) {
+    if (change == ChangedVisible && control.visible) AskStaticColor(dialog, static_cast<Control&>(control));
+}
 
 void AskStaticColors(HWindow dialog, const Rect& area) {
     for (Control& c : dialog->controls) {
@@ -121,8 +125,6 @@ void SendCommand(HWindow dialog, int id, int notify) {
 // ---------------------------------------------------------------------------
 // Texts, visibility, check boxes
 
-bool HasControl(HWindow dialog, int id) { return FindControl(dialog, id) != nullptr; }
-
 void SetControlText(HWindow dialog, int id, const wchar_t* text) {
     Control* c = FindControl(dialog, id);
     if (!c || c->kind == CtlDropList || c->kind == CtlTab) return;
@@ -136,43 +138,6 @@ int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity) {
     if (c->kind == CtlDropList) return CopyOut(c->selection >= 0 ? c->items[(size_t)c->selection] : L"", buffer, capacity);
     if (c->kind == CtlTab) return CopyOut(L"", buffer, capacity);
     return CopyOut(c->text, buffer, capacity);
-}
-
-void ShowControl(HWindow dialog, int id, bool visible) {
-    Control* c = FindControl(dialog, id);
-    if (!c) return;
-    c->visible = visible;
-    if (visible) AskStaticColor(dialog, *c);
-}
-
-bool IsControlVisible(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    return c && c->visible;
-}
-
-void EnableControl(HWindow dialog, int id, bool enabled) {
-    Control* c = FindControl(dialog, id);
-    if (c) c->enabled = enabled;
-}
-
-bool IsControlEnabled(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    return c && c->enabled;
-}
-
-void EditSetLimit(HWindow dialog, int id, int characters) {
-    Control* c = OfKind(dialog, id, CtlEdit);
-    if (c) c->editLimit = characters > 0 ? characters : 32767;
-}
-
-void SetCheck(HWindow dialog, int id, bool checked) {
-    Control* c = OfKind(dialog, id, CtlCheckBox);
-    if (c) c->checked = checked;
-}
-
-bool GetCheck(HWindow dialog, int id) {
-    Control* c = OfKind(dialog, id, CtlCheckBox);
-    return c && c->checked;
 }
 
 // ---------------------------------------------------------------------------
@@ -255,16 +220,6 @@ int TabText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity) {
 // ---------------------------------------------------------------------------
 // Progress, track and scroll bars
 
-void ProgressSetPos(HWindow dialog, int id, int pos) {
-    Control* c = OfKind(dialog, id, CtlProgress);
-    if (c) c->barPos = std::clamp(pos, 0, 100);
-}
-
-int ProgressPos(HWindow dialog, int id) {
-    Control* c = OfKind(dialog, id, CtlProgress);
-    return c ? c->barPos : 0;
-}
-
 void BarSetRange(HWindow dialog, int id, int min, int max, bool) {
     Control* c = BarControl(dialog, id);
     if (!c) return;
@@ -295,11 +250,6 @@ void BarRange(HWindow dialog, int id, int* min, int* max) {
     if (max) *max = c ? c->barMax : 0;
 }
 
-void TrackSetTickFrequency(HWindow dialog, int id, int frequency) {
-    Control* c = OfKind(dialog, id, CtlTrackBar);
-    if (c) c->tickFrequency = std::max(frequency, 0);
-}
-
 // What the bar itself sends for a line or page step, or for its thumb
 // dragged to one end and let go (ScrollTop, ScrollBottom).
 // ---------------------------------------------------------------------------
@@ -322,10 +272,7 @@ void TapControl(HWindow dialog, int id) {
     Control* c = FindControl(dialog, id);
     if (!c || !c->enabled) return;
     switch (c->kind) {
-    case CtlCheckBox:
-        c->checked = !c->checked;
-        SendCommand(dialog, id, NotifyClicked);
-        break;
+    case CtlCheckBox: CheckedByUser(dialog, *c, !c->checked); break;
     case CtlPushButton: SendCommand(dialog, id, NotifyClicked); break;
     case CtlStatic:
         if (c->style & StyleNotify) SendCommand(dialog, id, NotifyClicked);

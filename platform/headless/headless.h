@@ -18,14 +18,8 @@
 struct Control : ControlRecord {
     Rect box;          // the template's rectangle in client pixels
     std::wstring text;
-    bool visible = true;
-    bool enabled = true;
-    bool checked = false;
-    int editLimit = 32767;
     std::vector<std::wstring> items;  // drop-down list entries, or tab texts
     int selection = -1;               // list entry or tab
-    // barPos: a progress bar's position too
-    int tickFrequency = 0;
 };
 
 struct PlatformMenu : MenuRecord {};

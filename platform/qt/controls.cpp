@@ -257,7 +257,7 @@ QWidget* MakeEdit(HWindow dialog, const ControlTemplate& t, QWidget* parent) {
 QWidget* MakeCheckBox(HWindow dialog, const ControlTemplate& t, QWidget* parent) {
     QCheckBox* w = new QCheckBox(FromWide(t.text), parent);
     int id = t.id;
-    QObject::connect(w, &QCheckBox::clicked, [dialog, id]() { SendCommand(dialog, id, NotifyClicked); });
+    QObject::connect(w, &QCheckBox::clicked, [dialog, id](bool checked) { CheckedByUser(dialog, *FindControl(dialog, id), checked); });
     return w;
 }
 
@@ -396,6 +396,30 @@ ControlRecord* ControlRecordOf(HWindow dialog, int id) { return FindControl(dial
 
 void ShowBarState(HWindow, ControlRecord& bar) { ShowBarState(static_cast<Control&>(bar)); }
 
+void MirrorControl(HWindow dialog, ControlRecord& control, ControlChange change) {
+    Control& c = static_cast<Control&>(control);
+    switch (change) {
+    case ChangedVisible:
+        c.widget->setVisible(c.visible);
+        if (c.visible) AskStaticColor(dialog, c);
+        break;
+    case ChangedEnabled: c.widget->setEnabled(c.enabled); break;
+    case ChangedCheck: {
+        QSignalBlocker block(c.widget);
+        static_cast<QCheckBox*>(c.widget)->setChecked(c.checked);
+        break;
+    }
+    case ChangedEditLimit: static_cast<QLineEdit*>(c.widget)->setMaxLength(c.editLimit); break;
+    case ChangedProgress: static_cast<QProgressBar*>(c.widget)->setValue(c.barPos); break;
+    case ChangedTicks: {
+        QSlider* s = static_cast<QSlider*>(c.widget);
+        s->setTickPosition(c.tickFrequency > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
+        s->setTickInterval(std::max(c.tickFrequency, 1));
+        break;
+    }
+    }
+}
+
 void AskStaticColors(HWindow dialog, const Rect& area) {
     QRect part(area.left, area.top, area.right - area.left, area.bottom - area.top);
     for (Control& c : dialog->controls) {
@@ -405,8 +429,6 @@ void AskStaticColors(HWindow dialog, const Rect& area) {
 
 // ---------------------------------------------------------------------------
 // Texts, visibility, check boxes
-
-bool HasControl(HWindow dialog, int id) { return FindControl(dialog, id) != nullptr; }
 
 void SetControlText(HWindow dialog, int id, const wchar_t* text) {
     Control* c = FindControl(dialog, id);
@@ -443,45 +465,6 @@ int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity) {
     Control* c = FindControl(dialog, id);
     if (!c) return CopyToWide(QString(), buffer, capacity);
     return CopyToWide(ControlText(*c), buffer, capacity);
-}
-
-void ShowControl(HWindow dialog, int id, bool visible) {
-    Control* c = FindControl(dialog, id);
-    if (!c) return;
-    c->widget->setVisible(visible);
-    if (visible) AskStaticColor(dialog, *c);
-}
-
-bool IsControlVisible(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    return c && !c->widget->isHidden();
-}
-
-void EnableControl(HWindow dialog, int id, bool enabled) {
-    Control* c = FindControl(dialog, id);
-    if (c) c->widget->setEnabled(enabled);
-}
-
-bool IsControlEnabled(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    return c && c->widget->isEnabled();
-}
-
-void EditSetLimit(HWindow dialog, int id, int characters) {
-    QLineEdit* w = WidgetAs<QLineEdit>(dialog, id, CtlEdit);
-    if (w) w->setMaxLength(characters > 0 ? characters : 32767);
-}
-
-void SetCheck(HWindow dialog, int id, bool checked) {
-    QCheckBox* w = WidgetAs<QCheckBox>(dialog, id, CtlCheckBox);
-    if (!w) return;
-    QSignalBlocker block(w);
-    w->setChecked(checked);
-}
-
-bool GetCheck(HWindow dialog, int id) {
-    QCheckBox* w = WidgetAs<QCheckBox>(dialog, id, CtlCheckBox);
-    return w && w->isChecked();
 }
 
 // ---------------------------------------------------------------------------
@@ -576,16 +559,6 @@ int TabText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity) {
 // ---------------------------------------------------------------------------
 // Progress, track and scroll bars
 
-void ProgressSetPos(HWindow dialog, int id, int pos) {
-    QProgressBar* w = WidgetAs<QProgressBar>(dialog, id, CtlProgress);
-    if (w) w->setValue(std::clamp(pos, 0, 100));
-}
-
-int ProgressPos(HWindow dialog, int id) {
-    QProgressBar* w = WidgetAs<QProgressBar>(dialog, id, CtlProgress);
-    return w ? std::max(w->value(), 0) : 0;
-}
-
 void BarSetRange(HWindow dialog, int id, int min, int max, bool redraw) {
     Control* c = BarControl(dialog, id);
     if (!c) return;
@@ -638,20 +611,13 @@ void BarRange(HWindow dialog, int id, int* min, int* max) {
     if (max) *max = hi;
 }
 
-void TrackSetTickFrequency(HWindow dialog, int id, int frequency) {
-    QSlider* s = WidgetAs<QSlider>(dialog, id, CtlTrackBar);
-    if (!s) return;
-    s->setTickPosition(frequency > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
-    s->setTickInterval(std::max(frequency, 1));
-}
-
 // ---------------------------------------------------------------------------
 // Test seams that read or work the controls as a user would
 
 std::wstring ControlDumpText(const Control& c) {
     QString text;
     switch (c.kind) {
-    case CtlCheckBox: text = static_cast<QCheckBox*>(c.widget)->isChecked() ? "[x]" : "[ ]"; break;
+    case CtlCheckBox: text = c.checked ? "[x]" : "[ ]"; break;
     case CtlTab: {
         QTabBar* bar = static_cast<TabWidget*>(c.widget)->bar;
         text = bar->currentIndex() >= 0 ? bar->tabText(bar->currentIndex()) : QString();

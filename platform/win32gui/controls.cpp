@@ -577,6 +577,35 @@ ControlRecord* ControlRecordOf(HWindow dialog, int id) { return FindControl(dial
 
 void ShowBarState(HWindow, ControlRecord& bar) { ShowBarState(static_cast<Control&>(bar)); }
 
+void MirrorControl(HWindow dialog, ControlRecord& control, ControlChange change) {
+    Control& c = static_cast<Control&>(control);
+    switch (change) {
+    case ChangedVisible:
+        ShowWindow(c.hwnd, c.visible ? SW_SHOWNA : SW_HIDE);
+        if (c.visible) AskStaticColor(dialog, c);
+        break;
+    case ChangedEnabled: EnableWindow(c.hwnd, c.enabled); break;
+    case ChangedCheck: {
+        ProgramChange program;
+        SendMessageW(c.hwnd, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+    }
+    case ChangedEditLimit: SendMessageW(c.hwnd, EM_SETLIMITTEXT, (WPARAM)c.editLimit, 0); break;
+    case ChangedProgress: SendMessageW(c.hwnd, PBM_SETPOS, (WPARAM)c.barPos, 0); break;
+    case ChangedTicks: {
+        LONG style = GetWindowLongW(c.hwnd, GWL_STYLE);
+        if (c.tickFrequency > 0) {
+            SetWindowLongW(c.hwnd, GWL_STYLE, (style & ~TBS_NOTICKS) | TBS_AUTOTICKS);
+            SendMessageW(c.hwnd, TBM_SETTICFREQ, (WPARAM)c.tickFrequency, 0);
+        } else {
+            SetWindowLongW(c.hwnd, GWL_STYLE, (style & ~TBS_AUTOTICKS) | TBS_NOTICKS);
+            SendMessageW(c.hwnd, TBM_CLEARTICS, TRUE, 0);
+        }
+        break;
+    }
+    }
+}
+
 Control* ControlOfHandle(HWindow dialog, HWND hwnd) {
     if (!dialog || !hwnd) return nullptr;
     for (Control& c : dialog->controls) {
@@ -627,6 +656,8 @@ void ControlCommand(HWindow dialog, HWND hwnd, int code) {
         }
         break;
     case CtlCheckBox:
+        if (code == BN_CLICKED) CheckedByUser(dialog, *c, SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        break;
     case CtlPushButton:
         if (code == BN_CLICKED) SendCommand(dialog, c->id, NotifyClicked);
         break;
@@ -674,8 +705,6 @@ void ControlNotify(HWindow dialog, NMHDR* header) {
 // ---------------------------------------------------------------------------
 // Texts, visibility, check boxes
 
-bool HasControl(HWindow dialog, int id) { return FindControl(dialog, id) != nullptr; }
-
 void SetControlText(HWindow dialog, int id, const wchar_t* text) {
     Control* c = FindControl(dialog, id);
     if (!c) return;
@@ -695,45 +724,6 @@ void SetControlText(HWindow dialog, int id, const wchar_t* text) {
 int GetControlText(HWindow dialog, int id, wchar_t* buffer, int capacity) {
     Control* c = FindControl(dialog, id);
     return CopyOut(c ? ControlText(*c) : std::wstring(), buffer, capacity);
-}
-
-void ShowControl(HWindow dialog, int id, bool visible) {
-    Control* c = FindControl(dialog, id);
-    if (!c) return;
-    ShowWindow(c->hwnd, visible ? SW_SHOWNA : SW_HIDE);
-    if (visible) AskStaticColor(dialog, *c);
-}
-
-bool IsControlVisible(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    return c && (GetWindowLongW(c->hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-void EnableControl(HWindow dialog, int id, bool enabled) {
-    Control* c = FindControl(dialog, id);
-    if (c) EnableWindow(c->hwnd, enabled);
-}
-
-bool IsControlEnabled(HWindow dialog, int id) {
-    Control* c = FindControl(dialog, id);
-    return c && IsWindowEnabled(c->hwnd);
-}
-
-void EditSetLimit(HWindow dialog, int id, int characters) {
-    Control* c = ControlOfKind<CtlEdit>(dialog, id);
-    if (c) SendMessageW(c->hwnd, EM_SETLIMITTEXT, characters > 0 ? (WPARAM)characters : 32767, 0);
-}
-
-void SetCheck(HWindow dialog, int id, bool checked) {
-    Control* c = ControlOfKind<CtlCheckBox>(dialog, id);
-    if (!c) return;
-    ProgramChange change;
-    SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-bool GetCheck(HWindow dialog, int id) {
-    Control* c = ControlOfKind<CtlCheckBox>(dialog, id);
-    return c && SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 // ---------------------------------------------------------------------------
@@ -824,16 +814,6 @@ int TabText(HWindow dialog, int id, int index, wchar_t* buffer, int capacity) {
 // ---------------------------------------------------------------------------
 // Progress, track and scroll bars
 
-void ProgressSetPos(HWindow dialog, int id, int pos) {
-    Control* c = ControlOfKind<CtlProgress>(dialog, id);
-    if (c) SendMessageW(c->hwnd, PBM_SETPOS, (WPARAM)std::clamp(pos, 0, 100), 0);
-}
-
-int ProgressPos(HWindow dialog, int id) {
-    Control* c = ControlOfKind<CtlProgress>(dialog, id);
-    return c ? (int)SendMessageW(c->hwnd, PBM_GETPOS, 0, 0) : 0;
-}
-
 void BarSetRange(HWindow dialog, int id, int min, int max, bool redraw) {
     Control* c = BarControl(dialog, id);
     if (!c) return;
@@ -883,19 +863,6 @@ void BarRange(HWindow dialog, int id, int* min, int* max) {
     if (max) *max = hi;
 }
 
-void TrackSetTickFrequency(HWindow dialog, int id, int frequency) {
-    Control* c = ControlOfKind<CtlTrackBar>(dialog, id);
-    if (!c) return;
-    LONG style = GetWindowLongW(c->hwnd, GWL_STYLE);
-    if (frequency > 0) {
-        SetWindowLongW(c->hwnd, GWL_STYLE, (style & ~TBS_NOTICKS) | TBS_AUTOTICKS);
-        SendMessageW(c->hwnd, TBM_SETTICFREQ, (WPARAM)frequency, 0);
-    } else {
-        SetWindowLongW(c->hwnd, GWL_STYLE, (style & ~TBS_AUTOTICKS) | TBS_NOTICKS);
-        SendMessageW(c->hwnd, TBM_CLEARTICS, TRUE, 0);
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Test seams that read or work the controls as a user would
 
@@ -905,7 +872,7 @@ std::vector<std::wstring> DumpControls(HWindow window) {
     for (const Control& c : window->controls) {
         std::wstring text;
         switch (c.kind) {
-        case CtlCheckBox: text = SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"[x]" : L"[ ]"; break;
+        case CtlCheckBox: text = c.checked ? L"[x]" : L"[ ]"; break;
         case CtlTab: {
             int sel = (int)SendMessageW(c.hwnd, TCM_GETCURSEL, 0, 0);
             text = sel >= 0 ? TabTextOf(c.hwnd, sel) : std::wstring();
@@ -940,12 +907,12 @@ void TapControlHandle(HWindow dialog, Control* c) {
     if (!IsWindowEnabled(c->hwnd)) return;
     switch (c->kind) {
     case CtlCheckBox: {
+        bool checked = !c->checked;
         {
             ProgramChange change;
-            bool checked = SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
-            SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
+            SendMessageW(c->hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
         }
-        SendCommand(dialog, c->id, NotifyClicked);
+        CheckedByUser(dialog, *c, checked);
         break;
     }
     case CtlPushButton: SendCommand(dialog, c->id, NotifyClicked); break;
