@@ -13,6 +13,7 @@ set(ZEB_PLATFORM_SEAM
   platform/file_system.h platform/files.cpp platform/file_name_dialogs.cpp platform/instance_system.h
   platform/ini_store.h platform/ini_store.cpp
   platform/dialog_manager.h platform/dialog_manager.cpp platform/control_record.cpp platform/blocked_stretch.cpp platform/draw_objects.h platform/draw_objects.cpp
+  platform/draw_state.h platform/draw_state.cpp platform/raster.cpp platform/pixel_bitmap.h platform/pixel_bitmap.cpp
   platform/truetype_text.h platform/truetype_text.cpp platform/png_file.h platform/png_file.cpp
   ${CMAKE_BINARY_DIR}/generated/zeb_fonts.cpp)
 set(ZEB_PLATFORM_POSIX platform/posix/files.cpp platform/posix/serial.cpp platform/posix/system.cpp
@@ -24,7 +25,7 @@ set(ZEB_PLATFORM_QT
   platform/qt/boxes.cpp platform/qt/controls.cpp platform/qt/draw.cpp
   platform/qt/icon.cpp platform/qt/instance.cpp platform/qt/menu.cpp
   platform/qt/scroll_keys.cpp platform/qt/windows.cpp)
-set(ZEB_PLATFORM_HEADLESS platform/pixel_bitmap.h platform/pixel_bitmap.cpp platform/headless/headless.h platform/headless/app.cpp platform/headless/controls.cpp
+set(ZEB_PLATFORM_HEADLESS platform/headless/headless.h platform/headless/app.cpp platform/headless/controls.cpp
   platform/headless/draw.cpp platform/headless/pixel_font.h platform/headless/pixel_font.cpp
   platform/headless/windows.cpp)
 

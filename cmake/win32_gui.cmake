@@ -8,7 +8,7 @@
 set(ZEB_PLATFORM_WIN32_GUI
   platform/win32gui/gui.h platform/win32gui/app.cpp platform/win32gui/windows.cpp
   platform/win32gui/controls.cpp platform/win32gui/draw.cpp platform/win32gui/boxes.cpp
-  platform/win32gui/blocked.cpp platform/pixel_bitmap.h platform/pixel_bitmap.cpp)
+  platform/win32gui/blocked.cpp)
 
 # The resources: icon, version, manifest (common controls 6, per-monitor DPI
 # aware, UTF-8 code page) and the files the program reads from itself. The

@@ -1,6 +1,5 @@
-// A bitmap kept as its pixels, for the backends that draw into pixel buffers
-// of their own (headless, Win32); the Qt backend keeps a QImage instead.
-// Only those backends include this.
+// A bitmap kept as its pixels, which the shared rasteriser copies onto every
+// backend's canvas. Only platform/ includes this.
 #pragma once
 
 #include "platform/platform.h"

@@ -606,6 +606,26 @@ TEST_F(DrawTest, OriginAndClipMoveAndCutEverything) {
     EXPECT_TRUE(Columns(14, kRed).empty());
 }
 
+// A rectangle whose right or bottom lies before its left or top holds no
+// pixel, as a fill and as a clip, whatever the toolkit underneath would make
+// of it.
+TEST_F(DrawTest, ARectangleTurnedInsideOutHoldsNothing) {
+    Paint([](DrawContext* dc) {
+        Rect backwards = {20, 5, 10, 15};
+        FillRect(dc, &backwards, kRed);
+        Rect upwards = {40, 15, 50, 5};
+        FillRect(dc, &upwards, kRed);
+        Rect clip = {30, 30, 20, 20};
+        SetClipRect(dc, &clip);
+        Rect all = {0, 0, 100, 100};
+        FillRect(dc, &all, kBlue);
+    });
+    for (int y = 0; y < h; y++) {
+        EXPECT_TRUE(Columns(y, kRed).empty()) << y;
+        EXPECT_TRUE(Columns(y, kBlue).empty()) << y;
+    }
+}
+
 TEST_F(DrawTest, BitmapPixelsAreCopiedUnchanged) {
     Paint([](DrawContext* dc) {
         std::vector<uint32_t> src(6 * 4);

@@ -1,7 +1,6 @@
-// Drawing of the headless backend: pens, brushes, fonts and bitmaps over a
-// plain buffer of 0x00RRGGBB pixels in logical size. Lines (without their end
-// point), fills and bitmap copies set exactly the pixels the Qt backend sets,
-// through the same clip and origin. A window's text is drawn in a pixel font
+// Drawing of the headless backend over a plain buffer of 0x00RRGGBB pixels in
+// logical size, whose lines, fills and bitmap copies are the shared
+// rasteriser's (platform/raster.cpp). A window's text is drawn in a pixel font
 // of the backend's own (pixel_font.cpp) on its opaque line, each character
 // half a line high wide; a character the font lacks is a block of the text
 // colour. A picture's text is set in Liberation Sans (truetype_text.cpp), and
@@ -9,9 +8,7 @@
 // Controls are drawn as boxes without their texts: pictures of what a dialog
 // looks like are the Qt backend's; here they only show where things are.
 #include "platform/headless/headless.h"
-#include "platform/draw_objects.h"
 #include "platform/headless/pixel_font.h"
-#include "platform/line_steps.h"
 #include "platform/pixel_bitmap.h"
 #include "platform/png_file.h"
 #include "platform/truetype_text.h"
@@ -31,19 +28,6 @@ namespace {
 // bitmap is a plain grey field of that size.
 enum : int { LoggerWidth = 166, LoggerHeight = 238 };
 enum : uint32_t { LoggerGrey = 0xC0C0C0, ControlFrame = 0xC0C0C0 };
-
-Rect EffectiveClip(const DrawContext* dc) {
-    Rect r = Intersect(dc->paintClip, Rect{0, 0, dc->width, dc->height});
-    return dc->userClip ? Intersect(r, dc->clip) : r;
-}
-
-bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-void LineWithoutEnd(DrawContext* dc, const Rect& clip, int x0, int y0, int x1, int y1, Color value) {
-    StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) {
-        if (Inside(clip, x, y)) (*dc->pixels)[(size_t)y * (size_t)dc->width + (size_t)x] = value;
-    });
-}
 
 int CharWidth(int cell) { return std::max(1, (cell + 1) / 2); }
 
@@ -123,12 +107,11 @@ std::vector<uint8_t> PngOf(const Picture& picture, int scale) {
 
 }  // namespace
 
-void FillClientRect(DrawContext* dc, Rect r, Color color) {
-    r = Intersect(r, EffectiveClip(dc));
-    for (int y = r.top; y < r.bottom; y++) {
-        auto line = dc->pixels->begin() + (ptrdiff_t)y * dc->width;
-        std::fill(line + r.left, line + r.right, color & 0xFFFFFFu);
-    }
+DrawingState* StateOf(DrawContext* dc) { return dc; }
+
+PixelCanvas CanvasOf(DrawContext* dc) {
+    if (!dc->pixels) return PixelCanvas{};
+    return PixelCanvas{dc->pixels->data(), (ptrdiff_t)dc->width, dc->width, dc->height, dc->width, dc->height, 1, 0, false, false};
 }
 
 DrawContext PaintContext(HWindow window, const Rect& clip) {
@@ -150,65 +133,28 @@ DrawContext PaintContext(HWindow window, const Rect& clip) {
 HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) { return new PlatformFont{std::max(pixelHeight, 1)}; }
 void DestroyFont(HFont font) { delete font; }
 
+void UseFont(DrawContext* dc, HFont font) {
+    if (dc && font) dc->fontCell = font->cell;
+}
+
 HBitmap LoadBitmapResource(int id) {
     if (id != 1010) return nullptr;
     return new PlatformBitmap{LoggerWidth, LoggerHeight, std::vector<uint32_t>((size_t)LoggerWidth * LoggerHeight, LoggerGrey)};
 }
 
 // ---------------------------------------------------------------------------
-// Context state
-
-void SetClipRect(DrawContext* dc, const Rect* rect) {
-    if (!dc) return;
-    dc->userClip = rect != nullptr;
-    if (rect) dc->clip = *rect;
-}
-
-void SetOrigin(DrawContext* dc, int x, int y) {
-    if (!dc) return;
-    dc->originX = x;
-    dc->originY = y;
-}
-
-void UsePen(DrawContext* dc, HPen pen) {
-    if (dc) dc->penColor = pen ? pen->color : 0;
-}
-
-void UseFont(DrawContext* dc, HFont font) {
-    if (dc && font) dc->fontCell = font->cell;
-}
-
-void SetTextColor(DrawContext* dc, Color color) {
-    if (dc) dc->textColor = color;
-}
-void SetBackColor(DrawContext* dc, Color color) {
-    if (dc) dc->backColor = color;
-}
-void SetTextAlign(DrawContext* dc, TextAlign align) {
-    if (dc) dc->align = align;
-}
-
-// ---------------------------------------------------------------------------
-// Output
-
-void DrawPolyline(DrawContext* dc, const Point* points, int count) {
-    if (!dc || !dc->pixels || !points || count < 2) return;
-    Rect clip = EffectiveClip(dc);
-    for (int i = 0; i + 1 < count; i++) {
-        LineWithoutEnd(dc, clip, points[i].x + dc->originX, points[i].y + dc->originY, points[i + 1].x + dc->originX,
-                       points[i + 1].y + dc->originY, dc->penColor & 0xFFFFFFu);
-    }
-}
+// Text
 
 // A picture's text is set in the carried face, as a reader of the file
 // expects; windows keep the pixel font, whose cells the tests read.
 static void DrawPictureText(DrawContext* dc, int x, int y, const wchar_t* text) {
     int width = TrueTypeTextWidth(dc->fontCell, false, text);
-    int left = (dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width) + dc->originX;
+    int left = AlignedLeft(*dc, x, width);
     int top = y + dc->originY;
     FillClientRect(dc, Rect{left, top, left + width, top + dc->fontCell}, dc->backColor);
-    TrueTypeDrawText(TextTarget{dc->pixels->data(), dc->width, dc->height, EffectiveClip(dc)}, left, top, dc->fontCell, false,
-                     dc->textColor, text);
+    Rect clip = EffectiveClip(*dc, CanvasOf(dc));
+    TrueTypeDrawText(TextTarget{dc->pixels->data(), dc->width, dc->height, clip}, left, top, dc->fontCell, false, dc->textColor,
+                     text);
 }
 
 void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
@@ -218,7 +164,7 @@ void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
         return;
     }
     int cw = CharWidth(dc->fontCell), n = (int)std::wcslen(text), width = n * cw;
-    int left = (dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width) + dc->originX;
+    int left = AlignedLeft(*dc, x, width);
     int top = y + dc->originY;
     const Rect line{left, top, left + width, top + dc->fontCell};
     FillClientRect(dc, line, dc->backColor);
@@ -231,26 +177,6 @@ void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
         } else {
             FillClientRect(dc, Rect{l, top + dc->fontCell / 4, l + std::max(cw - 1, 1), top + dc->fontCell * 3 / 4},
                            dc->textColor);
-        }
-    }
-}
-
-void FillRect(DrawContext* dc, const Rect* rect, Color color) {
-    if (!dc || !dc->pixels || !rect) return;
-    Rect r{rect->left + dc->originX, rect->top + dc->originY, rect->right + dc->originX, rect->bottom + dc->originY};
-    FillClientRect(dc, r, color);
-}
-
-void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int height, int srcX, int srcY) {
-    if (!dc || !dc->pixels || !bitmap) return;
-    // Only the part that lies inside the bitmap is copied.
-    Rect source = Intersect(Rect{srcX, srcY, srcX + width, srcY + height}, Rect{0, 0, bitmap->width, bitmap->height});
-    int shiftX = x + dc->originX - srcX, shiftY = y + dc->originY - srcY;
-    Rect target = Intersect(Rect{source.left + shiftX, source.top + shiftY, source.right + shiftX, source.bottom + shiftY},
-                            EffectiveClip(dc));
-    for (int ty = target.top; ty < target.bottom; ty++) {
-        for (int tx = target.left; tx < target.right; tx++) {
-            (*dc->pixels)[(size_t)ty * dc->width + tx] = bitmap->pixels[(size_t)(ty - shiftY) * bitmap->width + (tx - shiftX)];
         }
     }
 }

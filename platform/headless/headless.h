@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/dialog_units.h"
+#include "platform/draw_state.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "platform/dialog_manager.h"
@@ -37,18 +38,9 @@ struct PlatformWindow : WindowRecord {
     bool hasMenuBar = false;
 };
 
-struct DrawContext {
+struct DrawContext : DrawingState {
     std::vector<uint32_t>* pixels;  // nullptr for the colour question of a static control
     int width, height;
-    Rect paintClip;                 // the part being painted, client coordinates
-    bool userClip;
-    Rect clip;
-    int originX, originY;
-    Color penColor;
-    int fontCell;                   // height of a text line
-    Color textColor;
-    Color backColor;
-    TextAlign align;
     int pictureScale;               // a picture's (BeginPicture), which owns its pixels; 0 for a window
 };
 
@@ -66,5 +58,4 @@ Control* FindControl(HWindow dialog, int id);
 void SendCommand(HWindow dialog, int id, int notify);
 
 // draw.cpp
-void FillClientRect(DrawContext* dc, Rect r, Color color);
 DrawContext PaintContext(HWindow window, const Rect& clip);

@@ -1,9 +1,9 @@
-// The drawing context: pens, brushes, fonts and bitmaps over a QImage in
-// logical pixels. Lines, fills and bitmap copies set pixels directly, so every
-// picture is the same on every machine; text goes through QPainter without
+// The drawing context over a QImage in logical pixels: lines, fills and bitmap
+// copies are the shared rasteriser's (platform/raster.cpp), so every picture
+// is the same on every machine; text goes through QPainter without
 // antialiasing.
-#include "platform/draw_objects.h"
-#include "platform/line_steps.h"
+#include "platform/draw_state.h"
+#include "platform/pixel_bitmap.h"
 #include "platform/qt/internal.h"
 
 #include <QFontMetrics>
@@ -12,100 +12,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 struct PlatformFont {
     QFont font;
     int cell;    // height of a text line: the opaque background of DrawTextAt
     int ascent;  // baseline below the line's top
 };
-struct PlatformBitmap {
-    QImage image;  // Format_RGB32
-};
 
-namespace {
+DrawingState* StateOf(DrawContext* dc) { return dc; }
 
-qreal RatioOf(const DrawContext* dc) { return dc->ratio > 0 ? dc->ratio : 1; }
-
-// The first image pixel of a logical coordinate. A logical pixel of a scaled
-// image is the block between the first pixels of it and of its neighbour.
-inline int ImageEdge(qreal ratio, int logical) { return (int)std::floor(logical * ratio + 1e-6); }
-
-// The image in logical pixels.
-QRect LogicalRect(const DrawContext* dc) {
-    qreal ratio = RatioOf(dc);
-    if (ratio == 1) return dc->image->rect();
-    return QRect(0, 0, (int)std::floor(dc->image->width() / ratio + 1e-6), (int)std::floor(dc->image->height() / ratio + 1e-6));
+// A logical pixel of a scaled image is the block between the first pixels of
+// it and of its neighbour; a scaled bitmap takes the pixel under each image
+// pixel's centre.
+PixelCanvas CanvasOf(DrawContext* dc) {
+    if (!dc->image) return PixelCanvas{};
+    QImage* image = dc->image;
+    qreal ratio = dc->ratio > 0 ? dc->ratio : 1;
+    int logicalWidth = ratio == 1 ? image->width() : (int)std::floor(image->width() / ratio + 1e-6);
+    int logicalHeight = ratio == 1 ? image->height() : (int)std::floor(image->height() / ratio + 1e-6);
+    return PixelCanvas{(uint32_t*)image->bits(), (ptrdiff_t)(image->bytesPerLine() / 4), image->width(), image->height(),
+                       logicalWidth, logicalHeight, (double)ratio, 0xFF000000u, false, true};
 }
-
-// The part of the client area drawing may touch: the painted part, the
-// clip rectangle and the image itself.
-QRect EffectiveClip(const DrawContext* dc) {
-    QRect r = dc->paintClip & LogicalRect(dc);
-    if (dc->userClip) r &= dc->clip;
-    return r;
-}
-
-QRgb Opaque(Color color) { return 0xFF000000u | (color & 0xFFFFFFu); }
-
-// Sets the image pixels of logical rectangle r, already clipped.
-void FillImageBlock(DrawContext* dc, const QRect& r, QRgb value) {
-    qreal ratio = RatioOf(dc);
-    int left = ImageEdge(ratio, r.left()), right = ImageEdge(ratio, r.right() + 1);
-    int top = ImageEdge(ratio, r.top()), bottom = ImageEdge(ratio, r.bottom() + 1);
-    right = std::min(right, dc->image->width());
-    bottom = std::min(bottom, dc->image->height());
-    for (int y = top; y < bottom; y++) {
-        QRgb* line = (QRgb*)dc->image->scanLine(y);
-        std::fill(line + left, line + right, value);
-    }
-}
-
-inline void PutPixel(DrawContext* dc, const QRect& clip, int x, int y, QRgb value) {
-    if (!clip.contains(x, y)) return;
-    if (dc->ratio > 0 && dc->ratio != 1) FillImageBlock(dc, QRect(x, y, 1, 1), value);
-    else ((QRgb*)dc->image->scanLine(y))[x] = value;
-}
-
-void LineWithoutEnd(DrawContext* dc, const QRect& clip, int x0, int y0, int x1, int y1, QRgb value) {
-    if (dc->ratio > 0 && dc->ratio != 1) {
-        StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) { PutPixel(dc, clip, x, y, value); });
-        return;
-    }
-    // The image's rows are fetched once per line, not per pixel: a plot of
-    // min/max columns sets tens of thousands of them in one paint.
-    uchar* bits = dc->image->bits();
-    qsizetype stride = dc->image->bytesPerLine();
-    int left = clip.left(), right = clip.right(), top = clip.top(), bottom = clip.bottom();
-    StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) {
-        if (x >= left && x <= right && y >= top && y <= bottom) ((QRgb*)(bits + (qsizetype)y * stride))[x] = value;
-    });
-}
-
-void FillClientRect(DrawContext* dc, QRect r, Color color) {
-    r &= EffectiveClip(dc);
-    if (r.isEmpty()) return;
-    FillImageBlock(dc, r, Opaque(color));
-}
-
-// A bitmap copied onto a scaled image: each image pixel takes the bitmap
-// pixel of the logical pixel it belongs to.
-void CopyScaled(DrawContext* dc, const QImage& from, const QRect& target, const QPoint& shift) {
-    qreal ratio = RatioOf(dc);
-    int left = ImageEdge(ratio, target.left()), right = std::min(ImageEdge(ratio, target.right() + 1), dc->image->width());
-    int top = ImageEdge(ratio, target.top()), bottom = std::min(ImageEdge(ratio, target.bottom() + 1), dc->image->height());
-    for (int y = top; y < bottom; y++) {
-        int ly = std::clamp((int)std::floor((y + 0.5) / ratio), target.top(), target.bottom());
-        const QRgb* source = (const QRgb*)from.constScanLine(ly - shift.y());
-        QRgb* to = (QRgb*)dc->image->scanLine(y);
-        for (int x = left; x < right; x++) {
-            int lx = std::clamp((int)std::floor((x + 0.5) / ratio), target.left(), target.right());
-            to[x] = source[lx - shift.x()];
-        }
-    }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Drawing objects
@@ -136,48 +63,20 @@ HFont CreateFontOfHeight(int pixelHeight, const wchar_t*) {
 
 void DestroyFont(HFont font) { delete font; }
 
-HBitmap CreateBitmap(int width, int height, const uint32_t* pixels) {
-    if (width <= 0 || height <= 0 || !pixels) return nullptr;
-    HBitmap bitmap = new PlatformBitmap{QImage(width, height, QImage::Format_RGB32)};
-    for (int y = 0; y < height; y++) {
-        QRgb* line = (QRgb*)bitmap->image.scanLine(y);
-        for (int x = 0; x < width; x++) line[x] = Opaque(pixels[(size_t)y * width + x]);
-    }
-    return bitmap;
-}
-
 HBitmap LoadBitmapResource(int id) {
     if (id != 1010) return nullptr;
     QImage image(":/logger.png");
     if (image.isNull()) return nullptr;
-    return new PlatformBitmap{image.convertToFormat(QImage::Format_RGB32)};
+    image = image.convertToFormat(QImage::Format_RGB32);
+    HBitmap bitmap = new PlatformBitmap{image.width(), image.height(), std::vector<uint32_t>((size_t)image.width() * image.height())};
+    for (int y = 0; y < image.height(); y++) {
+        const QRgb* line = (const QRgb*)image.constScanLine(y);
+        for (int x = 0; x < image.width(); x++) bitmap->pixels[(size_t)y * image.width() + x] = line[x] & 0xFFFFFFu;
+    }
+    return bitmap;
 }
 
-void DestroyBitmap(HBitmap bitmap) { delete bitmap; }
-int BitmapWidth(HBitmap bitmap) { return bitmap ? bitmap->image.width() : 0; }
-int BitmapHeight(HBitmap bitmap) { return bitmap ? bitmap->image.height() : 0; }
-
-// ---------------------------------------------------------------------------
-// Context state
-
-void SetClipRect(DrawContext* dc, const Rect* rect) {
-    if (!dc) return;
-    dc->userClip = rect != nullptr;
-    if (rect) dc->clip = QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-}
-
-void SetOrigin(DrawContext* dc, int x, int y) {
-    if (!dc) return;
-    dc->originX = x;
-    dc->originY = y;
-}
-
-void UsePen(DrawContext* dc, HPen pen) {
-    if (!dc) return;
-    dc->hasPen = pen != nullptr;
-    dc->penColor = pen ? pen->color : 0;
-}
-
+// The font is copied: a context outlives the font it was given.
 void UseFont(DrawContext* dc, HFont font) {
     if (!dc || !font) return;
     dc->font = font->font;
@@ -185,70 +84,27 @@ void UseFont(DrawContext* dc, HFont font) {
     dc->fontAscent = font->ascent;
 }
 
-void SetTextColor(DrawContext* dc, Color color) {
-    if (dc) dc->textColor = color;
-}
-void SetBackColor(DrawContext* dc, Color color) {
-    if (dc) dc->backColor = color;
-}
-void SetTextAlign(DrawContext* dc, TextAlign align) {
-    if (dc) dc->align = align;
-}
-
 // ---------------------------------------------------------------------------
-// Output
-
-void DrawPolyline(DrawContext* dc, const Point* points, int count) {
-    if (!dc || !dc->image || !points || count < 2) return;
-    QRect clip = EffectiveClip(dc);
-    QRgb value = Opaque(dc->hasPen ? dc->penColor : 0);
-    for (int i = 0; i + 1 < count; i++) {
-        LineWithoutEnd(dc, clip, points[i].x + dc->originX, points[i].y + dc->originY,
-                       points[i + 1].x + dc->originX, points[i + 1].y + dc->originY, value);
-    }
-}
+// Text
 
 void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
     if (!dc || !dc->image || !text) return;
     QString s = FromWide(text);
     QFontMetrics fm(dc->font, dc->image);
     int width = fm.horizontalAdvance(s);
-    int left = dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width;
-    QRect box(left + dc->originX, y + dc->originY, width, dc->fontCell);
+    int left = AlignedLeft(*dc, x, width), top = y + dc->originY;
+    Rect box{left, top, left + width, top + dc->fontCell};
     FillClientRect(dc, box, dc->backColor);
     // Glyphs stay on their line, so labels stacked a line apart never touch.
-    QRect clip = EffectiveClip(dc) & box;
-    if (clip.isEmpty()) return;
+    Rect clip = EffectiveClip(*dc, CanvasOf(dc));
+    QRect shown = QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top) & QRect(left, top, width, dc->fontCell);
+    if (shown.isEmpty()) return;
     QPainter p(dc->image);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setClipRect(clip);
+    p.setClipRect(shown);
     p.setFont(dc->font);
     p.setPen(ToQColor(dc->textColor));
-    p.drawText(QPoint(box.left(), box.top() + dc->fontAscent), s);
-}
-
-void FillRect(DrawContext* dc, const Rect* rect, Color color) {
-    if (!dc || !dc->image || !rect) return;
-    QRect r(rect->left + dc->originX, rect->top + dc->originY, rect->right - rect->left, rect->bottom - rect->top);
-    FillClientRect(dc, r, color);
-}
-
-void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int height, int srcX, int srcY) {
-    if (!dc || !dc->image || !bitmap) return;
-    // Only the part that lies inside the bitmap is copied.
-    QRect source = QRect(srcX, srcY, width, height) & bitmap->image.rect();
-    QPoint shift(x + dc->originX - srcX, y + dc->originY - srcY);
-    QRect target = source.translated(shift) & EffectiveClip(dc);
-    if (target.isEmpty()) return;
-    if (RatioOf(dc) != 1) {
-        CopyScaled(dc, bitmap->image, target, shift);
-        return;
-    }
-    for (int ty = target.top(); ty <= target.bottom(); ty++) {
-        const QRgb* from = (const QRgb*)bitmap->image.constScanLine(ty - shift.y());
-        QRgb* to = (QRgb*)dc->image->scanLine(ty);
-        std::copy(from + target.left() - shift.x(), from + target.right() + 1 - shift.x(), to + target.left());
-    }
+    p.drawText(QPoint(left, top + dc->fontAscent), s);
 }
 
 // ---------------------------------------------------------------------------
@@ -266,7 +122,7 @@ DrawContext* BeginPicture(int width, int height, int scale) {
     DrawContext* dc = new DrawContext{};
     dc->image = dc->ownImage = image;
     dc->ratio = scale;
-    dc->paintClip = QRect(0, 0, width, height);
+    dc->paintClip = Rect{0, 0, width, height};
     dc->align = AlignLeft;
     dc->backColor = 0xFFFFFF;
     HFont font = CreateFontOfHeight(13, L"MS Shell Dlg");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dialog_units.h"
+#include "platform/draw_state.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "platform/dialog_manager.h"
@@ -77,22 +78,11 @@ struct PlatformWindow : WindowRecord {
     QWidget* menuBar = nullptr;   // main window only
 };
 
-struct DrawContext {
+struct DrawContext : DrawingState {
     QImage* image;         // nullptr for the colour question of a static control
     qreal ratio;           // the image's pixels per logical pixel; 0 counts as 1
     QImage* ownImage;      // a picture's own image (BeginPicture), freed with it
-    QRect paintClip;       // the part being painted, client coordinates
-    bool userClip;         // SetClipRect gave a rectangle
-    QRect clip;            // that rectangle, client coordinates
-    int originX, originY;  // client position of drawing (0, 0)
-    Color penColor;
-    bool hasPen;
     QFont font;
-    int fontCell;          // height of a text line (its opaque background)
-    int fontAscent;        // baseline below the top of a line
-    Color textColor;
-    Color backColor;
-    TextAlign align;
 };
 
 struct PlatformState {

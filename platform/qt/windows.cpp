@@ -200,7 +200,7 @@ void PaintDirtyPart(HWindow window) {
     DrawContext dc{};
     dc.image = &window->canvas;
     dc.ratio = window->canvas.devicePixelRatio();
-    dc.paintClip = bounds;
+    dc.paintClip = Rect{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
     dc.textColor = 0x000000;
     dc.backColor = 0xFFFFFF;
     dc.align = AlignLeft;

@@ -1,11 +1,10 @@
 // The drawing context over a window's canvas: the core draws in logical
 // pixels, the canvas holds a block of device pixels for each (scale x scale,
 // or at a fractional scale the block between the pixel's edge and its
-// neighbour's). Lines, fills and bitmap copies set whole logical pixels, so a
-// picture is the one the Linux build draws, only larger; text goes through
+// neighbour's). Lines, fills and bitmap copies are the shared rasteriser's
+// (platform/raster.cpp), so a picture is the one the Linux build draws, only
+// larger; text goes through
 // GDI with a font made at the device scale, so it is sharp at any scale.
-#include "platform/draw_objects.h"
-#include "platform/line_steps.h"
 #include "platform/pixel_bitmap.h"
 #include "platform/win32gui/gui.h"
 
@@ -22,52 +21,6 @@ struct PlatformFont {
 };
 
 namespace {
-
-RECT EffectiveClip(const DrawContext* dc) {
-    RECT r = dc->paintClip;
-    if (dc->userClip) IntersectRect(&r, &r, &dc->clip);
-    RECT canvas{0, 0, dc->logicalWidth, dc->logicalHeight};
-    IntersectRect(&r, &r, &canvas);
-    return r;
-}
-
-// The first canvas pixel of a logical coordinate; the last logical pixel
-// reaches to the canvas's edge.
-inline int EdgeX(const DrawContext* dc, int x) {
-    return x >= dc->logicalWidth ? dc->width : std::min(DeviceEdge(dc->scale, x), dc->width);
-}
-inline int EdgeY(const DrawContext* dc, int y) {
-    return y >= dc->logicalHeight ? dc->height : std::min(DeviceEdge(dc->scale, y), dc->height);
-}
-
-RECT DeviceRect(const DrawContext* dc, const RECT& r) {
-    return RECT{EdgeX(dc, r.left), EdgeY(dc, r.top), EdgeX(dc, r.right), EdgeY(dc, r.bottom)};
-}
-
-// Sets the canvas pixels of logical rectangle r, already clipped.
-void FillBlock(DrawContext* dc, const RECT& r, uint32_t value) {
-    RECT device = DeviceRect(dc, r);
-    for (int y = device.top; y < device.bottom; y++) {
-        uint32_t* line = dc->bits + (size_t)y * dc->width;
-        std::fill(line + device.left, line + device.right, value);
-    }
-}
-
-void FillLogicalRect(DrawContext* dc, RECT r, Color color) {
-    RECT clip = EffectiveClip(dc);
-    if (!IntersectRect(&r, &r, &clip)) return;
-    FillBlock(dc, r, color & 0xFFFFFFu);
-}
-
-inline void PutPixel(DrawContext* dc, const RECT& clip, int x, int y, uint32_t value) {
-    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
-    FillBlock(dc, RECT{x, y, x + 1, y + 1}, value);
-}
-
-// GDI leaves a line's end point out, as the seam's stepping does.
-void LineWithoutEnd(DrawContext* dc, const RECT& clip, int x0, int y0, int x1, int y1, uint32_t value) {
-    StepLineWithoutEnd(x0, y0, x1, y1, [&](int x, int y) { PutPixel(dc, clip, x, y, value); });
-}
 
 // Ascent and the whole line per pixel of em size of the shipped face.
 void FaceMetrics(double* ascentPerEm, double* linePerEm) {
@@ -93,6 +46,16 @@ void FaceMetrics(double* ascentPerEm, double* linePerEm) {
 }
 
 }  // namespace
+
+DrawingState* StateOf(DrawContext* dc) { return dc; }
+
+// GDI's pending text lands before the pixels are written directly.
+PixelCanvas CanvasOf(DrawContext* dc) {
+    if (!dc->bits) return PixelCanvas{};
+    GdiFlush();
+    return PixelCanvas{dc->bits, (ptrdiff_t)dc->width, dc->width, dc->height, dc->logicalWidth, dc->logicalHeight,
+                       dc->scale, 0, true, false};
+}
 
 // ---------------------------------------------------------------------------
 // Drawing objects
@@ -131,54 +94,18 @@ HBitmap LoadBitmapResource(int id) {
     return bitmap;
 }
 
-// ---------------------------------------------------------------------------
-// Context state
-
-void SetClipRect(DrawContext* dc, const Rect* rect) {
-    if (!dc) return;
-    dc->userClip = rect != nullptr;
-    if (rect) dc->clip = RECT{rect->left, rect->top, rect->right, rect->bottom};
-}
-
-void SetOrigin(DrawContext* dc, int x, int y) {
-    if (!dc) return;
-    dc->originX = x;
-    dc->originY = y;
-}
-
-void UsePen(DrawContext* dc, HPen pen) {
-    if (!dc) return;
-    dc->hasPen = pen != nullptr;
-    dc->penColor = pen ? pen->color : 0;
-}
-
+// The context keeps the font itself, whose GDI font draws its text.
 void UseFont(DrawContext* dc, HFont font) {
-    if (dc) dc->font = font;
-}
-
-void SetTextColor(DrawContext* dc, Color color) {
-    if (dc) dc->textColor = color;
-}
-void SetBackColor(DrawContext* dc, Color color) {
-    if (dc) dc->backColor = color;
-}
-void SetTextAlign(DrawContext* dc, TextAlign align) {
-    if (dc) dc->align = align;
-}
-
-// ---------------------------------------------------------------------------
-// Output
-
-void DrawPolyline(DrawContext* dc, const Point* points, int count) {
-    if (!dc || !dc->bits || !points || count < 2) return;
-    GdiFlush();
-    RECT clip = EffectiveClip(dc);
-    uint32_t value = (dc->hasPen ? dc->penColor : 0) & 0xFFFFFFu;
-    for (int i = 0; i + 1 < count; i++) {
-        LineWithoutEnd(dc, clip, points[i].x + dc->originX, points[i].y + dc->originY, points[i + 1].x + dc->originX,
-                       points[i + 1].y + dc->originY, value);
+    if (!dc) return;
+    dc->font = font;
+    if (font) {
+        dc->fontCell = font->cell;
+        dc->fontAscent = font->ascent;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Text
 
 void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
     if (!dc || !dc->dc || !text || !dc->font) return;
@@ -187,44 +114,22 @@ void DrawTextAt(DrawContext* dc, int x, int y, const wchar_t* text) {
     SIZE size{};
     GetTextExtentPoint32W(dc->dc, text, length, &size);
     int width = (int)std::ceil(size.cx / dc->scale - 1e-6);
-    int left = dc->align == AlignLeft ? x : dc->align == AlignCenter ? x - width / 2 : x - width;
-    RECT box{left + dc->originX, y + dc->originY, left + dc->originX + width, y + dc->originY + dc->font->cell};
-    GdiFlush();
-    FillLogicalRect(dc, box, dc->backColor);
+    int left = AlignedLeft(*dc, x, width), top = y + dc->originY;
+    Rect box{left, top, left + width, top + dc->fontCell};
+    FillClientRect(dc, box, dc->backColor);
     // Glyphs stay on their line, so labels stacked a line apart never touch.
-    RECT clip = EffectiveClip(dc);
-    if (IntersectRect(&clip, &clip, &box)) {
-        RECT device = DeviceRect(dc, clip);
+    PixelCanvas canvas = CanvasOf(dc);
+    Rect shown = EffectiveClip(*dc, canvas);
+    RECT clip{shown.left, shown.top, shown.right, shown.bottom}, line{box.left, box.top, box.right, box.bottom};
+    if (IntersectRect(&clip, &clip, &line)) {
+        Rect on = DeviceRect(canvas, Rect{clip.left, clip.top, clip.right, clip.bottom});
+        RECT device{on.left, on.top, on.right, on.bottom};
         SetBkMode(dc->dc, TRANSPARENT);
         ::SetTextColor(dc->dc, ToColorRef(dc->textColor));
         ::SetTextAlign(dc->dc, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
-        ExtTextOutW(dc->dc, DeviceEdge(dc->scale, box.left), DeviceEdge(dc->scale, box.top + dc->font->ascent),
+        ExtTextOutW(dc->dc, DeviceEdge(dc->scale, box.left), DeviceEdge(dc->scale, box.top + dc->fontAscent),
                     ETO_CLIPPED, &device, text, (UINT)length, nullptr);
         GdiFlush();
     }
     SelectObject(dc->dc, old);
-}
-
-void FillRect(DrawContext* dc, const Rect* rect, Color color) {
-    if (!dc || !dc->bits || !rect) return;
-    GdiFlush();
-    RECT r{rect->left + dc->originX, rect->top + dc->originY, rect->right + dc->originX, rect->bottom + dc->originY};
-    FillLogicalRect(dc, r, color);
-}
-
-void DrawBitmap(DrawContext* dc, HBitmap bitmap, int x, int y, int width, int height, int srcX, int srcY) {
-    if (!dc || !dc->bits || !bitmap) return;
-    GdiFlush();
-    // Only the part that lies inside the bitmap is copied.
-    RECT source{srcX, srcY, srcX + width, srcY + height};
-    RECT inside{0, 0, bitmap->width, bitmap->height};
-    if (!IntersectRect(&source, &source, &inside)) return;
-    int shiftX = x + dc->originX - srcX, shiftY = y + dc->originY - srcY;
-    RECT target{source.left + shiftX, source.top + shiftY, source.right + shiftX, source.bottom + shiftY};
-    RECT clip = EffectiveClip(dc);
-    if (!IntersectRect(&target, &target, &clip)) return;
-    for (int ty = target.top; ty < target.bottom; ty++) {
-        const uint32_t* from = bitmap->pixels.data() + (size_t)(ty - shiftY) * bitmap->width;
-        for (int tx = target.left; tx < target.right; tx++) PutPixel(dc, clip, tx, ty, from[tx - shiftX]);
-    }
 }

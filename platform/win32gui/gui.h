@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include "platform/dialog_units.h"
+#include "platform/draw_state.h"
 #include "platform/platform.h"
 #include "platform/scroll_input.h"
 #include "platform/testing.h"
@@ -60,19 +61,10 @@ struct PlatformWindow : WindowRecord {
     HFONT font;        // the dialog's font at the device scale
 };
 
-struct DrawContext {
+struct DrawContext : DrawingState {
     HDC dc;            // device pixels of the canvas; null for a colour question
     double scale;      // device pixels per logical pixel, fractions allowed
-    RECT paintClip;    // logical client coordinates
-    bool userClip;
-    RECT clip;
-    int originX, originY;
-    Color penColor;
-    bool hasPen;
     HFont font;
-    Color textColor;
-    Color backColor;
-    TextAlign align;
     uint32_t* bits;    // top-down 0x00RRGGBB of the canvas
     int width, height; // device pixels of the canvas
     int logicalWidth, logicalHeight;  // the canvas in logical pixels; its last ones reach its edge

@@ -325,7 +325,7 @@ void PaintDirtyPart(HWindow window) {
     DrawContext dc{};
     dc.dc = window->canvasDc;
     dc.scale = win.scale;
-    dc.paintClip = bounds;
+    dc.paintClip = Rect{bounds.left, bounds.top, bounds.right, bounds.bottom};
     dc.textColor = 0x000000;
     dc.backColor = 0xFFFFFF;
     dc.align = AlignLeft;
