@@ -761,10 +761,11 @@ ProgramRun RunWithoutDisplay(const char* program, const std::string& args, const
     return run;
 }
 
-// Every option of the README's table of command-line options.
+// Every option of the reference's table of command-line options (the
+// README names the few a user starts with and links the whole table).
 std::vector<std::string> ReadmeOptions() {
-    std::string readme = ReadFileText(std::string(ZEB_SOURCE_DIR) + "/README.md");
-    size_t at = readme.find("### Command-line options");
+    std::string readme = ReadFileText(std::string(ZEB_SOURCE_DIR) + "/docs/REFERENCE.md");
+    size_t at = readme.find("## Command-line options");
     size_t end = readme.find("\n#", at + 1);
     std::vector<std::string> options;
     for (size_t p = readme.find("| `--", at); p < end; p = readme.find("| `--", p + 1)) {
